@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "Core/Observable.h"
+#include "Core/ToolType.h"
+
+namespace vantro {
+
+class Asset;
+class PlayerItem;
+class EffectType;
+struct SpeedState;
+struct EffectState;
+
+// The shared state of one editing session: every user action and engine result is an
+// assignment to one of these twenty observables. Null shared pointers are "none".
+class RedactorMediator {
+public:
+    RedactorMediator() = default;
+    RedactorMediator(const RedactorMediator&) = delete;
+    RedactorMediator& operator=(const RedactorMediator&) = delete;
+
+    Observable<std::shared_ptr<Asset>> videoAsset{nullptr};
+    Observable<std::optional<bool>> isSaved{std::nullopt};
+    Observable<bool> isNeedToBack{false};
+    Observable<bool> isPlaying{false};
+    Observable<double> savingProgress{0.0};
+    Observable<std::shared_ptr<PlayerItem>> needUpdatePlayerItem{nullptr};
+    Observable<std::optional<double>> startSpeedApplying{std::nullopt};
+    Observable<std::optional<double>> endSpeedApplying{std::nullopt};
+    Observable<std::optional<double>> startColorTimeLine{std::nullopt};
+    Observable<std::shared_ptr<const SpeedState>> needUndoSpeedToState{nullptr};
+    Observable<std::shared_ptr<const EffectState>> needUndoEffectToState{nullptr};
+    Observable<bool> isSpeedUndoEnabled{false};
+    Observable<bool> isEffectUndoEnabled{false};
+    Observable<std::optional<ToolType>> isNeedToSaveColors{std::nullopt};
+    Observable<bool> haveAllViewsAdded{false};
+    Observable<ToolType> currentTabItem{ToolType::speed};
+    Observable<std::shared_ptr<EffectType>> effectApplying{nullptr};
+    Observable<bool> openChooseMusic{false};
+    Observable<bool> isNeedToOpenRhotoLibrary{false};
+    Observable<bool> isSpinnerAnimating{false};
+};
+
+}  // namespace vantro

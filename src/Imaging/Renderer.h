@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Imaging/Geometry.h"
+#include "Imaging/Image.h"
+#include "Imaging/PixelBuffer.h"
+
+namespace vantro {
+
+// Renders image recipes into bitmaps, in parallel row bands. One renderer may be used from
+// several threads at once.
+class Renderer {
+public:
+    // threads 0: as many as the hardware has.
+    explicit Renderer(int threads = 0);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Renders the image's part inside `rect` into a width×height bitmap (the rect is scaled to it
+    // when sizes differ). Output: 8-bit RGBA, straight alpha, top row first. An empty or infinite
+    // rect, or a non-positive size, gives an empty buffer.
+    std::shared_ptr<PixelBuffer> render(const Image& image, const Rect& rect, int width, int height) const;
+    // The same into caller memory (stride in bytes); false when refused.
+    bool render(const Image& image, const Rect& rect, int width, int height, uint8_t* out,
+                int stride) const;
+    // Float output for tests: premultiplied RGBA in the working space, top row first.
+    std::vector<float> renderFloat(const Image& image, const Rect& rect, int width, int height) const;
+
+    int threads() const;
+
+    // A process-wide renderer for frames (preview, export, effects' materialisations).
+    static Renderer& shared();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantro

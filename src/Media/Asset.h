@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Imaging/Geometry.h"
+#include "Media/MediaTime.h"
+
+namespace vantro {
+
+enum class MediaType { video, audio, other };
+
+// One track of a media file, as probed. trackID is 1-based in file order.
+struct AssetTrack {
+    std::string assetURL;  // the file the track lives in
+    int32_t trackID = 0;
+    int streamIndex = -1;  // the container's stream index
+    MediaType mediaType = MediaType::other;
+    Size naturalSize;  // coded picture size (video)
+    AffineTransform preferredTransform;  // from the display matrix or rotate tag
+    TimeRange timeRange;
+    double nominalFrameRate = 0;  // video; 0 when unknown
+    int sampleRate = 0;           // audio
+    int channelCount = 0;         // audio
+};
+
+// A media file: its duration and tracks. A file that cannot be read gives an asset with no tracks,
+// duration 0 and an error text; never a crash.
+class Asset {
+public:
+    Asset(std::string url, MediaTime duration, std::vector<std::shared_ptr<const AssetTrack>> tracks,
+          std::string error);
+
+    // Probes the file at once (synchronously).
+    static std::shared_ptr<Asset> assetWithURL(const std::string& path);
+
+    const std::string& url() const { return url_; }
+    MediaTime duration() const { return duration_; }
+    double durationSeconds() const { return duration_.seconds(); }
+    const std::vector<std::shared_ptr<const AssetTrack>>& tracks() const { return tracks_; }
+    std::vector<std::shared_ptr<const AssetTrack>> tracksWithMediaType(MediaType type) const;
+    std::shared_ptr<const AssetTrack> firstTrack(MediaType type) const;
+    // Natural size of the first video track mapped through its preferred transform, components
+    // made non-negative; (0, 0) without a video track.
+    Size displaySize() const;
+    // Empty when the file was read.
+    const std::string& error() const { return error_; }
+
+private:
+    std::string url_;
+    MediaTime duration_;
+    std::vector<std::shared_ptr<const AssetTrack>> tracks_;
+    std::string error_;
+};
+
+// The display size rule shared by assets and compositions.
+Size displaySizeOf(Size naturalSize, const AffineTransform& preferredTransform);
+
+}  // namespace vantro

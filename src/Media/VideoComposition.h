@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Imaging/Geometry.h"
+#include "Imaging/Image.h"
+#include "Media/MediaTime.h"
+
+namespace vantro {
+
+class MutableComposition;
+
+// What the per-frame handler receives: the display-oriented source frame covering
+// (0, 0)–(renderSize) and the frame's time on the composition's timeline.
+struct VideoCompositionRequest {
+    Image sourceImage;
+    MediaTime compositionTime;
+    double compositionSeconds() const { return compositionTime.seconds(); }
+};
+
+// Returns the finished image (finishWithImage).
+using VideoCompositionHandler = std::function<Image(const VideoCompositionRequest&)>;
+
+// A video composition with a per-frame filter handler. The handler runs on a render thread, once
+// per output frame, for preview and export alike.
+class VideoComposition {
+public:
+    // Frame rate: the first video track's nominal rate (30 when unknown); render size: its
+    // display size.
+    static std::shared_ptr<VideoComposition> videoCompositionWithAsset(
+        const MutableComposition& composition, VideoCompositionHandler handler);
+    VideoComposition(MediaTime frameDuration, Size renderSize, VideoCompositionHandler handler)
+        : frameDuration_(frameDuration), renderSize_(renderSize), handler_(std::move(handler)) {}
+
+    MediaTime frameDuration() const { return frameDuration_; }
+    Size renderSize() const { return renderSize_; }
+    const VideoCompositionHandler& handler() const { return handler_; }
+    // Applies the handler; without one the source image is returned.
+    Image apply(const VideoCompositionRequest& request) const;
+
+private:
+    MediaTime frameDuration_;
+    Size renderSize_;
+    VideoCompositionHandler handler_;
+};
+
+}  // namespace vantro
