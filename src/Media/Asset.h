@@ -19,7 +19,9 @@ struct AssetTrack {
     int streamIndex = -1;  // the container's stream index
     MediaType mediaType = MediaType::other;
     Size naturalSize;  // coded picture size (video)
-    AffineTransform preferredTransform;  // from the display matrix or rotate tag
+    // From the display matrix or rotate tag, in the platform's y-down pixel convention: a picture
+    // to be turned 90° clockwise for display has (a, b, c, d) = (0, 1, −1, 0) (and tx = height).
+    AffineTransform preferredTransform;
     TimeRange timeRange;
     double nominalFrameRate = 0;  // video; 0 when unknown
     int sampleRate = 0;           // audio
@@ -29,9 +31,9 @@ struct AssetTrack {
 // A media file: its duration and tracks. A file that cannot be read gives an asset with no tracks,
 // duration 0 and an error text; never a crash.
 class Asset {
-public:
-    Asset(std::string url, MediaTime duration, std::vector<std::shared_ptr<const AssetTrack>> tracks,
-          std::string error);
+  public:
+    Asset(std::string url, MediaTime duration,
+          std::vector<std::shared_ptr<const AssetTrack>> tracks, std::string error);
 
     // Probes the file at once (synchronously).
     static std::shared_ptr<Asset> assetWithURL(const std::string& path);
@@ -48,7 +50,7 @@ public:
     // Empty when the file was read.
     const std::string& error() const { return error_; }
 
-private:
+  private:
     std::string url_;
     MediaTime duration_;
     std::vector<std::shared_ptr<const AssetTrack>> tracks_;

@@ -13,7 +13,7 @@ namespace vantro {
 // time-stretched with the pitch kept (one continuous stretcher per track, so runs never drift);
 // unscaled segments pass untouched. Shared by export and playback; one thread at a time.
 class CompositionAudioReader {
-public:
+  public:
     static std::unique_ptr<CompositionAudioReader> make(const MutableComposition& composition,
                                                         int sampleRate = 48000);
     virtual ~CompositionAudioReader() = default;
@@ -26,6 +26,7 @@ public:
     // no track has media.
     virtual int read(float* interleavedStereo, int frames) = 0;
     virtual std::string error() const = 0;
+    // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;
 };
 

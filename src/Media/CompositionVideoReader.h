@@ -14,7 +14,7 @@ namespace vantro {
 // frame (output time i × frameDuration). The source frame shown at an output time is the one at
 // or before the mapped source time. Shared by export and playback; one thread at a time.
 class CompositionVideoReader {
-public:
+  public:
     struct Frame {
         MediaTime outputTime;
         std::shared_ptr<const PixelBuffer> pixels;  // coded orientation, top row first
@@ -31,6 +31,7 @@ public:
     // Nothing at the end of the composition or on a decoding error (see error()).
     virtual std::optional<Frame> nextFrame() = 0;
     virtual std::string error() const = 0;
+    // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;
 };
 

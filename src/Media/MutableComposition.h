@@ -22,7 +22,7 @@ struct CompositionSegment {
 };
 
 class CompositionTrack {
-public:
+  public:
     CompositionTrack(MediaType type, int32_t trackID) : mediaType_(type), trackID_(trackID) {}
 
     MediaType mediaType() const { return mediaType_; }
@@ -42,7 +42,7 @@ public:
     // Stretches the media in `range` to `duration` in place; what follows moves accordingly.
     void scaleTimeRange(const TimeRange& range, MediaTime duration);
 
-private:
+  private:
     MediaType mediaType_;
     int32_t trackID_;
     AffineTransform preferredTransform_;
@@ -52,7 +52,7 @@ private:
 // The platform's mutable composition: tracks in order of addition. Copying copies the tracks, so
 // a copy handed to a player or an export is independent of later edits.
 class MutableComposition {
-public:
+  public:
     MutableComposition() = default;
     MutableComposition(const MutableComposition& other);
     MutableComposition& operator=(const MutableComposition& other);
@@ -66,12 +66,15 @@ public:
     std::shared_ptr<CompositionTrack> trackWithID(int32_t trackID) const;
     // The end of the longest track.
     MediaTime duration() const;
+    // What players and exports run for: the end of the first video track when there is one, else
+    // duration(). Music laid past the end of the picture is cut there.
+    MediaTime playbackDuration() const;
     // Display size of the first video track; (0, 0) without one.
     Size naturalSize() const;
     // Nominal frame rate of the first video track's first source; 0 when unknown.
     double nominalFrameRate() const;
 
-private:
+  private:
     std::vector<std::shared_ptr<CompositionTrack>> tracks_;
 };
 

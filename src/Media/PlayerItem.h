@@ -14,13 +14,13 @@ enum class AudioTimePitchAlgorithm { lowQualityZeroLatency, timeDomain, spectral
 // A playable snapshot of a composition with its audio mix and video composition. The audio mix
 // may be reassigned while the item plays; the player picks it up (thread-safe).
 class PlayerItem {
-public:
+  public:
     // Copies the composition, so later edits of the original do not reach the item.
     static std::shared_ptr<PlayerItem> make(const MutableComposition& composition);
     explicit PlayerItem(const MutableComposition& composition);
 
     const MutableComposition& composition() const { return composition_; }
-    MediaTime duration() const { return composition_.duration(); }
+    MediaTime duration() const { return composition_.playbackDuration(); }
 
     void setAudioMix(const AudioMix& mix);
     std::shared_ptr<const AudioMix> audioMix() const;
@@ -29,7 +29,7 @@ public:
     void setAudioTimePitchAlgorithm(AudioTimePitchAlgorithm algorithm);
     AudioTimePitchAlgorithm audioTimePitchAlgorithm() const;
 
-private:
+  private:
     const MutableComposition composition_;
     mutable std::mutex mutex_;
     std::shared_ptr<const AudioMix> audioMix_;

@@ -5,6 +5,7 @@
 
 #include "Imaging/Geometry.h"
 #include "Imaging/Image.h"
+#include "Imaging/PixelBuffer.h"
 #include "Media/MediaTime.h"
 
 namespace vantro {
@@ -25,7 +26,7 @@ using VideoCompositionHandler = std::function<Image(const VideoCompositionReques
 // A video composition with a per-frame filter handler. The handler runs on a render thread, once
 // per output frame, for preview and export alike.
 class VideoComposition {
-public:
+  public:
     // Frame rate: the first video track's nominal rate (30 when unknown); render size: its
     // display size.
     static std::shared_ptr<VideoComposition> videoCompositionWithAsset(
@@ -39,10 +40,15 @@ public:
     // Applies the handler; without one the source image is returned.
     Image apply(const VideoCompositionRequest& request) const;
 
-private:
+  private:
     MediaTime frameDuration_;
     Size renderSize_;
     VideoCompositionHandler handler_;
 };
+
+// A decoded frame (coded orientation, top row first) turned upright by its track's preferred
+// transform, covering (0, 0)–(display size). Lazy: the renderer applies the rotation.
+Image displayOrientedImage(std::shared_ptr<const PixelBuffer> pixels,
+                           const AffineTransform& preferred);
 
 }  // namespace vantro
