@@ -16,7 +16,7 @@ struct VolumeRamp {
 // Volume over time for one composition track. Before the first ramp the volume is 1; after a
 // ramp it holds the ramp's end volume; equal start and end volumes give a constant level.
 class AudioMixInputParameters {
-public:
+  public:
     explicit AudioMixInputParameters(int32_t trackID = 0) : trackID_(trackID) {}
     int32_t trackID() const { return trackID_; }
     void setTrackID(int32_t id) { trackID_ = id; }
@@ -24,14 +24,14 @@ public:
     const std::vector<VolumeRamp>& ramps() const { return ramps_; }
     float volumeAt(MediaTime time) const;
 
-private:
+  private:
     int32_t trackID_;
     std::vector<VolumeRamp> ramps_;
 };
 
 // The platform's mutable audio mix: a list of input parameters; tracks without any play at 1.
 class AudioMix {
-public:
+  public:
     std::vector<AudioMixInputParameters> inputParameters;
     // 1 for a track without parameters.
     float volumeAt(int32_t trackID, MediaTime time) const;

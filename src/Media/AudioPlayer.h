@@ -7,7 +7,7 @@ namespace vantro {
 
 // Plays one audio file from its start (the music list's preview). Main thread.
 class AudioPlayer {
-public:
+  public:
     // Nothing when the file cannot be opened as audio.
     static std::shared_ptr<AudioPlayer> make(const std::string& path);
     virtual ~AudioPlayer() = default;

@@ -10,7 +10,8 @@
 
 namespace vantro {
 
-inline constexpr const char* kAVAssetExportPresetHighestQuality = "AVAssetExportPresetHighestQuality";
+inline constexpr const char* kAVAssetExportPresetHighestQuality =
+    "AVAssetExportPresetHighestQuality";
 inline constexpr const char* kAVFileTypeQuickTimeMovie = "com.apple.quicktime-movie";
 
 enum class ExportStatus { unknown, waiting, exporting, completed, failed, cancelled };
@@ -19,7 +20,7 @@ enum class ExportStatus { unknown, waiting, exporting, completed, failed, cancel
 // The file is written under a temporary name beside outputURL and renamed on success; a failed or
 // cancelled export leaves nothing at outputURL.
 class ExportSession {
-public:
+  public:
     // Nothing for an unknown preset or a composition without tracks.
     static std::shared_ptr<ExportSession> make(const MutableComposition& composition,
                                                const std::string& presetName);

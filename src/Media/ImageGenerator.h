@@ -14,7 +14,7 @@ namespace vantro {
 // decode forward instead of seeking again, and a repeated time reuses the last frame. Safe to call
 // from several threads (calls are serialised).
 class ImageGenerator {
-public:
+  public:
     static std::shared_ptr<ImageGenerator> make(std::shared_ptr<const Asset> asset);
     virtual ~ImageGenerator() = default;
 

@@ -16,7 +16,7 @@ enum class PlayerStatus { unknown, readyToPlay, failed };
 // Plays one item: decode and render threads ahead of a clock (the audio output's, or a wall
 // clock without a device). Public methods are for the main thread unless said otherwise.
 class Player {
-public:
+  public:
     using TimeObserverToken = std::shared_ptr<void>;
     using EndObserverToken = std::shared_ptr<void>;
 

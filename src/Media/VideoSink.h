@@ -16,7 +16,7 @@ Rect videoGravityRect(Size content, Size bounds, VideoGravity gravity);
 // The player layer's role: receives rendered frames. The player renders each frame through the
 // video composition at renderPixelSize() (so a small preview is rendered small).
 class VideoSink {
-public:
+  public:
     virtual ~VideoSink() = default;
     // Pixel size to render at; (0, 0) means the composition's render size. Any thread.
     virtual Size renderPixelSize() const = 0;
