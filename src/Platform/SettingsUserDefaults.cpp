@@ -4,19 +4,24 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QVariant>
 
 namespace vantro {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
 SettingsUserDefaults::SettingsUserDefaults()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Vantro",
-                                            "Vantro")) {}
+    : SettingsUserDefaults(
+          (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Vantro/Vantro.conf")
+              .toStdString()) {}
 
 SettingsUserDefaults::SettingsUserDefaults(const std::string& filePath)
     : settings_(std::make_unique<QSettings>(qs(filePath), QSettings::IniFormat)) {}
@@ -25,7 +30,8 @@ SettingsUserDefaults::~SettingsUserDefaults() = default;
 
 bool SettingsUserDefaults::boolForKey(const std::string& key) const {
     QVariant v = settings_->value(qs(key));
-    if (!v.isValid()) return false;
+    if (!v.isValid())
+        return false;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString();
         return s == "true" || s == "1";
@@ -43,10 +49,12 @@ void SettingsUserDefaults::setBool(const std::string& key, bool value) {
 std::optional<std::vector<DefaultsValue>> SettingsUserDefaults::arrayForKey(
     const std::string& key) const {
     QVariant v = settings_->value(qs(key));
-    if (!v.isValid() || v.typeId() != QMetaType::QString) return std::nullopt;
+    if (!v.isValid() || v.typeId() != QMetaType::QString)
+        return std::nullopt;
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
     std::vector<DefaultsValue> out;
     for (const QJsonValue& e : doc.array()) {
         if (e.isBool()) {
@@ -67,7 +75,8 @@ std::optional<std::vector<DefaultsValue>> SettingsUserDefaults::arrayForKey(
     return out;
 }
 
-void SettingsUserDefaults::setArray(const std::string& key, const std::vector<DefaultsValue>& value) {
+void SettingsUserDefaults::setArray(const std::string& key,
+                                    const std::vector<DefaultsValue>& value) {
     QJsonArray array;
     for (const auto& e : value) {
         std::visit(
@@ -83,7 +92,8 @@ void SettingsUserDefaults::setArray(const std::string& key, const std::vector<De
             },
             e);
     }
-    settings_->setValue(qs(key), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    settings_->setValue(qs(key),
+                        QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
     settings_->sync();
 }
 

@@ -26,9 +26,8 @@ TEST(Observable, InitialThenNewOnEveryAssignment) {
     Observable<int> o(7);
     auto owner = std::make_shared<Owner>();
     std::vector<std::pair<int, int>> calls;
-    o.bind(owner, true, {kInitial, kNew}, [&](const int& v, ObservableOptions opt) {
-        calls.emplace_back(v, opt.rawValue);
-    });
+    o.bind(owner, true, {kInitial, kNew},
+           [&](const int& v, ObservableOptions opt) { calls.emplace_back(v, opt.rawValue); });
     o = 8;
     o = 8;  // equal values notify too
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{7, 1}, {8, 4}, {8, 4}}));
@@ -53,21 +52,28 @@ TEST(Observable, CombinedOptionElementDoesNotMatchSingleOption) {
 
 TEST(Observable, SubscribersRunInOrderAndOldBeforeNew) {
     Observable<std::string> o("a");
-    auto x = std::make_shared<Owner>(), y = std::make_shared<Owner>(), z = std::make_shared<Owner>();
+    auto x = std::make_shared<Owner>(), y = std::make_shared<Owner>(),
+         z = std::make_shared<Owner>();
     Log log;
-    o.bind(x, true, {kNew}, [&](const std::string& v, ObservableOptions) { log.push_back("x:" + v); });
-    o.bind(y, true, {kOld}, [&](const std::string& v, ObservableOptions) { log.push_back("y-old:" + v); });
-    o.bind(z, true, {kNew}, [&](const std::string& v, ObservableOptions) { log.push_back("z:" + v); });
+    o.bind(x, true, {kNew},
+           [&](const std::string& v, ObservableOptions) { log.push_back("x:" + v); });
+    o.bind(y, true, {kOld},
+           [&](const std::string& v, ObservableOptions) { log.push_back("y-old:" + v); });
+    o.bind(z, true, {kNew},
+           [&](const std::string& v, ObservableOptions) { log.push_back("z:" + v); });
     o = "b";
     EXPECT_EQ(log, (Log{"y-old:a", "x:b", "z:b"}));
 }
 
 TEST(Observable, RebindingMovesSubscriptionToTheEndAndFiresInitialAgain) {
     Observable<int> o(0);
-    auto a = std::make_shared<Owner>(), b = std::make_shared<Owner>(), c = std::make_shared<Owner>();
+    auto a = std::make_shared<Owner>(), b = std::make_shared<Owner>(),
+         c = std::make_shared<Owner>();
     Log log;
     auto logAs = [&](std::string name) {
-        return [&log, name](const int&, ObservableOptions opt) { log.push_back(name + opt.description()); };
+        return [&log, name](const int&, ObservableOptions opt) {
+            log.push_back(name + opt.description());
+        };
     };
     o.bind(a, true, {kNew}, logAs("A"));
     o.bind(b, true, {kNew}, logAs("B"));
@@ -123,7 +129,8 @@ TEST(Observable, UnbindRemovesOnlyThatObserver) {
 
 TEST(Observable, SubscriptionChangesDuringAWalkDoNotChangeTheWalk) {
     Observable<int> o(0);
-    auto a = std::make_shared<Owner>(), b = std::make_shared<Owner>(), late = std::make_shared<Owner>();
+    auto a = std::make_shared<Owner>(), b = std::make_shared<Owner>(),
+         late = std::make_shared<Owner>();
     Log log;
     o.bind(a, true, {kNew}, [&](const int&, ObservableOptions) {
         log.push_back("a");
@@ -144,9 +151,11 @@ TEST(Observable, NestedAssignmentInOldCallbackRunsFirstAndOuterNewCarriesLatest)
     Log log;
     o.bind(a, true, {kOld}, [&](const int& v, ObservableOptions) {
         log.push_back("old:" + std::to_string(v));
-        if (v == 0) o = 5;
+        if (v == 0)
+            o = 5;
     });
-    o.bind(b, true, {kNew}, [&](const int& v, ObservableOptions) { log.push_back("new:" + std::to_string(v)); });
+    o.bind(b, true, {kNew},
+           [&](const int& v, ObservableOptions) { log.push_back("new:" + std::to_string(v)); });
     o = 1;
     EXPECT_EQ(log, (Log{"old:0", "old:1", "new:5", "new:5"}));
     EXPECT_EQ(o.value(), 5);
