@@ -2,7 +2,8 @@
 
 namespace vantro {
 
-// An RGBA colour with components 0...1 (straight alpha), as the platform's colour constructor takes.
+// An RGBA colour with components 0...1 (straight alpha), as the platform's colour constructor
+// takes.
 struct Color {
     float red = 0, green = 0, blue = 0, alpha = 0;
 

@@ -8,7 +8,7 @@ namespace vantro {
 namespace {
 
 class NoMainQueue final : public MainQueue {
-public:
+  public:
     void async(Work) override { consoleLog("main queue: no queue installed, work dropped"); }
     void asyncAfter(double, Work) override { async(nullptr); }
 };
@@ -20,10 +20,13 @@ std::shared_ptr<MainQueue>& slot() {
 
 }  // namespace
 
-MainQueue& mainQueue() { return *std::atomic_load(&slot()); }
+MainQueue& mainQueue() {
+    return *std::atomic_load(&slot());
+}
 
 void setMainQueue(std::shared_ptr<MainQueue> queue) {
-    if (!queue) queue = std::make_shared<NoMainQueue>();
+    if (!queue)
+        queue = std::make_shared<NoMainQueue>();
     std::atomic_store(&slot(), std::move(queue));
 }
 

@@ -8,7 +8,7 @@ namespace vantro {
 // The main thread's queue. async and asyncAfter may be called from any thread; the work always
 // runs on the main thread, in order of due time, then of submission.
 class MainQueue {
-public:
+  public:
     using Work = std::function<void()>;
     virtual ~MainQueue() = default;
     virtual void async(Work work) = 0;

@@ -4,7 +4,9 @@
 
 namespace vantro {
 
-void ManualMainQueue::async(Work work) { asyncAfter(0, std::move(work)); }
+void ManualMainQueue::async(Work work) {
+    asyncAfter(0, std::move(work));
+}
 
 void ManualMainQueue::asyncAfter(double delaySeconds, Work work) {
     std::lock_guard lock(mutex_);
@@ -15,13 +17,15 @@ bool ManualMainQueue::popDue(Work& work) {
     std::lock_guard lock(mutex_);
     auto best = items_.end();
     for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (it->due > now_) continue;
+        if (it->due > now_)
+            continue;
         if (best == items_.end() || it->due < best->due ||
             (it->due == best->due && it->order < best->order)) {
             best = it;
         }
     }
-    if (best == items_.end()) return false;
+    if (best == items_.end())
+        return false;
     work = std::move(best->work);
     items_.erase(best);
     return true;
@@ -49,13 +53,15 @@ int ManualMainQueue::advance(double seconds) {
             std::lock_guard lock(mutex_);
             double next = target;
             for (auto& item : items_) {
-                if (item.due > now_) next = std::min(next, item.due);
+                if (item.due > now_)
+                    next = std::min(next, item.due);
             }
             now_ = next;
         }
         count += runPending();
         std::lock_guard lock(mutex_);
-        if (now_ >= target) return count;
+        if (now_ >= target)
+            return count;
     }
 }
 

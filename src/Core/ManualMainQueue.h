@@ -10,7 +10,7 @@ namespace vantro {
 
 // A main queue for tests: nothing runs until the test drains it; delays use a virtual clock.
 class ManualMainQueue final : public MainQueue {
-public:
+  public:
     void async(Work work) override;
     void asyncAfter(double delaySeconds, Work work) override;
 
@@ -21,7 +21,7 @@ public:
     double now() const;
     size_t pendingCount() const;
 
-private:
+  private:
     struct Item {
         double due;
         uint64_t order;

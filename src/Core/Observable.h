@@ -14,16 +14,19 @@ namespace vantro {
 // assigning thread; observers are held weakly. Not safe for concurrent assignment.
 template <class T>
 class Observable {
-public:
+  public:
     using Closure = std::function<void(const T&, ObservableOptions)>;
 
     class Callback {
-    public:
+      public:
         Callback(ObserverRef observer, std::vector<ObservableOptions> options, Closure closure)
-            : observer(std::move(observer)), options(std::move(options)), closure(std::move(closure)) {}
+            : observer(std::move(observer)),
+              options(std::move(options)),
+              closure(std::move(closure)) {}
         bool wants(ObservableOptions option) const {
             for (const auto& o : options) {
-                if (o == option) return true;
+                if (o == option)
+                    return true;
             }
             return false;
         }
@@ -61,24 +64,27 @@ public:
 
     void bind(ObserverRef observer, bool removeIfExists, std::vector<ObservableOptions> options,
               Closure closure) {
-        if (removeIfExists) removeObserver(observer.identity());
-        auto callback =
-            std::make_shared<const Callback>(std::move(observer), std::move(options), std::move(closure));
+        if (removeIfExists)
+            removeObserver(observer.identity());
+        auto callback = std::make_shared<const Callback>(std::move(observer), std::move(options),
+                                                         std::move(closure));
         callbacks_.push_back(callback);
-        if (callback->wants(kInitial)) callback->closure(value_, kInitial);
+        if (callback->wants(kInitial))
+            callback->closure(value_, kInitial);
     }
 
     void unbind(const ObserverRef& observer) { removeObserver(observer.identity()); }
 
     const std::vector<std::shared_ptr<const Callback>>& callbacks() const { return callbacks_; }
 
-private:
+  private:
     // A callback whose observer is gone counts as null and is kept: its address may be reused.
     void removeObserver(const void* identity) {
         std::vector<std::shared_ptr<const Callback>> kept;
         kept.reserve(callbacks_.size());
         for (auto& c : callbacks_) {
-            if (!c->observer.isAlive() || c->observer.identity() != identity) kept.push_back(c);
+            if (!c->observer.isAlive() || c->observer.identity() != identity)
+                kept.push_back(c);
         }
         callbacks_ = std::move(kept);
     }
@@ -87,7 +93,8 @@ private:
         std::vector<std::shared_ptr<const Callback>> kept;
         kept.reserve(callbacks_.size());
         for (auto& c : callbacks_) {
-            if (c->observer.isAlive()) kept.push_back(c);
+            if (c->observer.isAlive())
+                kept.push_back(c);
         }
         callbacks_ = std::move(kept);
     }
@@ -95,9 +102,11 @@ private:
     void notify(const T& x, ObservableOptions option) {
         std::vector<std::shared_ptr<const Callback>> snapshot;
         for (auto& c : callbacks_) {
-            if (c->wants(option)) snapshot.push_back(c);
+            if (c->wants(option))
+                snapshot.push_back(c);
         }
-        for (auto& c : snapshot) c->closure(x, option);
+        for (auto& c : snapshot)
+            c->closure(x, option);
     }
 
     T value_;

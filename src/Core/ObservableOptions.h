@@ -13,7 +13,9 @@ struct ObservableOptions {
     static const ObservableOptions new_;
 
     friend bool operator==(ObservableOptions a, ObservableOptions b) = default;
-    ObservableOptions operator|(ObservableOptions other) const { return {rawValue | other.rawValue}; }
+    ObservableOptions operator|(ObservableOptions other) const {
+        return {rawValue | other.rawValue};
+    }
     // "initial", "old" or "new" for the single members; the number otherwise.
     std::string description() const;
 };

@@ -17,7 +17,7 @@ struct EffectState;
 // The shared state of one editing session: every user action and engine result is an
 // assignment to one of these twenty observables. Null shared pointers are "none".
 class RedactorMediator {
-public:
+  public:
     RedactorMediator() = default;
     RedactorMediator(const RedactorMediator&) = delete;
     RedactorMediator& operator=(const RedactorMediator&) = delete;

@@ -19,7 +19,8 @@ std::string& overridden() {
 }
 
 std::string findDefault() {
-    if (const char* env = std::getenv("VANTRO_RESOURCES_DIR"); env && *env) return env;
+    if (const char* env = std::getenv("VANTRO_RESOURCES_DIR"); env && *env)
+        return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -27,7 +28,8 @@ std::string findDefault() {
         for (const char* rel : {"../share/vantro/resources", "../resources", "../../resources",
                                 "../../../resources"}) {
             fs::path candidate = dir / rel;
-            if (fs::exists(candidate / "manifest.stamp", ec)) return fs::weakly_canonical(candidate).string();
+            if (fs::exists(candidate / "manifest.stamp", ec))
+                return fs::weakly_canonical(candidate).string();
         }
     }
 #ifdef VANTRO_BUILD_RESOURCES_DIR
@@ -41,7 +43,8 @@ std::string findDefault() {
 
 std::string resourcesDirectory() {
     std::lock_guard lock(resourcesMutex());
-    if (overridden().empty()) overridden() = findDefault();
+    if (overridden().empty())
+        overridden() = findDefault();
     return overridden();
 }
 
@@ -51,12 +54,15 @@ void setResourcesDirectory(std::string path) {
 }
 
 std::optional<std::string> resourcePath(const std::string& name, const std::string& extension) {
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    if (name.empty() || name.find('/') != std::string::npos ||
+        name.find("..") != std::string::npos) {
         return std::nullopt;
     }
-    fs::path p = fs::path(resourcesDirectory()) / (extension.empty() ? name : name + "." + extension);
+    fs::path p =
+        fs::path(resourcesDirectory()) / (extension.empty() ? name : name + "." + extension);
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    if (!fs::is_regular_file(p, ec))
+        return std::nullopt;
     return p.string();
 }
 

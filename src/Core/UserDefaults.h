@@ -12,7 +12,7 @@ using DefaultsValue = std::variant<std::monostate, bool, long long, double, std:
 
 // The persisted user defaults: a few Booleans and arrays under string keys.
 class UserDefaults {
-public:
+  public:
     virtual ~UserDefaults() = default;
     // An absent Boolean reads false.
     virtual bool boolForKey(const std::string& key) const = 0;

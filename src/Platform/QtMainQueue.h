@@ -6,7 +6,7 @@ namespace vantro {
 
 // The main queue on the Qt event loop of the thread that created the QCoreApplication.
 class QtMainQueue final : public MainQueue {
-public:
+  public:
     void async(Work work) override;
     void asyncAfter(double delaySeconds, Work work) override;
 };

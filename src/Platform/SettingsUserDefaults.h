@@ -10,7 +10,7 @@ namespace vantro {
 
 // User defaults on QSettings in the standard XDG config location ($XDG_CONFIG_HOME/Vantro).
 class SettingsUserDefaults final : public UserDefaults {
-public:
+  public:
     SettingsUserDefaults();
     // A settings file at an explicit path (tests).
     explicit SettingsUserDefaults(const std::string& filePath);
@@ -25,7 +25,7 @@ public:
     // The application's standard defaults (created on first use).
     static std::shared_ptr<UserDefaults> standard();
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
 };
 
