@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Core/Observable.h"
 #include "Core/ToolType.h"
@@ -42,6 +43,10 @@ class RedactorMediator {
     Observable<bool> openChooseMusic{false};
     Observable<bool> isNeedToOpenRhotoLibrary{false};
     Observable<bool> isSpinnerAnimating{false};
+
+    // Why the last save did not finish (the save screen tells the user); none until one fails.
+    // Set just before isSaved returns to none, so saving is never retried on its own.
+    Observable<std::optional<std::string>> saveFailed{std::nullopt};
 };
 
 }  // namespace vantro
