@@ -1,0 +1,34 @@
+#include "Engine/EditingSession.h"
+
+#include "Core/RedactorMediator.h"
+#include "Engine/ExportFolder.h"
+#include "Engine/MediaManagerImpl.h"
+#include "Engine/RedactorScreenViewModelImpl.h"
+#include "Engine/RedactorScreenViewsFactoryImpl.h"
+#include "Engine/SegmentManagerImpl.h"
+#include "Engine/UndoManager.h"
+#include "Engine/VideoCompositorImpl.h"
+
+namespace vantro {
+
+// Exports stay in the temporary folder after they were copied into the library; a day later
+// nobody needs them.
+constexpr std::chrono::hours kExportRetention{24};
+
+EditingSession::EditingSession(Options options) {
+    ExportFolder::removeOlderThan(kExportRetention);
+    redactorMediator = std::make_shared<RedactorMediator>();
+    undoManager = UndoManager::make(redactorMediator);
+    mediaManager = options.mediaManager ? options.mediaManager : MediaManagerImpl::shared();
+    segmentManager = SegmentManagerImpl::make(redactorMediator, undoManager);
+    playersManager = PlayersManagerImpl::make(redactorMediator, segmentManager,
+                                              std::move(options.playerFactory));
+    videoCompositor = VideoCompositorImpl::make(segmentManager, redactorMediator);
+    viewsFactory = std::make_shared<RedactorScreenViewsFactoryImpl>(
+        redactorMediator, playersManager, mediaManager, undoManager);
+    viewModel = RedactorScreenViewModelImpl::make(viewsFactory, redactorMediator, undoManager,
+                                                  playersManager, videoCompositor, segmentManager,
+                                                  mediaManager, std::move(options.appStoreReview));
+}
+
+}  // namespace vantro

@@ -1,0 +1,77 @@
+#include "Engine/ExportFolder.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "Core/Console.h"
+
+namespace vantro {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool startsWithUUID(const std::string& name) {
+    if (name.size() < 36)
+        return false;
+    for (size_t i = 0; i < 36; ++i) {
+        char c = name[i];
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ExportFolder::path() {
+    const char* overridden = std::getenv("VANTRO_EXPORT_DIR");
+    fs::path dir = overridden && *overridden ? fs::path(overridden)
+                                             : fs::temp_directory_path() / "vantro-exports";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
+std::string ExportFolder::randomUUIDString() {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    uint64_t hi = rng(), lo = rng();
+    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
+    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(hi >> 32),
+                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                  static_cast<unsigned>(lo >> 48),
+                  static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+std::string ExportFolder::newFileURL() {
+    return (fs::path(path()) / (randomUUIDString() + ".mov")).string();
+}
+
+int ExportFolder::removeOlderThan(std::chrono::seconds age) {
+    std::error_code ec;
+    fs::directory_iterator it(path(), ec);
+    if (ec)
+        return 0;
+    auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (const auto& entry : it) {
+        if (!entry.is_regular_file(ec) || !startsWithUUID(entry.path().filename().string()))
+            continue;
+        auto written = entry.last_write_time(ec);
+        if (ec || now - written < age)
+            continue;
+        if (fs::remove(entry.path(), ec))
+            ++removed;
+    }
+    if (removed > 0)
+        consoleLog("Removed " + std::to_string(removed) + " old export file(s)");
+    return removed;
+}
+
+}  // namespace vantro

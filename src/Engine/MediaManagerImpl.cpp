@@ -1,0 +1,97 @@
+#include "Engine/MediaManagerImpl.h"
+
+#include <mutex>
+
+#include "Core/Console.h"
+
+namespace vantro {
+namespace {
+
+// Stands in until the platform is configured: nothing may be written, nothing opens.
+class UnavailableLibrary final : public PhotoLibrary, public SettingsOpener {
+  public:
+    PhotoLibraryAuthorizationStatus authorizationStatusForAddOnly() const override {
+        return PhotoLibraryAuthorizationStatus::restricted;
+    }
+    void requestAuthorizationForAddOnly(AuthorizationHandler handler) override {
+        if (handler)
+            handler(PhotoLibraryAuthorizationStatus::restricted);
+    }
+    void addVideo(const std::string&, AddCompletion completion) override {
+        if (completion)
+            completion(false, "No video library is configured");
+    }
+    void openSettings() override { consoleLog("No settings page to open"); }
+};
+
+struct SharedState {
+    std::mutex mutex;
+    std::shared_ptr<PhotoLibrary> library;
+    std::shared_ptr<SettingsOpener> opener;
+    std::shared_ptr<MediaManagerImpl> instance;
+};
+
+SharedState& sharedState() {
+    static SharedState state;
+    return state;
+}
+
+}  // namespace
+
+MediaManagerImpl::MediaManagerImpl(std::shared_ptr<PhotoLibrary> library,
+                                   std::shared_ptr<SettingsOpener> opener)
+    : library_(std::move(library)), opener_(std::move(opener)) {
+    auto fallback = std::make_shared<UnavailableLibrary>();
+    if (!library_)
+        library_ = fallback;
+    if (!opener_)
+        opener_ = fallback;
+}
+
+std::shared_ptr<MediaManagerImpl> MediaManagerImpl::shared() {
+    auto& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    if (!state.instance)
+        state.instance = std::make_shared<MediaManagerImpl>(state.library, state.opener);
+    return state.instance;
+}
+
+void MediaManagerImpl::configureShared(std::shared_ptr<PhotoLibrary> library,
+                                       std::shared_ptr<SettingsOpener> opener) {
+    auto& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    state.library = std::move(library);
+    state.opener = std::move(opener);
+    if (state.instance)  // sessions built later get the configured platform
+        state.instance = nullptr;
+}
+
+void MediaManagerImpl::saveVideo(const std::string& fileURL, Completion completion,
+                                 Refused refused) {
+    if (library_->authorizationStatusForAddOnly() != PhotoLibraryAuthorizationStatus::authorized) {
+        openSettings();
+        if (refused)
+            refused();
+        return;
+    }
+    library_->addVideo(fileURL, [completion](bool success, const std::string& error) {
+        if (!error.empty())
+            consoleLog(error);
+        if (completion)
+            completion(success);
+    });
+}
+
+void MediaManagerImpl::openSettings() {
+    opener_->openSettings();
+}
+
+PhotoLibraryAuthorizationStatus MediaManagerImpl::authorizationStatus() const {
+    return library_->authorizationStatusForAddOnly();
+}
+
+void MediaManagerImpl::requestAuthorization(PhotoLibrary::AuthorizationHandler handler) {
+    library_->requestAuthorizationForAddOnly(std::move(handler));
+}
+
+}  // namespace vantro

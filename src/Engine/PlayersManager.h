@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "Core/Observable.h"
+
+namespace vantro {
+
+class Player;
+
+// Owns the preview player: installs every published item on a new player, plays and pauses as
+// the hub says, reports the position as a fraction 0...1 of the source video and seeks to such
+// positions exactly. Main thread.
+class PlayersManager {
+  public:
+    virtual ~PlayersManager() = default;
+
+    virtual Observable<double>& playerProgress() = 0;
+    virtual bool isNeedPlayBack() const = 0;
+    virtual void setIsNeedPlayBack(bool value) = 0;
+    virtual Observable<std::shared_ptr<Player>>& videoPlayer() = 0;
+    virtual bool isVideoLooped() const = 0;
+    virtual void setIsVideoLooped(bool value) = 0;
+
+    virtual void seek(double progress) = 0;
+    virtual void togglePlay() = 0;
+};
+
+}  // namespace vantro

@@ -1,0 +1,270 @@
+#include "Engine/RedactorScreenViewModelImpl.h"
+
+#include "Core/Console.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Engine/EffectState.h"
+#include "Engine/MediaManager.h"
+#include "Engine/PhotoLibrary.h"
+#include "Engine/PlayersManager.h"
+#include "Engine/SegmentManager.h"
+#include "Engine/SpeedState.h"
+#include "Engine/UndoManager.h"
+#include "Engine/VideoCompositor.h"
+#include "Media/Player.h"
+
+namespace vantro {
+
+std::shared_ptr<RedactorScreenViewModelImpl> RedactorScreenViewModelImpl::make(
+    std::shared_ptr<RedactorScreenViewsFactory> factory,
+    std::shared_ptr<RedactorMediator> redactorMediator, std::shared_ptr<UndoManager> undoManager,
+    std::shared_ptr<PlayersManager> playersManager,
+    std::shared_ptr<VideoCompositor> videoCompositor,
+    std::shared_ptr<SegmentManager> segmentManager, std::shared_ptr<MediaManager> mediaManager,
+    std::shared_ptr<AppStoreReview> appStoreReview) {
+    std::shared_ptr<RedactorScreenViewModelImpl> model(new RedactorScreenViewModelImpl());
+    model->factory_ = std::move(factory);
+    model->redactorMediator_ = std::move(redactorMediator);
+    model->undoManager_ = std::move(undoManager);
+    model->playersManager_ = std::move(playersManager);
+    model->videoCompositor_ = std::move(videoCompositor);
+    model->segmentManager_ = std::move(segmentManager);
+    model->mediaManager_ = std::move(mediaManager);
+    model->appStoreReview_ = std::move(appStoreReview);
+    model->subscribe();
+    return model;
+}
+
+void RedactorScreenViewModelImpl::subscribe() {
+    std::weak_ptr<RedactorScreenViewModelImpl> weak = weak_from_this();
+    auto self = shared_from_this();
+    auto& hub = *redactorMediator_;
+    hub.videoAsset.bind(self, true, {kNew, kInitial},
+                        [weak](const std::shared_ptr<Asset>& asset, auto) {
+                            if (auto self = weak.lock())
+                                self->videoChanged(asset);
+                        });
+    hub.startSpeedApplying.bind(self, true, {kNew}, [weak](std::optional<double> v, auto) {
+        auto self = weak.lock();
+        if (self && v)
+            self->speedPressed(*v);
+    });
+    hub.endSpeedApplying.bind(self, true, {kNew}, [weak](std::optional<double> v, auto) {
+        auto self = weak.lock();
+        if (self && v)
+            self->speedReleased(*v);
+    });
+    hub.needUndoSpeedToState.bind(self, true, {kNew},
+                                  [weak](const std::shared_ptr<const SpeedState>& s, auto) {
+                                      auto self = weak.lock();
+                                      if (self && s)
+                                          self->restoreSpeeds(*s);
+                                  });
+    hub.needUndoEffectToState.bind(self, true, {kNew},
+                                   [weak](const std::shared_ptr<const EffectState>& s, auto) {
+                                       auto self = weak.lock();
+                                       if (self && s)
+                                           self->restoreEffects(*s);
+                                   });
+    hub.isSaved.bind(self, true, {kNew}, [weak](std::optional<bool> saved, auto) {
+        if (auto self = weak.lock())
+            self->savingChanged(saved);
+    });
+    hub.effectApplying.bind(self, true, {kNew},
+                            [weak](const std::shared_ptr<EffectType>& effect, auto) {
+                                auto self = weak.lock();
+                                if (!self)
+                                    return;
+                                if (effect)
+                                    self->effectPressed(effect);
+                                else
+                                    self->effectReleased();
+                            });
+}
+
+double RedactorScreenViewModelImpl::progress() const {
+    return playersManager_->playerProgress().value();
+}
+
+bool RedactorScreenViewModelImpl::publishNewItem() {
+    auto asset = redactorMediator_->videoAsset.value();
+    if (!asset)
+        return false;
+    redactorMediator_->needUpdatePlayerItem = videoCompositor_->makePlayerItem(asset);
+    return true;
+}
+
+void RedactorScreenViewModelImpl::videoChanged(const std::shared_ptr<Asset>& asset) {
+    auto& hub = *redactorMediator_;
+    if (asset) {
+        if (publishNewItem())
+            playersManager_->playerProgress() = 0.0;
+        return;
+    }
+    hub.isPlaying = false;
+    hub.isSaved = std::nullopt;
+    hub.currentTabItem = ToolType::speed;
+}
+
+void RedactorScreenViewModelImpl::speedPressed(double speed) {
+    auto& hub = *redactorMediator_;
+    playersManager_->setIsNeedPlayBack(true);
+    playersManager_->setIsVideoLooped(false);
+    hub.isPlaying = false;
+    hub.startColorTimeLine = progress();
+    segmentManager_->startApplyingSpeed(progress(), speed);
+    if (!publishNewItem())
+        return;
+    playersManager_->seek(progress());
+    hub.isPlaying = true;
+}
+
+void RedactorScreenViewModelImpl::speedReleased(double speed) {
+    auto& hub = *redactorMediator_;
+    hub.isPlaying = false;
+    playersManager_->setIsNeedPlayBack(false);
+    segmentManager_->endApplyingSpeed(speed, progress());
+    auto& recorder = *undoManager_->speedStatePlayer();
+    recorder.setSegments(segmentManager_->currentSegments()->slices());
+    recorder.setSliderRelativePosition(progress());
+    recorder.tryToCreateState();
+    if (!publishNewItem())
+        return;
+    playersManager_->seek(progress());
+    playersManager_->setIsVideoLooped(true);
+    hub.startSpeedApplying = std::nullopt;
+    hub.isNeedToSaveColors = ToolType::speed;
+}
+
+void RedactorScreenViewModelImpl::effectPressed(const std::shared_ptr<EffectType>& effect) {
+    auto& hub = *redactorMediator_;
+    segmentManager_->setIsFilteringNow(true);
+    hub.startColorTimeLine = progress();
+    segmentManager_->startApplyingEffect(effect, progress());
+    playersManager_->setIsNeedPlayBack(true);
+    playersManager_->setIsVideoLooped(false);
+    if (!publishNewItem())
+        return;
+    playersManager_->seek(progress());
+    hub.isPlaying = true;
+}
+
+void RedactorScreenViewModelImpl::effectReleased() {
+    auto& hub = *redactorMediator_;
+    hub.isPlaying = false;
+    playersManager_->setIsNeedPlayBack(false);
+    segmentManager_->setIsFilteringNow(false);
+    segmentManager_->endApplyingEffect(segmentManager_->applyingEffect(), progress());
+    auto& recorder = *undoManager_->effectStatePlayer();
+    recorder.setSegments(segmentManager_->currentSegments()->slices());
+    recorder.setSliderRelativePosition(progress());
+    recorder.tryToCreateState();
+    if (!publishNewItem())
+        return;
+    playersManager_->seek(progress());
+    playersManager_->setIsVideoLooped(true);
+    hub.isNeedToSaveColors = ToolType::effect;
+}
+
+void RedactorScreenViewModelImpl::restoreSpeeds(const SpeedState& state) {
+    redactorMediator_->isPlaying = false;
+    segmentManager_->restoreSpeeds(state.speeds);
+    playersManager_->setIsNeedPlayBack(true);
+    playersManager_->playerProgress() = state.sliderRelativePosition;
+    if (publishNewItem())
+        playersManager_->seek(progress());
+}
+
+void RedactorScreenViewModelImpl::restoreEffects(const EffectState& state) {
+    redactorMediator_->isPlaying = false;
+    segmentManager_->restoreEffects(state.effects);
+    playersManager_->setIsNeedPlayBack(true);
+    playersManager_->playerProgress() = state.sliderRelativePosition;
+    if (publishNewItem())
+        playersManager_->seek(progress());
+}
+
+void RedactorScreenViewModelImpl::savingChanged(std::optional<bool> saved) {
+    if (!saved) {
+        ++currentSave_;  // whatever a running save reports now belongs to no one
+        redactorMediator_->savingProgress = 0.0;
+    } else if (!*saved) {
+        startSaving();
+    } else {
+        std::weak_ptr<AppStoreReview> review = appStoreReview_;
+        mainQueue().async([review] {
+            if (auto r = review.lock())
+                r->requestReview();
+        });
+    }
+}
+
+void RedactorScreenViewModelImpl::startSaving() {
+    uint64_t save = ++currentSave_;
+    std::weak_ptr<RedactorScreenViewModelImpl> weak = weak_from_this();
+    auto fail = [weak, save](std::string message) {
+        mainQueue().async([weak, save, message] {
+            if (auto self = weak.lock())
+                self->saveFailed(save, message);
+        });
+    };
+    videoCompositor_->export_(
+        [weak, save, fail](const std::string& url) {
+            mainQueue().async([weak, save, fail, url] {
+                auto self = weak.lock();
+                if (!self || save != self->currentSave_)
+                    return;
+                self->mediaManager_->saveVideo(
+                    url,
+                    [weak, save](bool success) {
+                        mainQueue().async([weak, save, success] {
+                            if (auto self = weak.lock())
+                                self->saveFinished(save, success);
+                        });
+                    },
+                    [fail] {
+                        fail(
+                            "Vantro may not add videos to your library. Allow it in Settings, "
+                            "then save again.");
+                    });
+            });
+        },
+        [fail](const std::string& reason) { fail(reason); });
+}
+
+void RedactorScreenViewModelImpl::saveFinished(uint64_t save, bool success) {
+    if (save != currentSave_ || redactorMediator_->isSaved.value() != false)
+        return;
+    if (!success) {
+        saveFailed(save, "The video could not be added to your library.");
+        return;
+    }
+    redactorMediator_->isSaved = true;
+    consoleLog(std::string("Video saved: ") + "true");
+}
+
+void RedactorScreenViewModelImpl::saveFailed(uint64_t save, const std::string& message) {
+    if (save != currentSave_ || redactorMediator_->isSaved.value() != false)
+        return;
+    consoleLog("Save failed: " + message);
+    // Back to editing with the reason shown; none (not false) so no export starts again.
+    redactorMediator_->saveFailed = message;
+    redactorMediator_->isSaved = std::nullopt;
+}
+
+void RedactorScreenViewModelImpl::setMusic(std::optional<std::string> url) {
+    bool hasMusic = url.has_value();
+    videoCompositor_->setMusicURL(std::move(url));
+    if (!publishNewItem())
+        return;
+    redactorMediator_->isPlaying = hasMusic;
+    if (!hasMusic)
+        return;
+    playersManager_->setIsNeedPlayBack(true);
+    if (auto player = playersManager_->videoPlayer().value()) {
+        player->seek(MediaTime::zero());
+        player->play();
+    }
+}
+
+}  // namespace vantro

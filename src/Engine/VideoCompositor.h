@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Media/AudioMix.h"
+#include "Media/MutableComposition.h"
+#include "Media/PlayerItem.h"
+#include "Media/VideoComposition.h"
+
+namespace vantro {
+
+class Asset;
+
+// The composition builder: turns the loaded video and the slices into a retimed composition with
+// the video's sound, optional looped music, an audio mix and a per-frame effect handler; hands it
+// out as a preview item and exports it to a temporary movie. Main thread, except where said.
+class VideoCompositor {
+  public:
+    using ExportCompletion = std::function<void(const std::string& fileURL)>;
+    using ExportFailure = std::function<void(const std::string& reason)>;
+    virtual ~VideoCompositor() = default;
+
+    virtual const std::optional<std::string>& musicURL() const = 0;
+    virtual void setMusicURL(std::optional<std::string> url) = 0;
+    virtual float videoVolume() const = 0;
+    virtual float musicVolume() const = 0;
+    // Each write is followed by updateAudioMix() by the caller.
+    virtual void setVideoVolume(float volume) = 0;
+    virtual void setMusicVolume(float volume) = 0;
+
+    virtual std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>& asset) = 0;
+    virtual void updateAudioMix() = 0;
+    // Exports the latest composition to a new temporary movie. `completion` gets its path, on a
+    // worker thread, only when the file was written and reads back. An export that cannot start,
+    // does not complete or leaves no readable file never calls `completion`; it calls `failure`
+    // (when given) with a reason instead, on the calling or a worker thread.
+    virtual void export_(ExportCompletion completion, ExportFailure failure = {}) = 0;
+
+    virtual const MutableComposition& mixComposition() const = 0;
+    virtual const AudioMix& audioMix() const = 0;
+    virtual std::shared_ptr<const VideoComposition> videoComposition() const = 0;
+    virtual std::shared_ptr<PlayerItem> currentPlayerItem() const = 0;
+};
+
+}  // namespace vantro

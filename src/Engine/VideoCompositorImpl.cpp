@@ -1,0 +1,256 @@
+#include "Engine/VideoCompositorImpl.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "Core/Console.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Effects/EffectType.h"
+#include "Engine/ExportFolder.h"
+#include "Engine/SegmentManager.h"
+#include "Media/Asset.h"
+#include "Media/ExportSession.h"
+
+namespace vantro {
+namespace {
+
+constexpr int32_t kTimescale = 600;
+
+MediaTime at600(double seconds) {
+    return MediaTime::makeWithSeconds(seconds, kTimescale);
+}
+
+bool fileReadsBack(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char byte;
+    bool ok = std::fread(&byte, 1, 1, f) == 1;
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<VideoCompositorImpl> VideoCompositorImpl::make(
+    std::shared_ptr<SegmentManager> segmentManager, std::shared_ptr<RedactorMediator> mediator) {
+    return std::shared_ptr<VideoCompositorImpl>(
+        new VideoCompositorImpl(std::move(segmentManager), std::move(mediator)));
+}
+
+VideoCompositorImpl::VideoCompositorImpl(std::shared_ptr<SegmentManager> segmentManager,
+                                         std::shared_ptr<RedactorMediator> mediator)
+    : videoComposition_(VideoComposition::videoCompositionWithAsset(MutableComposition(), nullptr)),
+      segmentManager_(std::move(segmentManager)),
+      redactorMediator_(std::move(mediator)) {}
+
+std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
+    const std::shared_ptr<Asset>& asset) {
+    mixComposition_ = MutableComposition();
+    if (asset)
+        insertSourceTracks(*asset);
+    retime();
+    if (musicURL_)
+        layMusic(*musicURL_);
+    videoComposition_ =
+        VideoComposition::videoCompositionWithAsset(mixComposition_, makeHandler(segmentManager_));
+    auto item = PlayerItem::make(mixComposition_);
+    item->setAudioMix(audioMix_);
+    item->setVideoComposition(videoComposition_);
+    item->setAudioTimePitchAlgorithm(AudioTimePitchAlgorithm::timeDomain);
+    currentPlayerItem_ = item;
+    return item;
+}
+
+void VideoCompositorImpl::insertSourceTracks(const Asset& asset) {
+    TimeRange whole{MediaTime::zero(), asset.duration()};
+    if (auto audio = asset.firstTrack(MediaType::audio)) {
+        auto track =
+            mixComposition_.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
+        if (auto error = track->insertTimeRange(whole, audio, MediaTime::zero()))
+            consoleLog(*error);
+    }
+    if (auto video = asset.firstTrack(MediaType::video)) {
+        auto track =
+            mixComposition_.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
+        if (auto error = track->insertTimeRange(whole, video, MediaTime::zero()))
+            consoleLog(*error);
+        else
+            track->setPreferredTransform(video->preferredTransform);
+    }
+}
+
+void VideoCompositorImpl::retime() {
+    auto slices = segmentManager_->currentSegments();
+    double d = slices->segmentDuration();
+    double t = 0, runStart = 0, previous = 1.0;
+    bool inRun = false;
+    // The sentinel slice at speed 1 closes a run that reaches the last slice.
+    size_t n = slices->count();
+    for (size_t i = 0; i <= n; ++i) {
+        double g = i < n ? (*slices)[i].speed : 1.0;
+        if (g != previous) {
+            if (inRun)
+                scaleRun(previous, runStart, t);
+            inRun = g != 1.0;
+            if (inRun)
+                runStart = t;
+        }
+        t = t + d / g;
+        previous = g;
+    }
+}
+
+void VideoCompositorImpl::scaleRun(double speed, double from, double to) {
+    // Earlier runs are already scaled, so this run still has its source length at `from`.
+    TimeRange range{at600(from), at600(speed * (to - from))};
+    MediaTime duration = at600(to - from);
+    const auto& tracks = mixComposition_.tracks();
+    if (!tracks.empty())
+        tracks[0]->scaleTimeRange(range, duration);
+    if (tracks.size() > 1)
+        tracks[1]->scaleTimeRange(range, duration);
+}
+
+void VideoCompositorImpl::layMusic(const std::string& url) {
+    const auto& tracks = mixComposition_.tracks();
+    if (tracks.empty())
+        return;
+    TimeRange video = tracks[0]->timeRange();
+    auto music = Asset::assetWithURL(url);
+    auto audio = music ? music->firstTrack(MediaType::audio) : nullptr;
+    if (!audio) {
+        consoleLog("No audio track in the music file " + url);
+        return;
+    }
+    auto track =
+        mixComposition_.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
+    if (!track)
+        return;
+    MediaTime length = audio->timeRange.duration;
+    if (length <= MediaTime::zero())
+        return;  // nothing to repeat
+    // Repetitions start one music length apart; each asks for the rest of the video, which
+    // is more than a short file holds, so it takes what the file has.
+    for (MediaTime p = MediaTime::zero(); p < video.end(); p = p + length) {
+        MediaTime want = video.end() - p;
+        TimeRange range{audio->timeRange.start, want < length ? want : length};
+        if (auto error = track->insertTimeRange(range, audio, p))
+            consoleLog(*error);
+    }
+}
+
+VideoCompositionHandler VideoCompositorImpl::makeHandler(
+    std::shared_ptr<const SegmentManager> segments) {
+    return [segments](const VideoCompositionRequest& request) -> Image {
+        double time = request.compositionSeconds();
+        if (segments->isFilteringNow()) {
+            auto effect = segments->applyingEffect();
+            return effect ? effect->apply(request.sourceImage, time) : request.sourceImage;
+        }
+        auto committed = segments->segments();
+        if (committed->empty())
+            return request.sourceImage;
+        auto current = segments->currentSegments();
+        std::shared_ptr<EffectType> effect = (*committed)[0].effect;
+        if (auto i = current->sliceAtOutputTime(time))
+            effect = (*current)[*i].effect;
+        return effect ? effect->apply(request.sourceImage, time) : request.sourceImage;
+    };
+}
+
+void VideoCompositorImpl::fillAudioMix() {
+    audioMix_.inputParameters.clear();
+    const auto& tracks = mixComposition_.tracks();
+    if (tracks.empty())
+        return;
+    TimeRange whole{MediaTime::zero(), mixComposition_.duration()};
+    AudioMixInputParameters video(tracks.front()->trackID());
+    video.setVolumeRamp(videoVolume_, videoVolume_, whole);
+    audioMix_.inputParameters.push_back(video);
+    if (musicURL_) {
+        AudioMixInputParameters music(tracks.back()->trackID());
+        music.setVolumeRamp(musicVolume_, musicVolume_, whole);
+        audioMix_.inputParameters.push_back(music);
+    }
+}
+
+void VideoCompositorImpl::updateAudioMix() {
+    fillAudioMix();
+    if (currentPlayerItem_)
+        currentPlayerItem_->setAudioMix(audioMix_);
+}
+
+void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure failure) {
+    auto session = ExportSession::make(mixComposition_, kAVAssetExportPresetHighestQuality);
+    if (!session) {
+        consoleLog("The export could not start");
+        if (failure)
+            failure("The video could not be prepared for saving.");
+        return;
+    }
+    session->setOutputURL(ExportFolder::newFileURL());
+    session->setOutputFileType(kAVFileTypeQuickTimeMovie);
+    session->setShouldOptimizeForNetworkUse(true);
+    session->setVideoComposition(videoComposition_);
+    fillAudioMix();
+    session->setAudioMix(audioMix_);
+    exportSession_ = session;
+
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    scheduleProgressTick(session, finished);
+    std::weak_ptr<VideoCompositorImpl> weakSelf = weak_from_this();
+    std::weak_ptr<ExportSession> weakSession = session;
+    session->exportAsynchronously([weakSelf, weakSession, finished, completion, failure] {
+        finished->store(true);
+        auto session = weakSession.lock();
+        if (!session)
+            return;
+        // The last reference must not drop on the session's own thread.
+        struct ReleaseOnMain {
+            std::shared_ptr<ExportSession> session;
+            ~ReleaseOnMain() {
+                mainQueue().async([s = std::move(session)] {});
+            }
+        } release{session};
+        float progress = session->progress();
+        if (!weakSelf.expired()) {
+            mainQueue().async([weakSelf, progress] {
+                if (auto self = weakSelf.lock())
+                    self->redactorMediator_->savingProgress = progress;
+            });
+        }
+        std::string url = session->outputURL();
+        if (session->status() != ExportStatus::completed) {
+            consoleLog("Export failed: " + session->error());
+            if (failure)
+                failure("The video could not be written: " + session->error());
+            return;
+        }
+        if (!fileReadsBack(url)) {
+            consoleLog("The exported file cannot be read: " + url);
+            if (failure)
+                failure("The exported video could not be read back.");
+            return;
+        }
+        if (completion)
+            completion(url);
+    });
+}
+
+void VideoCompositorImpl::scheduleProgressTick(std::shared_ptr<ExportSession> session,
+                                               std::shared_ptr<std::atomic<bool>> finished) {
+    std::weak_ptr<VideoCompositorImpl> weakSelf = weak_from_this();
+    std::weak_ptr<ExportSession> weakSession = session;
+    mainQueue().asyncAfter(1.0, [weakSelf, weakSession, finished] {
+        auto self = weakSelf.lock();
+        auto session = weakSession.lock();
+        if (!self || !session || finished->load())
+            return;
+        self->redactorMediator_->savingProgress = session->progress();
+        self->scheduleProgressTick(session, finished);
+    });
+}
+
+}  // namespace vantro

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include "Engine/VideoCompositor.h"
+
+namespace vantro {
+
+class ExportSession;
+class RedactorMediator;
+class SegmentManager;
+
+class VideoCompositorImpl final : public VideoCompositor,
+                                  public std::enable_shared_from_this<VideoCompositorImpl> {
+  public:
+    static std::shared_ptr<VideoCompositorImpl> make(std::shared_ptr<SegmentManager> segmentManager,
+                                                     std::shared_ptr<RedactorMediator> mediator);
+
+    const std::optional<std::string>& musicURL() const override { return musicURL_; }
+    void setMusicURL(std::optional<std::string> url) override { musicURL_ = std::move(url); }
+    float videoVolume() const override { return videoVolume_; }
+    float musicVolume() const override { return musicVolume_; }
+    void setVideoVolume(float volume) override { videoVolume_ = volume; }
+    void setMusicVolume(float volume) override { musicVolume_ = volume; }
+
+    std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>& asset) override;
+    void updateAudioMix() override;
+    void export_(ExportCompletion completion, ExportFailure failure = {}) override;
+
+    const MutableComposition& mixComposition() const override { return mixComposition_; }
+    const AudioMix& audioMix() const override { return audioMix_; }
+    std::shared_ptr<const VideoComposition> videoComposition() const override {
+        return videoComposition_;
+    }
+    std::shared_ptr<PlayerItem> currentPlayerItem() const override { return currentPlayerItem_; }
+
+    // The per-frame handler over a slice timeline (render thread).
+    static VideoCompositionHandler makeHandler(std::shared_ptr<const SegmentManager> segments);
+
+  private:
+    VideoCompositorImpl(std::shared_ptr<SegmentManager> segmentManager,
+                        std::shared_ptr<RedactorMediator> mediator);
+    void insertSourceTracks(const Asset& asset);
+    void retime();
+    void layMusic(const std::string& url);
+    void scaleRun(double speed, double from, double to);
+    void fillAudioMix();
+    void scheduleProgressTick(std::shared_ptr<ExportSession> session,
+                              std::shared_ptr<std::atomic<bool>> finished);
+
+    std::optional<std::string> musicURL_;
+    float videoVolume_ = 1.0f;
+    float musicVolume_ = 1.0f;
+    MutableComposition mixComposition_;
+    AudioMix audioMix_;
+    std::shared_ptr<const VideoComposition> videoComposition_;
+    std::shared_ptr<PlayerItem> currentPlayerItem_;
+    std::shared_ptr<SegmentManager> segmentManager_;
+    std::shared_ptr<RedactorMediator> redactorMediator_;
+    std::shared_ptr<ExportSession> exportSession_;
+};
+
+}  // namespace vantro
