@@ -21,7 +21,7 @@ using FilterValue = std::variant<Image, double, FilterColor, Point>;
 // A named filter with the published Core Image semantics (premultiplied RGBA). Blends and
 // compositing take "inputImage" (foreground) and "inputBackgroundImage" (background).
 class Filter {
-public:
+  public:
     virtual ~Filter() = default;
     // Nothing for an unknown name.
     static std::unique_ptr<Filter> make(const std::string& name);

@@ -31,13 +31,19 @@ struct Rect {
     bool isEmpty() const { return !(width > 0) || !(height > 0); }
     double minX() const { return x; }
     double minY() const { return y; }
-    double maxX() const { return isInfinite() ? std::numeric_limits<double>::infinity() : x + width; }
-    double maxY() const { return isInfinite() ? std::numeric_limits<double>::infinity() : y + height; }
+    double maxX() const {
+        return isInfinite() ? std::numeric_limits<double>::infinity() : x + width;
+    }
+    double maxY() const {
+        return isInfinite() ? std::numeric_limits<double>::infinity() : y + height;
+    }
     Size size() const { return {width, height}; }
 
     Rect intersection(const Rect& other) const;
     Rect unionWith(const Rect& other) const;
-    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    bool contains(Point p) const {
+        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

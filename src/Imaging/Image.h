@@ -17,7 +17,7 @@ class Node;
 // Bottom-left origin, y up, pixel units; transparent outside the extent. Cheap to copy.
 // Nothing is computed until a Renderer pulls the pixels.
 class Image {
-public:
+  public:
     // The empty image: extent empty, transparent everywhere.
     Image();
     static Image empty() { return Image(); }
@@ -48,7 +48,7 @@ public:
     const std::shared_ptr<const imaging::Node>& node() const { return node_; }
     explicit Image(std::shared_ptr<const imaging::Node> node);
 
-private:
+  private:
     std::shared_ptr<const imaging::Node> node_;
 };
 

@@ -16,7 +16,8 @@ struct PixelBuffer {
 
     static std::shared_ptr<PixelBuffer> make(int width, int height) {
         auto b = std::make_shared<PixelBuffer>();
-        if (width <= 0 || height <= 0) return b;
+        if (width <= 0 || height <= 0)
+            return b;
         b->width = width;
         b->height = height;
         b->stride = width * 4;

@@ -13,8 +13,17 @@ namespace vantro {
 
 // Renders image recipes into bitmaps, in parallel row bands. One renderer may be used from
 // several threads at once.
+//
+// Working space: premultiplied RGBA floats of the gamma-encoded (sRGB) values the decoders and
+// PNG files give; blends and filters work on those values directly, and conversion happens only
+// where bitmaps are read and written. Output pixel (i, j) covers [i, i+1) × [j, j+1) of the
+// output grid and is sampled at its centre; rows are written top first. Transforms and crops are
+// folded into the sampling of each bitmap, so a recipe is evaluated in one fused pass per row
+// span without intermediate frames; bitmaps are sampled bilinearly between texel centres,
+// clamped at their border, and are transparent outside their extent (an integer offset copies
+// texels exactly). Bytes do not depend on the thread count.
 class Renderer {
-public:
+  public:
     // threads 0: as many as the hardware has.
     explicit Renderer(int threads = 0);
     ~Renderer();
@@ -24,19 +33,21 @@ public:
     // Renders the image's part inside `rect` into a width×height bitmap (the rect is scaled to it
     // when sizes differ). Output: 8-bit RGBA, straight alpha, top row first. An empty or infinite
     // rect, or a non-positive size, gives an empty buffer.
-    std::shared_ptr<PixelBuffer> render(const Image& image, const Rect& rect, int width, int height) const;
+    std::shared_ptr<PixelBuffer> render(const Image& image, const Rect& rect, int width,
+                                        int height) const;
     // The same into caller memory (stride in bytes); false when refused.
     bool render(const Image& image, const Rect& rect, int width, int height, uint8_t* out,
                 int stride) const;
     // Float output for tests: premultiplied RGBA in the working space, top row first.
-    std::vector<float> renderFloat(const Image& image, const Rect& rect, int width, int height) const;
+    std::vector<float> renderFloat(const Image& image, const Rect& rect, int width,
+                                   int height) const;
 
     int threads() const;
 
     // A process-wide renderer for frames (preview, export, effects' materialisations).
     static Renderer& shared();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,104 @@
+#include "Imaging/RenderPlan.h"
+
+namespace vantro::imaging {
+
+namespace {
+
+// Recipes from the effects have a few dozen steps; these bounds stop graphs built by loops
+// from exploding when shared nodes are expanded into a tree.
+constexpr size_t kMaxSteps = 4096;
+constexpr int kMaxDepth = 256;
+
+bool keepsOtherWhenForegroundIsClear(BlendKind k) {
+    return k != BlendKind::Minimum;
+}
+bool keepsOtherWhenBackgroundIsClear(BlendKind k) {
+    return k != BlendKind::Minimum && k != BlendKind::SourceAtop;
+}
+
+}  // namespace
+
+std::optional<RenderPlan> RenderPlan::compile(const NodePtr& root,
+                                              const AffineTransform& outputToImage) {
+    RenderPlan plan;
+    plan.keepAlive_ = root;
+    if (root)
+        plan.root_ = plan.build(*root, outputToImage, {}, 0);
+    if (plan.overflow_)
+        return std::nullopt;
+    return plan;
+}
+
+int RenderPlan::build(const Node& node, const AffineTransform& map,
+                      const std::vector<Region>& regions, int depth) {
+    if (overflow_ || depth > kMaxDepth || steps_.size() >= kMaxSteps) {
+        overflow_ = true;
+        return -1;
+    }
+    auto add = [&](PlanStep step) {
+        step.map = map;
+        steps_.push_back(std::move(step));
+        return static_cast<int>(steps_.size() - 1);
+    };
+    switch (node.kind) {
+        case NodeKind::Pixels: {
+            PlanStep s;
+            s.op = PlanStep::Op::Raster;
+            s.pixels = static_cast<const PixelsNode&>(node).pixels.get();
+            s.regions = regions;
+            s.regions.push_back({node.extent, map});
+            return add(std::move(s));
+        }
+        case NodeKind::Constant:
+        case NodeKind::Stripes: {
+            PlanStep s;
+            s.op = node.kind == NodeKind::Constant ? PlanStep::Op::Constant : PlanStep::Op::Stripes;
+            s.node = &node;
+            s.regions = regions;
+            return add(std::move(s));
+        }
+        case NodeKind::Crop: {
+            std::vector<Region> inner = regions;
+            inner.push_back({node.extent, map});
+            return build(*static_cast<const CropNode&>(node).input, map, inner, depth + 1);
+        }
+        case NodeKind::Transform: {
+            const auto& t = static_cast<const TransformNode&>(node);
+            return build(*t.input, map.concatenating(t.inverse), regions, depth + 1);
+        }
+        case NodeKind::Blend: {
+            const auto& b = static_cast<const BlendNode&>(node);
+            int fg = b.foreground ? build(*b.foreground, map, regions, depth + 1) : -1;
+            int bg = b.background ? build(*b.background, map, regions, depth + 1) : -1;
+            if (fg < 0 && bg < 0)
+                return -1;
+            if (fg < 0)
+                return keepsOtherWhenForegroundIsClear(b.blend) ? bg : -1;
+            if (bg < 0)
+                return keepsOtherWhenBackgroundIsClear(b.blend) ? fg : -1;
+            PlanStep s;
+            s.op = PlanStep::Op::Blend;
+            s.blend = b.blend;
+            s.first = fg;
+            s.second = bg;
+            return add(std::move(s));
+        }
+        case NodeKind::Mono:
+        case NodeKind::Vignette: {
+            const NodePtr& input = node.kind == NodeKind::Mono
+                                       ? static_cast<const MonoNode&>(node).input
+                                       : static_cast<const VignetteNode&>(node).input;
+            int in = build(*input, map, regions, depth + 1);
+            if (in < 0)
+                return -1;
+            PlanStep s;
+            s.op = node.kind == NodeKind::Mono ? PlanStep::Op::Mono : PlanStep::Op::Vignette;
+            s.first = in;
+            s.node = &node;
+            return add(std::move(s));
+        }
+    }
+    return -1;
+}
+
+}  // namespace vantro::imaging

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Imaging/Geometry.h"
+#include "Imaging/ImageNode.h"
+
+namespace vantro::imaging {
+
+// A point p of the output (pixel-centre coordinates) is inside when map(p) lies in rect.
+struct Region {
+    Rect rect;
+    AffineTransform map;
+};
+
+// One step of a compiled recipe. Transforms and crops are gone: every transform has been pushed
+// down into the mappings of the steps below it and every crop into the regions of the leaves,
+// because all operations other than sampling a bitmap are pointwise.
+struct PlanStep {
+    enum class Op { Raster, Constant, Stripes, Blend, Mono, Vignette };
+    Op op = Op::Constant;
+    int first = -1;   // blend: foreground; mono, vignette: input
+    int second = -1;  // blend: background
+    BlendKind blend = BlendKind::Screen;
+    AffineTransform map;          // output pixel centre → this step's own coordinates
+    std::vector<Region> regions;  // leaves: transparent outside any of them
+    const PixelBuffer* pixels = nullptr;
+    const Node* node = nullptr;  // parameters of constant, stripes and vignette steps
+};
+
+// The recipe of one render, flattened into steps evaluated row span by row span.
+class RenderPlan {
+  public:
+    // outputToImage maps output pixel coordinates (x right, y up from the bottom row) into the
+    // image. Nothing when the recipe is too large or too deep to evaluate.
+    static std::optional<RenderPlan> compile(const NodePtr& root,
+                                             const AffineTransform& outputToImage);
+
+    const std::vector<PlanStep>& steps() const { return steps_; }
+    int root() const { return root_; }  // -1: transparent everywhere
+
+  private:
+    int build(const Node& node, const AffineTransform& map, const std::vector<Region>& regions,
+              int depth);
+
+    NodePtr keepAlive_;
+    std::vector<PlanStep> steps_;
+    int root_ = -1;
+    bool overflow_ = false;
+};
+
+}  // namespace vantro::imaging

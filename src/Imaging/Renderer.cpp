@@ -1,0 +1,160 @@
+#include "Imaging/Renderer.h"
+
+#include <pthread.h>
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Imaging/ImageNode.h"
+#include "Imaging/RenderPlan.h"
+#include "Imaging/SpanEvaluator.h"
+
+namespace vantro {
+
+using imaging::RenderPlan;
+using imaging::Span;
+using imaging::SpanEvaluator;
+
+namespace {
+
+// Outputs beyond these are refused rather than allocated.
+constexpr int kMaxSide = 32768;
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+constexpr int64_t kMaxFloatPixels = int64_t{1} << 24;
+constexpr int kMaxThreads = 256;
+
+// Gives the arena's worker threads the name of their role.
+class RenderThreadNamer : public tbb::task_scheduler_observer {
+  public:
+    explicit RenderThreadNamer(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) {
+        observe(true);
+    }
+    ~RenderThreadNamer() override { observe(false); }
+    void on_scheduler_entry(bool isWorker) override {
+        if (isWorker)
+            pthread_setname_np(pthread_self(), "render");
+    }
+};
+
+bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        int64_t{width} * height > maxPixels)
+        return false;
+    return !rect.isEmpty() && !rect.isInfinite() && std::isfinite(rect.x) &&
+           std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height);
+}
+
+// Premultiplied floats → 8-bit straight RGBA, rounded.
+void writeBytes(const Span& s, int n, uint8_t* dst) {
+    std::memset(dst, 0, static_cast<size_t>(n) * 4);
+    for (int i = s.lo; i < s.hi; ++i) {
+        const float* p = s.data + 4 * i;
+        float a = std::min(p[3], 1.0f);
+        if (!(a > 0))
+            continue;
+        float scale = a >= 1.0f ? 255.0f : 255.0f / a;
+        uint8_t* o = dst + 4 * i;
+        for (int c = 0; c < 3; ++c)
+            o[c] = static_cast<uint8_t>(std::clamp(p[c] * scale, 0.0f, 255.0f) + 0.5f);
+        o[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+    }
+}
+
+void writeFloats(const Span& s, int n, float* dst) {
+    std::fill(dst, dst + static_cast<size_t>(n) * 4, 0.0f);
+    if (!s.empty())
+        std::copy(s.data + 4 * s.lo, s.data + 4 * s.hi, dst + 4 * s.lo);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    explicit Impl(int n) : threads(n), arena(n), namer(arena) {}
+    int threads;
+    tbb::task_arena arena;
+    RenderThreadNamer namer;
+
+    // Runs writeRow(evaluator, outputRowFromTop, rowFromBottom) over all rows in bands.
+    template <typename WriteChunk>
+    bool run(const Image& image, const Rect& rect, int width, int height, WriteChunk&& write) {
+        // Output pixel centres (i + ½, r + ½), r counted from the bottom, into image space.
+        AffineTransform outputToImage{rect.width / width,   0,      0,
+                                      rect.height / height, rect.x, rect.y};
+        auto plan = RenderPlan::compile(image.node(), outputToImage);
+        if (!plan)
+            return false;
+        tbb::enumerable_thread_specific<SpanEvaluator> evaluators(
+            [&plan] { return SpanEvaluator(*plan); });
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<int>(0, height),
+                              [&](const tbb::blocked_range<int>& rows) {
+                                  SpanEvaluator& ev = evaluators.local();
+                                  for (int j = rows.begin(); j != rows.end(); ++j) {
+                                      int r = height - 1 - j;
+                                      for (int x0 = 0; x0 < width; x0 += SpanEvaluator::kChunk) {
+                                          int n = std::min(SpanEvaluator::kChunk, width - x0);
+                                          write(ev.evaluate(r, x0, n), j, x0, n);
+                                      }
+                                  }
+                              });
+        });
+        return true;
+    }
+};
+
+Renderer::Renderer(int threads) {
+    int n = threads > 0 ? threads : tbb::info::default_concurrency();
+    impl_ = std::make_unique<Impl>(std::clamp(n, 1, kMaxThreads));
+}
+
+Renderer::~Renderer() = default;
+
+int Renderer::threads() const {
+    return impl_->threads;
+}
+
+std::shared_ptr<PixelBuffer> Renderer::render(const Image& image, const Rect& rect, int width,
+                                              int height) const {
+    if (!validRequest(rect, width, height, kMaxPixels))
+        return std::make_shared<PixelBuffer>();
+    auto out = PixelBuffer::make(width, height);
+    if (!render(image, rect, width, height, out->data.data(), out->stride))
+        return std::make_shared<PixelBuffer>();
+    return out;
+}
+
+bool Renderer::render(const Image& image, const Rect& rect, int width, int height, uint8_t* out,
+                      int stride) const {
+    if (!out || !validRequest(rect, width, height, kMaxPixels) || stride < width * 4)
+        return false;
+    return impl_->run(image, rect, width, height, [&](const Span& s, int j, int x0, int n) {
+        writeBytes(s, n, out + static_cast<size_t>(j) * stride + static_cast<size_t>(x0) * 4);
+    });
+}
+
+std::vector<float> Renderer::renderFloat(const Image& image, const Rect& rect, int width,
+                                         int height) const {
+    if (!validRequest(rect, width, height, kMaxFloatPixels))
+        return {};
+    std::vector<float> out(static_cast<size_t>(width) * height * 4);
+    bool ok = impl_->run(image, rect, width, height, [&](const Span& s, int j, int x0, int n) {
+        writeFloats(s, n, out.data() + (static_cast<size_t>(j) * width + x0) * 4);
+    });
+    if (!ok)
+        return {};
+    return out;
+}
+
+Renderer& Renderer::shared() {
+    static Renderer renderer(0);
+    return renderer;
+}
+
+}  // namespace vantro

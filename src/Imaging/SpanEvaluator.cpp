@@ -1,0 +1,227 @@
+#include "Imaging/SpanEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Imaging/BlendKernels.h"
+#include "Imaging/RasterSampler.h"
+
+namespace vantro::imaging {
+
+namespace {
+
+bool inside(const Region& r, int i, double py) {
+    double px = i + 0.5;
+    double u = r.map.a * px + r.map.c * py + r.map.tx;
+    double v = r.map.b * px + r.map.d * py + r.map.ty;
+    return u >= r.rect.x && u < r.rect.x + r.rect.width && v >= r.rect.y &&
+           v < r.rect.y + r.rect.height;
+}
+
+// Narrows [lo, hi) to the columns whose centre satisfies L ≤ k·(i + ½) + c0 < U.
+void solveAxis(double k, double c0, double L, double U, double& lo, double& hi) {
+    if (k == 0) {
+        if (!(c0 >= L && c0 < U))
+            hi = lo;
+        return;
+    }
+    double t1 = (L - c0) / k, t2 = (U - c0) / k;
+    double a, b;
+    if (k > 0) {
+        a = std::ceil(t1 - 0.5);
+        b = std::ceil(t2 - 0.5);
+    } else {
+        a = std::floor(t2 - 0.5) + 1;
+        b = std::floor(t1 - 0.5) + 1;
+    }
+    if (std::isnan(a) || std::isnan(b)) {
+        hi = lo;
+        return;
+    }
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+}
+
+// Columns of [lo, hi) (absolute) inside a region on the row at py.
+void clipToRegion(const Region& r, double py, int& lo, int& hi) {
+    if (hi <= lo)
+        return;
+    double dlo = lo, dhi = hi;
+    solveAxis(r.map.a, r.map.c * py + r.map.tx, r.rect.x, r.rect.x + r.rect.width, dlo, dhi);
+    solveAxis(r.map.b, r.map.d * py + r.map.ty, r.rect.y, r.rect.y + r.rect.height, dlo, dhi);
+    if (!(dhi > dlo)) {
+        hi = lo;
+        return;
+    }
+    const int start = lo, end = hi;
+    int a = static_cast<int>(dlo), b = static_cast<int>(dhi);
+    // The division may land one column off at a boundary; the point test decides.
+    for (int k = 0; k < 3 && a < b && !inside(r, a, py); ++k)
+        ++a;
+    for (int k = 0; k < 3 && a > start && inside(r, a - 1, py); ++k)
+        --a;
+    for (int k = 0; k < 3 && b > a && !inside(r, b - 1, py); ++k)
+        --b;
+    for (int k = 0; k < 3 && b < end && inside(r, b, py); ++k)
+        ++b;
+    lo = a;
+    hi = std::max(a, b);
+}
+
+void fill(float* data, int lo, int hi, const Rgba& c) {
+    for (int i = lo; i < hi; ++i) {
+        data[4 * i + 0] = c.r;
+        data[4 * i + 1] = c.g;
+        data[4 * i + 2] = c.b;
+        data[4 * i + 3] = c.a;
+    }
+}
+
+bool keepsForeground(BlendKind k) {
+    return k != BlendKind::Minimum && k != BlendKind::SourceAtop;
+}
+
+}  // namespace
+
+SpanEvaluator::SpanEvaluator(const RenderPlan& plan)
+    : plan_(plan), buffers_(new float[std::max<size_t>(1, plan.steps().size()) * kChunk * 4]) {}
+
+Span SpanEvaluator::evaluate(int row, int x0, int n) {
+    if (plan_.root() < 0 || n <= 0)
+        return {};
+    return eval(plan_.root(), row + 0.5, x0, std::min(n, kChunk));
+}
+
+Span SpanEvaluator::leafRange(const PlanStep& step, int index, double py, int x0, int n) const {
+    int lo = x0, hi = x0 + n;
+    for (const Region& r : step.regions)
+        clipToRegion(r, py, lo, hi);
+    float* data = buffers_.get() + static_cast<size_t>(index) * kChunk * 4;
+    return {data, lo - x0, std::max(lo, hi) - x0};
+}
+
+Span SpanEvaluator::eval(int index, double py, int x0, int n) {
+    const PlanStep& step = plan_.steps()[index];
+    switch (step.op) {
+        case PlanStep::Op::Raster: {
+            Span s = leafRange(step, index, py, x0, n);
+            if (!s.empty())
+                sampleRasterRow(*step.pixels, step.map, py, x0 + s.lo, x0 + s.hi, s.data + 4 * s.lo,
+                                scratch_);
+            return s;
+        }
+        case PlanStep::Op::Constant: {
+            Span s = leafRange(step, index, py, x0, n);
+            fill(s.data, s.lo, s.hi, static_cast<const ConstantNode&>(*step.node).color);
+            return s;
+        }
+        case PlanStep::Op::Stripes: {
+            Span s = leafRange(step, index, py, x0, n);
+            if (!s.empty())
+                stripes(step, py, x0, s);
+            return s;
+        }
+        case PlanStep::Op::Mono: {
+            Span s = eval(step.first, py, x0, n);
+            for (int i = s.lo; i < s.hi; ++i) {
+                float* p = s.data + 4 * i;
+                float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+                p[0] = p[1] = p[2] = y;
+            }
+            return s;
+        }
+        case PlanStep::Op::Vignette: {
+            Span s = eval(step.first, py, x0, n);
+            if (!s.empty())
+                vignette(step, py, x0, s);
+            return s;
+        }
+        case PlanStep::Op::Blend: {
+            Span fg = eval(step.first, py, x0, n);
+            Span bg = eval(step.second, py, x0, n);
+            return blend(step, fg, bg);
+        }
+    }
+    return {};
+}
+
+Span SpanEvaluator::blend(const PlanStep& step, Span fg, Span bg) {
+    const BlendKind kind = step.blend;
+    if (fg.empty())
+        return kind == BlendKind::Minimum ? Span{} : bg;
+    if (bg.empty())
+        return keepsForeground(kind) ? fg : Span{};
+    const int ol = std::max(fg.lo, bg.lo), oh = std::min(fg.hi, bg.hi);
+    if (ol < oh)
+        blendPixels(kind, fg.data + 4 * ol, bg.data + 4 * ol, oh - ol);
+    if (kind == BlendKind::SourceAtop)
+        return bg;
+    if (kind == BlendKind::Minimum)
+        return ol < oh ? Span{bg.data, ol, oh} : Span{};
+    // Outside the background, these blends give the foreground; between disjoint spans, nothing.
+    const int L = std::min(fg.lo, bg.lo), H = std::max(fg.hi, bg.hi);
+    auto outsideBackground = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            float* o = bg.data + 4 * i;
+            if (i >= fg.lo && i < fg.hi)
+                std::memcpy(o, fg.data + 4 * i, 4 * sizeof(float));
+            else
+                std::memset(o, 0, 4 * sizeof(float));
+        }
+    };
+    outsideBackground(L, bg.lo);
+    outsideBackground(bg.hi, H);
+    return {bg.data, L, H};
+}
+
+void SpanEvaluator::stripes(const PlanStep& step, double py, int x0, Span s) const {
+    const auto& node = static_cast<const StripesNode&>(*step.node);
+    const double edge = 0.5 * (1 - node.sharpness);
+    auto colorAt = [&](double u, float* o) {
+        double g = (u - node.centerX) / node.width;
+        double m;
+        if (edge <= 0) {
+            m = std::fmod(std::floor(g), 2.0) == 0 ? 0 : 1;
+        } else {
+            // tri: 0 at the middle of a colour0 stripe, 1 at the middle of a colour1 stripe.
+            double h = (g + 0.5) / 2;
+            double tri = std::abs(2 * (h - std::floor(h)) - 1);
+            double t = std::clamp((tri - (0.5 - edge)) / (2 * edge), 0.0, 1.0);
+            m = t * t * (3 - 2 * t);
+        }
+        float mf = static_cast<float>(m);
+        o[0] = node.color0.r + (node.color1.r - node.color0.r) * mf;
+        o[1] = node.color0.g + (node.color1.g - node.color0.g) * mf;
+        o[2] = node.color0.b + (node.color1.b - node.color0.b) * mf;
+        o[3] = node.color0.a + (node.color1.a - node.color0.a) * mf;
+    };
+    const AffineTransform& m = step.map;
+    if (m.a == 0) {
+        // The stripes run along this row: one colour for the whole span.
+        float c[4];
+        colorAt(m.c * py + m.tx, c);
+        fill(s.data, s.lo, s.hi, {c[0], c[1], c[2], c[3]});
+        return;
+    }
+    for (int i = s.lo; i < s.hi; ++i)
+        colorAt(m.a * (x0 + i + 0.5) + m.c * py + m.tx, s.data + 4 * i);
+}
+
+void SpanEvaluator::vignette(const PlanStep& step, double py, int x0, Span s) const {
+    const auto& node = static_cast<const VignetteNode&>(*step.node);
+    const AffineTransform& m = step.map;
+    const double k = node.falloff, intensity = node.intensity;
+    for (int i = s.lo; i < s.hi; ++i) {
+        double px = x0 + i + 0.5;
+        double du = m.a * px + m.c * py + m.tx - node.center.x;
+        double dv = m.b * px + m.d * py + m.ty - node.center.y;
+        double q = 1 / (1 + k * (du * du + dv * dv));
+        float mult = static_cast<float>(std::max(0.0, 1 + intensity * (q * q - 1)));
+        float* p = s.data + 4 * i;
+        for (int c = 0; c < 3; ++c)
+            p[c] = std::min(p[c] * mult, p[3]);
+    }
+}
+
+}  // namespace vantro::imaging
