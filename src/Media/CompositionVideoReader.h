@@ -33,6 +33,9 @@ class CompositionVideoReader {
     virtual std::string error() const = 0;
     // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;
+    // Largest pixel size of the upright picture (0, 0, the default: the track's own size); frames
+    // are decoded scaled down to fit, keeping their aspect, so a small preview decodes small.
+    virtual void setMaximumSize(Size size) { (void)size; }
 };
 
 }  // namespace vantro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ class ImageGenerator {
     // The same as a bitmap (thumbnails).
     virtual std::shared_ptr<const PixelBuffer> copyPixels(MediaTime time, MediaTime* actualTime,
                                                           std::string* error) = 0;
+
+    // Work done so far: seeks made and pictures decoded (diagnostics and benchmarks).
+    struct Statistics {
+        int seeks = 0;
+        int64_t decodedFrames = 0;
+    };
+    virtual Statistics statistics() const { return {}; }
 };
 
 }  // namespace vantro

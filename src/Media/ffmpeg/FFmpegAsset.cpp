@@ -1,0 +1,103 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Media/Asset.h"
+#include "Media/ffmpeg/FFmpegOrientation.h"
+#include "Media/ffmpeg/FFmpegPtr.h"
+#include "Media/ffmpeg/FFmpegTime.h"
+
+namespace vantro {
+namespace {
+
+// Demuxers that read still pictures. A single PNG or JPEG opens as a one-frame "video", which
+// must not pass for a movie.
+bool isStillImageFormat(const AVInputFormat* format) {
+    if (!format || !format->name)
+        return false;
+    std::string_view name = format->name;
+    if (name == "image2" || name == "gif" || name == "mjpeg" || name == "webp")
+        return true;
+    return name.size() > 5 && name.substr(name.size() - 5) == "_pipe";
+}
+
+MediaTime streamDuration(const AVStream* st, const AVFormatContext* fmt) {
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        return ff::timeOfTicks(st->duration, st->time_base);
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+        return MediaTime::make(fmt->duration, AV_TIME_BASE);
+    return MediaTime::zero();
+}
+
+double frameRateOf(const AVStream* st) {
+    AVRational r = st->avg_frame_rate;
+    if (r.num <= 0 || r.den <= 0)
+        r = st->r_frame_rate;
+    if (r.num <= 0 || r.den <= 0)
+        return 0;
+    return av_q2d(r);
+}
+
+std::shared_ptr<Asset> failed(const std::string& path, std::string error) {
+    return std::make_shared<Asset>(path, MediaTime::zero(),
+                                   std::vector<std::shared_ptr<const AssetTrack>>{},
+                                   std::move(error));
+}
+
+}  // namespace
+
+std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
+    if (path.empty())
+        return failed(path, "no file given");
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (rc < 0)
+        return failed(path, "cannot open " + path + ": " + ff::errorText(rc));
+    ff::FormatInputPtr fmt(raw);
+    rc = avformat_find_stream_info(fmt.get(), nullptr);
+    if (rc < 0)
+        return failed(path, "cannot read the streams of " + path + ": " + ff::errorText(rc));
+    if (isStillImageFormat(fmt->iformat))
+        return failed(path, path + " is a still image, not a movie");
+
+    std::vector<std::shared_ptr<const AssetTrack>> tracks;
+    MediaTime duration = MediaTime::zero();
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        auto track = std::make_shared<AssetTrack>();
+        track->assetURL = path;
+        track->trackID = static_cast<int32_t>(i) + 1;
+        track->streamIndex = static_cast<int>(i);
+        bool decodable = avcodec_find_decoder(par->codec_id) != nullptr;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && decodable &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && par->width > 0 && par->height > 0) {
+            // Cover art of a music file is a picture too; it is not a video track.
+            track->mediaType = MediaType::video;
+            track->naturalSize = {static_cast<double>(par->width),
+                                  static_cast<double>(par->height)};
+            track->preferredTransform = ff::preferredTransformOf(st);
+            track->nominalFrameRate = frameRateOf(st);
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO && decodable && par->sample_rate > 0) {
+            track->mediaType = MediaType::audio;
+            track->sampleRate = par->sample_rate;
+            track->channelCount = par->ch_layout.nb_channels;
+        }
+        if (track->mediaType != MediaType::other) {
+            track->timeRange = {MediaTime::zero(), streamDuration(st, fmt.get())};
+            if (duration < track->timeRange.end())
+                duration = track->timeRange.end();
+        }
+        tracks.push_back(std::move(track));
+    }
+
+    bool usable = false;
+    for (const auto& t : tracks)
+        usable = usable || t->mediaType != MediaType::other;
+    if (!usable)
+        return failed(path, path + " has no audio or video that can be decoded");
+    return std::make_shared<Asset>(path, duration, std::move(tracks), std::string());
+}
+
+}  // namespace vantro

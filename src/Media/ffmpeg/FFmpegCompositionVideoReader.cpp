@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <vector>
+
+#include "Media/CompositionVideoReader.h"
+#include "Media/ffmpeg/FFmpegTrackPictures.h"
+
+namespace vantro {
+namespace {
+
+// Reads a composition's first video track frame by frame: output time → segment → source time →
+// the picture shown there. Sequential reads only decode forward.
+class FFmpegCompositionVideoReader final : public CompositionVideoReader {
+  public:
+    FFmpegCompositionVideoReader(const MutableComposition& composition, MediaTime frameDuration)
+        : frameDuration_(frameDuration), duration_(composition.playbackDuration()) {
+        auto tracks = composition.tracksWithMediaType(MediaType::video);
+        if (tracks.empty()) {
+            error_ = "the composition has no video track";
+            return;
+        }
+        segments_ = tracks.front()->segments();
+        transform_ = tracks.front()->preferredTransform();
+        naturalSize_ = tracks.front()->naturalSize();
+    }
+
+    bool seek(MediaTime outputTime) override {
+        if (!outputTime.isValid())
+            return false;
+        if (outputTime < MediaTime::zero())
+            outputTime = MediaTime::zero();
+        // The first frame at or after the time: ⌈time / frameDuration⌉.
+        ff::Fraction frames = ff::Fraction::of(outputTime) / ff::Fraction::of(frameDuration_);
+        int64_t index = -ff::Fraction{-frames.num, frames.den}.floor();
+        nextIndex_ = std::max<int64_t>(0, index);
+        segmentHint_ = 0;
+        // A failure is tied to the place it happened; reading elsewhere may well work.
+        if (!segments_.empty())
+            error_.clear();
+        return true;
+    }
+
+    std::optional<Frame> nextFrame() override {
+        if (!error_.empty())
+            return std::nullopt;
+        MediaTime t = MediaTime::make(nextIndex_ * frameDuration_.value, frameDuration_.timescale);
+        if (t >= duration_)
+            return std::nullopt;
+        const CompositionSegment* segment = segmentAt(t);
+        if (!segment)
+            return std::nullopt;
+        Frame frame{t, nullptr, transform_};
+        if (segment->isEmpty()) {
+            frame.pixels = blackFrame();
+        } else {
+            if (!openSource(*segment->sourceTrack))
+                return std::nullopt;
+            // The source time exactly, so that a picture starting right at it is the one shown.
+            ff::Fraction source = ff::Fraction::of(segment->source.start) +
+                                  (ff::Fraction::of(t) - ff::Fraction::of(segment->target.start)) *
+                                      ff::Fraction::of(segment->source.duration) /
+                                      ff::Fraction::of(segment->target.duration);
+            int width = 0, height = 0;
+            ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
+                                 &width, &height);
+            frame.pixels = pictures_->pixelsAt(source, width, height);
+            if (!frame.pixels) {
+                error_ = pictures_->error();
+                return std::nullopt;
+            }
+        }
+        ++nextIndex_;
+        return frame;
+    }
+
+    std::string error() const override { return error_; }
+    MediaTime duration() const override { return duration_; }
+    void setMaximumSize(Size size) override {
+        maximumSize_ = size;
+        black_.reset();
+    }
+
+  private:
+    const CompositionSegment* segmentAt(MediaTime t) {
+        if (segmentHint_ >= segments_.size() || segments_[segmentHint_].target.start > t)
+            segmentHint_ = 0;
+        for (size_t i = segmentHint_; i < segments_.size(); ++i) {
+            const auto& s = segments_[i];
+            if (s.target.containsTime(t) && s.target.duration > MediaTime::zero()) {
+                segmentHint_ = i;
+                return &s;
+            }
+        }
+        return nullptr;
+    }
+
+    bool openSource(const AssetTrack& track) {
+        if (pictures_ && pictures_->url() == track.assetURL &&
+            pictures_->streamIndex() == track.streamIndex)
+            return true;
+        std::string error;
+        pictures_ = ff::TrackPictures::open(track, &error);
+        if (!pictures_)
+            error_ = error;
+        return pictures_ != nullptr;
+    }
+
+    // What an empty stretch of the track shows.
+    std::shared_ptr<const PixelBuffer> blackFrame() {
+        if (!black_) {
+            int width = 0, height = 0;
+            ff::codedSizeFitting(naturalSize_, transform_, maximumSize_, &width, &height);
+            auto b = PixelBuffer::make(std::max(1, width), std::max(1, height));
+            for (size_t i = 3; i < b->data.size(); i += 4)
+                b->data[i] = 255;
+            black_ = std::move(b);
+        }
+        return black_;
+    }
+
+    const MediaTime frameDuration_;
+    const MediaTime duration_;
+    std::vector<CompositionSegment> segments_;
+    AffineTransform transform_;
+    Size naturalSize_;
+    Size maximumSize_;
+    int64_t nextIndex_ = 0;
+    size_t segmentHint_ = 0;
+    std::unique_ptr<ff::TrackPictures> pictures_;
+    std::shared_ptr<const PixelBuffer> black_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<CompositionVideoReader> CompositionVideoReader::make(
+    const MutableComposition& composition, MediaTime frameDuration) {
+    if (!frameDuration.isValid() || frameDuration <= MediaTime::zero())
+        frameDuration = MediaTime::make(1, 30);
+    return std::make_unique<FFmpegCompositionVideoReader>(composition, frameDuration);
+}
+
+}  // namespace vantro

@@ -1,0 +1,142 @@
+#include "Media/ffmpeg/FFmpegFrameCursor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Media/ffmpeg/FFmpegTime.h"
+
+namespace vantro::ff {
+
+FrameCursor::FrameCursor(std::unique_ptr<VideoDecoder> decoder) : decoder_(std::move(decoder)) {}
+
+const AVFrame* FrameCursor::fail(std::string error) {
+    error_ = error.empty() ? "no picture could be decoded" : std::move(error);
+    return nullptr;
+}
+
+void FrameCursor::makeCurrent(FramePtr frame) {
+    current_ = std::move(frame);
+    lookaheadFetched_ = false;
+    ++serial_;
+}
+
+bool FrameCursor::fetchLookahead() {
+    lookahead_ = decoder_->decodeNext();
+    lookaheadFetched_ = true;
+    if (!lookahead_)
+        return false;
+    ++decoded_;
+    if (fresh_) {
+        firstPts_ = lookahead_->pts;
+        fresh_ = false;
+    }
+    return true;
+}
+
+bool FrameCursor::holdsFrameFor(int64_t ticks) const {
+    if (!current_ || !lookaheadFetched_)
+        return false;
+    if (current_->pts > ticks && current_->pts != firstPts_)
+        return false;
+    return lookahead_ ? ticks < lookahead_->pts : true;
+}
+
+bool FrameCursor::shouldSeek(int64_t ticks) const {
+    if (current_ && ticks < current_->pts)
+        return current_->pts != firstPts_;
+    // At the end of the stream the last picture stays; seeking again finds nothing new.
+    if (current_ && lookaheadFetched_ && !lookahead_)
+        return false;
+    int64_t position;
+    if (lookaheadFetched_ && lookahead_)
+        position = lookahead_->pts;
+    else if (current_)
+        position = current_->pts;
+    else if (fresh_)
+        position = decoder_->originTicks() - 1;
+    else
+        return true;
+    if (auto key = decoder_->indexedKeyframeAtOrBefore(ticks))
+        return *key > position;
+    // Without an index, decoding up to two seconds forward is cheaper than a seek.
+    return ticks - position > ticksOfSeconds(2.0, decoder_->timeBase());
+}
+
+bool FrameCursor::seekTo(int64_t ticks) {
+    ++seeks_;
+    current_.reset();
+    lookahead_.reset();
+    lookaheadFetched_ = false;
+    fresh_ = false;
+    const int64_t start = decoder_->originTicks();
+    int64_t target = ticks;
+    int64_t back = std::max(decoder_->frameTicks(), ticksOfSeconds(1.0, decoder_->timeBase()));
+    // The keyframe a seek lands on can still start after the target (reordered pictures,
+    // container indexes of decoding times); step back until it does not.
+    for (int attempt = 0;; ++attempt) {
+        bool toStart = attempt >= 4 || target <= start;
+        bool ok = toStart ? decoder_->seekToStart() : decoder_->seek(target);
+        fresh_ = ok && toStart;
+        if (!ok && toStart)
+            return false;
+        if (ok && fetchLookahead() && (lookahead_->pts <= ticks || toStart))
+            return true;
+        if (toStart)
+            return false;
+        target -= back;
+        back *= 2;
+    }
+}
+
+const AVFrame* FrameCursor::frameAt(int64_t ticks) {
+    error_.clear();
+    if (!holdsFrameFor(ticks)) {
+        if (shouldSeek(ticks) && !seekTo(ticks))
+            return fail(decoder_->error());
+        while (true) {
+            if (!lookaheadFetched_ && !fetchLookahead())
+                break;
+            if (!lookahead_ || lookahead_->pts > ticks)
+                break;
+            makeCurrent(std::move(lookahead_));
+        }
+        if (!current_) {
+            if (!lookahead_)
+                return fail(decoder_->error());
+            // The stream starts after the requested time: its first picture is shown.
+            makeCurrent(std::move(lookahead_));
+            fetchLookahead();
+        }
+    }
+    if (lookaheadFetched_ && !lookahead_) {
+        // The stream has ended after the current picture.
+        const VideoDecoder& d = *decoder_;
+        if (!d.error().empty() && ticks >= current_->pts + d.frameTicks())
+            return fail(d.error());
+        int64_t slack = std::max(2 * d.frameTicks(), ticksOfSeconds(0.2, d.timeBase()));
+        if (d.error().empty() && ticks >= current_->pts + slack &&
+            current_->pts + slack < d.declaredEndTicks()) {
+            char text[160];
+            std::snprintf(
+                text, sizeof text,
+                "the video stops at %.2f s, before its end at %.2f s: the file is "
+                "damaged or incomplete",
+                timeOfTicks(current_->pts - d.originTicks(), d.timeBase()).seconds(),
+                timeOfTicks(d.declaredEndTicks() - d.originTicks(), d.timeBase()).seconds());
+            return fail(text);
+        }
+    }
+    return current_.get();
+}
+
+const AVFrame* FrameCursor::nearbyFrameAt(int64_t ticks) {
+    error_.clear();
+    if (holdsFrameFor(ticks))
+        return current_.get();
+    if (!seekTo(ticks))
+        return fail(decoder_->error());
+    makeCurrent(std::move(lookahead_));
+    return current_.get();
+}
+
+}  // namespace vantro::ff

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Media/ffmpeg/FFmpegVideoDecoder.h"
+
+namespace vantro::ff {
+
+// Finds the picture shown at a stream time: the last one starting at or before it. Requests at
+// increasing times decode forward; a request behind the cursor, or past the next keyframe, seeks
+// to the keyframe at or before it and decodes forward from there. One thread at a time.
+class FrameCursor {
+  public:
+    explicit FrameCursor(std::unique_ptr<VideoDecoder> decoder);
+
+    // The picture shown at `ticks` (the first picture for a time before it); null on failure,
+    // with error() saying why. Stays valid until the next call.
+    const AVFrame* frameAt(int64_t ticks);
+    // The keyframe at or before `ticks` (what a seek lands on), unless the picture shown at
+    // `ticks` is already at hand, which is returned instead. Null on failure.
+    const AVFrame* nearbyFrameAt(int64_t ticks);
+    // Changes whenever a call returns another picture than the previous call.
+    uint64_t serial() const { return serial_; }
+    const std::string& error() const { return error_; }
+    const VideoDecoder& decoder() const { return *decoder_; }
+
+    // Work done so far, for tests and benchmarks.
+    int seekCount() const { return seeks_; }
+    int64_t decodedCount() const { return decoded_; }
+
+  private:
+    bool holdsFrameFor(int64_t ticks) const;
+    bool shouldSeek(int64_t ticks) const;
+    bool seekTo(int64_t ticks);
+    bool fetchLookahead();
+    void makeCurrent(FramePtr frame);
+    const AVFrame* fail(std::string error);
+
+    std::unique_ptr<VideoDecoder> decoder_;
+    FramePtr current_;    // the picture returned last
+    FramePtr lookahead_;  // the next picture in presentation order, once fetched
+    bool lookaheadFetched_ = false;
+    bool fresh_ = true;                  // nothing decoded since the file was opened
+    int64_t firstPts_ = AV_NOPTS_VALUE;  // of the stream's first picture, once seen
+    uint64_t serial_ = 0;
+    int seeks_ = 0;
+    int64_t decoded_ = 0;
+    std::string error_;
+};
+
+}  // namespace vantro::ff

@@ -1,0 +1,83 @@
+#include "Media/ffmpeg/FFmpegPictureConverter.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace vantro::ff {
+namespace {
+
+int swsColorspaceOf(const AVFrame* f) {
+    switch (f->colorspace) {
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        case AVCOL_SPC_SMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_FCC:
+            return SWS_CS_FCC;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+            return SWS_CS_ITU601;
+        default:
+            // Untagged: HD pictures are BT.709 by convention, smaller ones BT.601.
+            return f->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool isFullRangeFormat(AVPixelFormat f) {
+    return f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P ||
+           f == AV_PIX_FMT_YUVJ440P || f == AV_PIX_FMT_YUVJ411P;
+}
+
+}  // namespace
+
+void fitWithin(int width, int height, double maxWidth, double maxHeight, int* outWidth,
+               int* outHeight) {
+    double scale = 1;
+    if (maxWidth > 0 && width > 0)
+        scale = std::min(scale, maxWidth / width);
+    if (maxHeight > 0 && height > 0)
+        scale = std::min(scale, maxHeight / height);
+    *outWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
+    *outHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
+}
+
+std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int width,
+                                                       int height) {
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return nullptr;
+    if (width <= 0 || height <= 0) {
+        width = frame->width;
+        height = frame->height;
+    }
+    auto format = static_cast<AVPixelFormat>(frame->format);
+    bool shrinking = width < frame->width || height < frame->height;
+    // Area averaging keeps small previews free of aliasing; same size needs only chroma upsampling.
+    int flags = (shrinking ? SWS_AREA : SWS_BILINEAR) | SWS_ACCURATE_RND;
+    sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, format, width,
+                                    height, AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr));
+    if (!sws_)
+        return nullptr;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
+        int srcRange = frame->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(format);
+        sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(swsColorspaceOf(frame)), srcRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+    auto out = PixelBuffer::make(width, height);
+    uint8_t* dst[4] = {out->data.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {out->stride, 0, 0, 0};
+    int rows =
+        sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    if (rows != height)
+        return nullptr;
+    return out;
+}
+
+}  // namespace vantro::ff

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "Imaging/PixelBuffer.h"
+#include "Media/ffmpeg/FFmpegPtr.h"
+
+namespace vantro::ff {
+
+// Turns decoded pictures into RGBA8 bitmaps (top row first), optionally scaled. Keeps one
+// scaler, rebuilt only when the picture format or the sizes change. One thread at a time.
+class PictureConverter {
+  public:
+    // `width` × `height` of 0 keeps the picture's size. Null when swscale refuses the format.
+    std::shared_ptr<PixelBuffer> convert(const AVFrame* frame, int width = 0, int height = 0);
+
+  private:
+    SwsPtr sws_;
+};
+
+// The largest size within `maximum` with the aspect of `size` (never enlarged); a zero component
+// of `maximum` leaves that direction free. Components rounded, at least 1.
+void fitWithin(int width, int height, double maxWidth, double maxHeight, int* outWidth,
+               int* outHeight);
+
+}  // namespace vantro::ff

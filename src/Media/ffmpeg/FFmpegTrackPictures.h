@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Imaging/Geometry.h"
+#include "Imaging/PixelBuffer.h"
+#include "Media/Asset.h"
+#include "Media/MediaTime.h"
+#include "Media/ffmpeg/FFmpegFrameCursor.h"
+#include "Media/ffmpeg/FFmpegPictureConverter.h"
+#include "Media/ffmpeg/FFmpegTime.h"
+
+namespace vantro::ff {
+
+// Bitmaps of one video track by source time, shared by the composition reader and the still
+// generator: a frame cursor plus conversion, reusing the last bitmap while the same picture is
+// shown (slow motion repeats pictures). One thread at a time.
+class TrackPictures {
+  public:
+    // Nothing, with `error` set, when the track's file cannot be decoded.
+    static std::unique_ptr<TrackPictures> open(const AssetTrack& track, std::string* error);
+
+    const std::string& url() const { return url_; }
+    int streamIndex() const { return streamIndex_; }
+    AVRational timeBase() const { return cursor_.decoder().timeBase(); }
+    // Stream ticks of an exact source time, rounded down (see floorTicks).
+    int64_t ticksOf(const Fraction& sourceSeconds) const;
+    // The source time of stream ticks.
+    MediaTime timeOf(int64_t ticks) const;
+
+    // The picture shown at `sourceSeconds` as `width` × `height` RGBA (0: coded size). With
+    // `nearby`, the keyframe at or before the time will do (see FrameCursor::nearbyFrameAt).
+    // Null on failure, with error() saying why. `shownAt` receives the picture's own time.
+    std::shared_ptr<const PixelBuffer> pixelsAt(const Fraction& sourceSeconds, int width,
+                                                int height, bool nearby = false,
+                                                MediaTime* shownAt = nullptr);
+    const std::string& error() const { return error_; }
+    const FrameCursor& cursor() const { return cursor_; }
+
+  private:
+    TrackPictures(const AssetTrack& track, std::unique_ptr<VideoDecoder> decoder);
+
+    std::string url_;
+    int streamIndex_;
+    FrameCursor cursor_;
+    PictureConverter converter_;
+    uint64_t serial_ = 0;
+    int width_ = 0, height_ = 0;
+    std::shared_ptr<const PixelBuffer> pixels_;
+    std::string error_;
+};
+
+// The size of a coded picture scaled to fit `maximum` once turned by `transform` (the maximum is
+// meant for the upright picture); `maximum` of (0, 0) keeps the coded size.
+void codedSizeFitting(Size coded, const AffineTransform& transform, Size maximum, int* width,
+                      int* height);
+
+}  // namespace vantro::ff

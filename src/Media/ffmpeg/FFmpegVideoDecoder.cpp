@@ -1,0 +1,185 @@
+#include "Media/ffmpeg/FFmpegVideoDecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "Media/ffmpeg/FFmpegTime.h"
+
+namespace vantro::ff {
+
+std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int streamIndex,
+                                                 std::string* error) {
+    auto fail = [&](std::string text) -> std::unique_ptr<VideoDecoder> {
+        if (error)
+            *error = std::move(text);
+        return nullptr;
+    };
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (rc < 0)
+        return fail("cannot open " + path + ": " + errorText(rc));
+    std::unique_ptr<VideoDecoder> d(new VideoDecoder);
+    d->format_.reset(raw);
+    rc = avformat_find_stream_info(raw, nullptr);
+    if (rc < 0)
+        return fail("cannot read the streams of " + path + ": " + errorText(rc));
+    if (streamIndex < 0 || streamIndex >= static_cast<int>(raw->nb_streams) ||
+        raw->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return fail(path + " has no video stream " + std::to_string(streamIndex));
+    // Only the picture is demuxed; the other streams' packets are skipped in the container.
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        if (static_cast<int>(i) != streamIndex)
+            raw->streams[i]->discard = AVDISCARD_ALL;
+    }
+    d->stream_ = raw->streams[streamIndex];
+    d->streamIndex_ = streamIndex;
+
+    const AVCodec* codec = avcodec_find_decoder(d->stream_->codecpar->codec_id);
+    if (!codec)
+        return fail(path + ": no decoder for " +
+                    std::string(avcodec_get_name(d->stream_->codecpar->codec_id)));
+    d->codec_.reset(avcodec_alloc_context3(codec));
+    if (!d->codec_)
+        return fail("out of memory");
+    rc = avcodec_parameters_to_context(d->codec_.get(), d->stream_->codecpar);
+    if (rc < 0)
+        return fail(path + ": " + errorText(rc));
+    d->codec_->pkt_timebase = d->stream_->time_base;
+    // Frame threads decode several pictures at once; two to four pay off without hogging cores
+    // that rendering and encoding need.
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    d->codec_->thread_count = static_cast<int>(std::clamp(cores, 2u, 4u));
+    d->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    rc = avcodec_open2(d->codec_.get(), codec, nullptr);
+    if (rc < 0)
+        return fail(path + ": cannot open the decoder: " + errorText(rc));
+
+    AVRational tb = d->stream_->time_base;
+    if (raw->start_time != AV_NOPTS_VALUE)
+        d->origin_ = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, tb);
+    else if (d->stream_->start_time != AV_NOPTS_VALUE)
+        d->origin_ = d->stream_->start_time;
+    if (d->stream_->duration != AV_NOPTS_VALUE && d->stream_->duration > 0) {
+        int64_t start =
+            d->stream_->start_time != AV_NOPTS_VALUE ? d->stream_->start_time : d->origin_;
+        d->declaredEnd_ = start + d->stream_->duration;
+    } else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
+        d->declaredEnd_ = d->origin_ + av_rescale_q(raw->duration, AV_TIME_BASE_Q, tb);
+    }
+    AVRational rate = d->stream_->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = d->stream_->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        d->frameTicks_ = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), tb));
+    else
+        d->frameTicks_ = ticksOfSeconds(1.0 / 30, tb);
+    return d;
+}
+
+void VideoDecoder::resetAfterSeek() {
+    avcodec_flush_buffers(codec_.get());
+    draining_ = false;
+    finished_ = false;
+    error_.clear();
+    lastPts_ = AV_NOPTS_VALUE;
+}
+
+bool VideoDecoder::seek(int64_t ticks) {
+    int rc = av_seek_frame(format_.get(), streamIndex_, ticks, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) {
+        // Before the first keyframe the backward search finds nothing; take the nearest one.
+        rc = avformat_seek_file(format_.get(), streamIndex_, INT64_MIN, ticks, ticks, 0);
+    }
+    if (rc < 0) {
+        resetAfterSeek();
+        error_ = "seeking failed: " + errorText(rc);
+        finished_ = true;
+        return false;
+    }
+    resetAfterSeek();
+    return true;
+}
+
+bool VideoDecoder::seekToStart() {
+    int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : origin_;
+    int rc = avformat_seek_file(format_.get(), streamIndex_, INT64_MIN, start, start, 0);
+    if (rc < 0)
+        rc = av_seek_frame(format_.get(), streamIndex_, start,
+                           AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    resetAfterSeek();
+    if (rc < 0) {
+        error_ = "seeking to the start failed: " + errorText(rc);
+        finished_ = true;
+        return false;
+    }
+    return true;
+}
+
+std::optional<int64_t> VideoDecoder::indexedKeyframeAtOrBefore(int64_t ticks) const {
+    if (avformat_index_get_entries_count(stream_) <= 0)
+        return std::nullopt;
+    const AVIndexEntry* e =
+        avformat_index_get_entry_from_timestamp(stream_, ticks, AVSEEK_FLAG_BACKWARD);
+    if (!e)
+        return std::nullopt;
+    return e->timestamp;
+}
+
+// Feeds one packet of the stream to the decoder; false when none is left.
+bool VideoDecoder::readAndSend() {
+    while (true) {
+        int rc = av_read_frame(format_.get(), packet_.get());
+        if (rc < 0) {
+            if (rc != AVERROR_EOF)
+                error_ = "reading the video failed: " + errorText(rc);
+            // Frame threads hold pictures back; flushing lets them out.
+            avcodec_send_packet(codec_.get(), nullptr);
+            draining_ = true;
+            return false;
+        }
+        if (packet_->stream_index != streamIndex_) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        rc = avcodec_send_packet(codec_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        // A damaged packet is skipped; the decoder conceals what depends on it.
+        if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+            error_ = "decoding the video failed: " + errorText(rc);
+            avcodec_send_packet(codec_.get(), nullptr);
+            draining_ = true;
+            return false;
+        }
+        return true;
+    }
+}
+
+FramePtr VideoDecoder::decodeNext() {
+    if (finished_)
+        return nullptr;
+    FramePtr frame = makeFrame();
+    while (true) {
+        int rc = avcodec_receive_frame(codec_.get(), frame.get());
+        if (rc == 0) {
+            int64_t pts = frame->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE)
+                pts = lastPts_ == AV_NOPTS_VALUE ? origin_ : lastPts_ + frameTicks_;
+            frame->pts = pts;
+            lastPts_ = pts;
+            return frame;
+        }
+        if (rc == AVERROR(EAGAIN) && !draining_) {
+            readAndSend();
+            continue;
+        }
+        // A picture that failed to decode is dropped; the next one may be fine.
+        if (rc == AVERROR_INVALIDDATA)
+            continue;
+        if (rc != AVERROR_EOF && rc != AVERROR(EAGAIN) && error_.empty())
+            error_ = "decoding the video failed: " + errorText(rc);
+        finished_ = true;
+        return nullptr;
+    }
+}
+
+}  // namespace vantro::ff
