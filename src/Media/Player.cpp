@@ -1,0 +1,34 @@
+#include "Media/Player.h"
+
+#include "Imaging/Renderer.h"
+#include "Media/PlayerImpl.h"
+#include "Media/VideoComposition.h"
+
+namespace vantro {
+
+PlayerParts PlayerParts::defaults() {
+    PlayerParts parts;
+    parts.makeVideoReader = [](const MutableComposition& composition, MediaTime frameDuration) {
+        return CompositionVideoReader::make(composition, frameDuration);
+    };
+    parts.makeAudioReader = [](const MutableComposition& composition, int sampleRate) {
+        return CompositionAudioReader::make(composition, sampleRate);
+    };
+    parts.renderFrame = [](const CompositionVideoReader::Frame& frame,
+                           const VideoComposition* composition, Size renderSize, int width,
+                           int height) -> std::shared_ptr<const PixelBuffer> {
+        Image source = displayOrientedImage(frame.pixels, frame.preferredTransform);
+        Image image = composition ? composition->apply({source, frame.outputTime}) : source;
+        // The whole composition frame, scaled into the sink's size (a small preview renders small).
+        return Renderer::shared().render(image, Rect::fromSize(renderSize), width, height);
+    };
+    return parts;
+}
+
+std::shared_ptr<Player> Player::make(std::shared_ptr<PlayerItem> item) {
+    if (!item)
+        return nullptr;
+    return std::make_shared<PlayerImpl>(std::move(item), PlayerParts::defaults());
+}
+
+}  // namespace vantro
