@@ -1,0 +1,134 @@
+#include "Music/SoundProvider.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Core/Console.h"
+#include "Music/MemoryUserDefaults.h"
+#include "Music/SoundCatalogue.h"
+#include "Music/UnavailableResourceRequests.h"
+
+namespace vantro {
+namespace {
+
+constexpr size_t kDefaultTopCount = 10;
+
+struct SharedSlot {
+    std::mutex mutex;
+    std::shared_ptr<ResourceRequestFactory> requests;
+    std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<SoundProvider> instance;
+};
+
+SharedSlot& slot() {
+    static SharedSlot s;
+    return s;
+}
+
+std::vector<std::shared_ptr<Sound>> makeSounds(
+    const std::shared_ptr<ResourceRequestFactory>& requests) {
+    std::vector<std::shared_ptr<Sound>> out;
+    for (const auto& row : soundCatalogue())
+        out.push_back(
+            Sound::create(requests, row.artist, row.duration, row.name, row.tag, row.ext));
+    return out;
+}
+
+}  // namespace
+
+bool SoundProvider::configure(std::shared_ptr<ResourceRequestFactory> requests,
+                              std::shared_ptr<UserDefaults> defaults) {
+    auto& s = slot();
+    std::lock_guard lock(s.mutex);
+    if (s.instance) {
+        consoleLog("SoundProvider: already in use, configuration ignored");
+        return false;
+    }
+    s.requests = std::move(requests);
+    s.defaults = std::move(defaults);
+    return true;
+}
+
+std::shared_ptr<SoundProvider> SoundProvider::shared() {
+    auto& s = slot();
+    std::lock_guard lock(s.mutex);
+    if (!s.instance) {
+        if (!s.requests) {
+            consoleLog("SoundProvider: no on-demand resources installed; tracks cannot download");
+            s.requests = std::make_shared<UnavailableResourceRequests>();
+        }
+        if (!s.defaults)
+            s.defaults = std::make_shared<MemoryUserDefaults>();
+        s.instance = std::make_shared<SoundProvider>(s.requests, s.defaults);
+    }
+    return s.instance;
+}
+
+SoundProvider::SoundProvider(std::shared_ptr<ResourceRequestFactory> requests,
+                             std::shared_ptr<UserDefaults> defaults)
+    : ud(std::move(defaults)), sounds(makeSounds(requests)) {}
+
+std::vector<std::string> SoundProvider::topTags() {
+    if (auto stored = ud->arrayForKey(topListKey)) {
+        std::vector<std::string> tags;
+        bool allStrings = true;
+        for (const auto& element : *stored) {
+            if (const auto* text = std::get_if<std::string>(&element)) {
+                tags.push_back(*text);
+            } else {
+                allStrings = false;
+                break;
+            }
+        }
+        if (allStrings)
+            return tags;
+    }
+    std::vector<std::string> tags;
+    std::vector<DefaultsValue> stored;
+    for (size_t i = 0; i < std::min(sounds.size(), kDefaultTopCount); ++i) {
+        tags.push_back(sounds[i]->tag);
+        stored.emplace_back(sounds[i]->tag);
+    }
+    ud->setArray(topListKey, stored);
+    return tags;
+}
+
+std::vector<std::string> SoundProvider::listedTags() {
+    std::vector<std::string> tags = topTags();
+    tags.insert(tags.end(), additionalTags.begin(), additionalTags.end());
+    return tags;
+}
+
+std::vector<std::shared_ptr<Sound>> SoundProvider::topSounds() {
+    std::vector<std::shared_ptr<Sound>> out;
+    for (const auto& tag : listedTags()) {
+        auto it = std::find_if(sounds.begin(), sounds.end(),
+                               [&tag](const auto& sound) { return sound->tag == tag; });
+        if (it != sounds.end())
+            out.push_back(*it);
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<Sound>> SoundProvider::otherSounds() {
+    auto tags = listedTags();
+    std::vector<std::shared_ptr<Sound>> out;
+    for (const auto& sound : sounds) {
+        if (std::find(tags.begin(), tags.end(), sound->tag) == tags.end())
+            out.push_back(sound);
+    }
+    return out;
+}
+
+void SoundProvider::addToTopList(const std::shared_ptr<Sound>& sound) {
+    if (!sound)
+        return;
+    if (std::find(additionalTags.begin(), additionalTags.end(), sound->tag) !=
+        additionalTags.end()) {
+        return;
+    }
+    additionalTags.push_back(sound->tag);
+    addedToTopListSound = sound;
+}
+
+}  // namespace vantro
