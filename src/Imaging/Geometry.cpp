@@ -4,8 +4,17 @@
 
 namespace vantro {
 
+namespace {
+
+// A finite rectangle with a NaN or infinite corner covers nothing.
+bool covers(const Rect& r) {
+    return !r.isEmpty() && (r.isInfinite() || (std::isfinite(r.x) && std::isfinite(r.y)));
+}
+
+}  // namespace
+
 Rect Rect::intersection(const Rect& other) const {
-    if (isEmpty() || other.isEmpty())
+    if (!covers(*this) || !covers(other))
         return {};
     if (isInfinite())
         return other.isInfinite() ? infinite() : other;
@@ -18,9 +27,9 @@ Rect Rect::intersection(const Rect& other) const {
 }
 
 Rect Rect::unionWith(const Rect& other) const {
-    if (isEmpty())
-        return other.isEmpty() ? Rect{} : other;
-    if (other.isEmpty())
+    if (!covers(*this))
+        return covers(other) ? other : Rect{};
+    if (!covers(other))
         return *this;
     if (isInfinite() || other.isInfinite())
         return infinite();
@@ -31,7 +40,7 @@ Rect Rect::unionWith(const Rect& other) const {
 }
 
 Rect AffineTransform::applyToRect(const Rect& r) const {
-    if (r.isEmpty() || !isFinite())
+    if (!covers(r) || !isFinite())
         return {};
     if (r.isInfinite())
         return Rect::infinite();
