@@ -16,13 +16,17 @@ EffectType::EffectType(double width, double height) : imageSize_{width, height} 
     scale_ = width / cropSize_.width;
 }
 
-Image EffectType::apply(const Image& image, double) const { return image; }
+Image EffectType::apply(const Image& image, double) const {
+    return image;
+}
 
 Image EffectType::zoomIn(const Image& image) const {
     // Frames too small for the 45-pixel margins (and the 0 × 0 placeholder) have no positive crop
     // rectangle: they are shown as they are.
-    if (!(cropSize_.width > 0) || !(cropSize_.height > 0) || !std::isfinite(scale_)) return image;
-    return image.cropped(Rect::make(translationX_, translationY_, cropSize_.width, cropSize_.height))
+    if (!(cropSize_.width > 0) || !(cropSize_.height > 0) || !std::isfinite(scale_))
+        return image;
+    return image
+        .cropped(Rect::make(translationX_, translationY_, cropSize_.width, cropSize_.height))
         .translated(-translationX_, -translationY_)
         .scaled(scale_, scale_);
 }

@@ -9,7 +9,7 @@ namespace vantro {
 // The base of every effect: the crop-and-zoom geometry for one frame size and the per-frame
 // filter. Immutable after construction, so render threads may call apply concurrently.
 class EffectType {
-public:
+  public:
     EffectType(double width, double height);
     virtual ~EffectType() = default;
     EffectType(const EffectType&) = delete;
@@ -27,7 +27,7 @@ public:
     Size cropSize() const { return cropSize_; }
     double scale() const { return scale_; }
 
-private:
+  private:
     Size imageSize_;
     double translationX_ = 0;
     double translationY_ = 0;

@@ -2,6 +2,8 @@
 
 namespace vantro {
 
-Image NoneEffect::apply(const Image& image, double) const { return zoomIn(image); }
+Image NoneEffect::apply(const Image& image, double) const {
+    return zoomIn(image);
+}
 
 }  // namespace vantro

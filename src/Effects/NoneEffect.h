@@ -6,7 +6,7 @@ namespace vantro {
 
 // The effect of an unpainted slice: only the zoom.
 class NoneEffect final : public EffectType {
-public:
+  public:
     using EffectType::EffectType;
     Image apply(const Image& image, double time) const override;
 };

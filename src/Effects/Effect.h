@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/Color.h"
+#include "Imaging/Image.h"
+
+namespace vantro {
+
+// The fourteen kinds of effect, in the order the picker and the saved ordinals use.
+enum class Effect {
+    none,
+    glitch,
+    colorMirror,
+    colorMirror2,
+    snow,
+    colorPop,
+    lights,
+    space,
+    flare,
+    separate,
+    black3,
+    colorPop9,
+    oldFilm,
+    rainbow,
+};
+
+// Every case in declaration order.
+const std::vector<Effect>& allCases();
+// The cases that have an icon, in declaration order: the picker's items (all but none).
+const std::vector<Effect>& selectableEffects();
+
+// The picker's caption ("" for none; "Raindow" is the rainbow's title as shipped).
+std::string title(Effect effect);
+// The resource image name of the icon; nothing for none.
+std::optional<std::string> iconName(Effect effect);
+// The icon loaded from the resource images; nothing for none or when the image does not load.
+std::optional<Image> icon(Effect effect);
+// The colour of the effect's strokes on the video timeline (transparent for none).
+Color timeLineColor(Effect effect);
+
+}  // namespace vantro
