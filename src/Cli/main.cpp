@@ -1,12 +1,39 @@
-#include <cstdio>
-#include <cstring>
+#include <QCoreApplication>
 
-// The headless renderer's entry; the editing session arrives with the engine.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Cli/RenderJob.h"
+#include "Cli/RenderOptions.h"
+#include "Core/MainQueue.h"
+#include "Platform/QtMainQueue.h"
+
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("usage: vantro-render INPUT -o OUT.mov [options]");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = vantro::parseRenderOptions(args, &error);
+    if (options && options->help) {
+        std::fputs(vantro::renderUsage().c_str(), stdout);
         return 0;
     }
-    std::fputs("vantro-render: the renderer is not built yet\n", stderr);
-    return 2;
+    if (!options) {
+        std::fprintf(stderr, "vantro-render: %s\n(see vantro-render --help)\n", error.c_str());
+        return vantro::RenderJob::kBadArguments;
+    }
+    QCoreApplication app(argc, argv);
+    vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
+    int code = 0;
+    {
+        vantro::RenderJob job(std::move(*options));
+        vantro::mainQueue().async([&] {
+            job.start([&](int exitCode) {
+                code = exitCode;
+                QCoreApplication::exit(exitCode);
+            });
+        });
+        QCoreApplication::exec();
+    }
+    vantro::setMainQueue(nullptr);
+    return code;
 }

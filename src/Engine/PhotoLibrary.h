@@ -29,6 +29,14 @@ class PhotoLibrary {
     virtual void addVideo(const std::string& fileURL, AddCompletion completion) = 0;
 };
 
+// Asks the user, once, whether the application may add videos to the library (the app shows a
+// dialog; the headless renderer answers from its command line). The answer may come on any thread.
+class PhotoLibraryPermissionPrompt {
+  public:
+    virtual ~PhotoLibraryPermissionPrompt() = default;
+    virtual void askAddOnlyAccess(std::function<void(bool granted)> answer) = 0;
+};
+
 // Opens the application's page in the system settings (where library access is granted).
 class SettingsOpener {
   public:

@@ -1,0 +1,199 @@
+#include "Cli/RenderJob.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Cli/EffectNames.h"
+#include "Cli/HeadlessPlayer.h"
+#include "Cli/OutputFileLibrary.h"
+#include "Cli/ProgressBar.h"
+#include "Core/Lifetime.h"
+#include "Core/RedactorMediator.h"
+#include "Engine/EditingSession.h"
+#include "Engine/MediaManagerImpl.h"
+#include "Engine/RedactorScreenViewModelImpl.h"
+#include "Engine/SegmentManagerImpl.h"
+#include "Engine/VideoCompositorImpl.h"
+#include "Imaging/Png.h"
+#include "Imaging/Renderer.h"
+#include "Media/Asset.h"
+#include "Media/CompositionVideoReader.h"
+#include "Platform/FolderFileCopy.h"
+
+namespace vantro {
+namespace fs = std::filesystem;
+
+// The subscriptions of the run and the progress bar, dropped with the job.
+struct RenderJob::Watch {
+    Lifetime lifetime;
+    ProgressBar bar;
+    Watch(bool quiet) : bar(stderr, !quiet) {}
+};
+
+RenderJob::RenderJob(RenderOptions options) : options_(std::move(options)) {}
+
+RenderJob::~RenderJob() = default;
+
+void RenderJob::finish(int code, const std::string& message) {
+    if (done_)
+        return;
+    done_ = true;
+    if (watch_)
+        watch_->bar.finish();
+    if (!message.empty())
+        std::fprintf(stderr, "vantro-render: %s\n", message.c_str());
+    if (finished_)
+        finished_(code);
+}
+
+std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
+    const std::string& path = options_.input;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        *problem = path + ": no such file";
+        return nullptr;
+    }
+    if (fs::file_size(path, ec) == 0) {
+        *problem = path + ": the file is empty";
+        return nullptr;
+    }
+    auto asset = Asset::assetWithURL(path);
+    if (!asset || !asset->error().empty()) {
+        *problem = path + ": not a readable video (" + (asset ? asset->error() : "") + ")";
+        return nullptr;
+    }
+    Size size = asset->displaySize();
+    if (!asset->firstTrack(MediaType::video) || !(size.width > 0) || !(size.height > 0)) {
+        *problem = path + ": has no video picture";
+        return nullptr;
+    }
+    if (!(asset->durationSeconds() > 0)) {
+        *problem = path + ": the video has no duration";
+        return nullptr;
+    }
+    return asset;
+}
+
+void RenderJob::start(Finished finished) {
+    finished_ = std::move(finished);
+    std::string problem;
+    auto asset = openInput(&problem);
+    if (!asset)
+        return finish(kUnusableInput, problem);
+
+    library_ = std::make_shared<OutputFileLibrary>(options_.output);
+    MediaManagerImpl::configureShared(library_, library_);
+    EditingSession::Options sessionOptions;
+    sessionOptions.playerFactory = [](std::shared_ptr<PlayerItem> item) {
+        return std::make_shared<HeadlessPlayer>(std::move(item));
+    };
+    session_ = std::make_unique<EditingSession>(std::move(sessionOptions));
+    session_->redactorMediator->videoAsset = asset;
+
+    if (!applyEdits(&problem))
+        return finish(kBadArguments, problem);
+    if (options_.frameSeconds)
+        writeFrame();
+    else
+        save();
+}
+
+bool RenderJob::applyEdits(std::string* problem) {
+    auto& hub = *session_->redactorMediator;
+    auto& players = *session_->playersManager;
+    if (options_.music)
+        session_->viewModel->setMusic(*options_.music);
+    auto& compositor = *session_->videoCompositor;
+    if (options_.videoVolume)
+        compositor.setVideoVolume(*options_.videoVolume);
+    if (options_.musicVolume)
+        compositor.setMusicVolume(*options_.musicVolume);
+    compositor.updateAudioMix();
+
+    // Each stroke is a press with the playhead at `from` and a release once it reached `to`.
+    for (const auto& stroke : options_.speeds) {
+        players.seek(stroke.from);
+        hub.startSpeedApplying = stroke.speed;
+        players.playerProgress() = stroke.to;
+        hub.endSpeedApplying = stroke.speed;
+    }
+    std::optional<EffectShelf> shelf;
+    for (const auto& stroke : options_.effects) {
+        if (!shelf)
+            shelf.emplace(session_->segmentManager->assetFrameSize());
+        auto effect = shelf->effect(*effectFromCaseName(stroke.effect));
+        if (!effect) {
+            *problem = "--effect: the effect " + stroke.effect + " is not available";
+            return false;
+        }
+        players.seek(stroke.from);
+        hub.effectApplying = effect;
+        players.playerProgress() = stroke.to;
+        hub.effectApplying = nullptr;
+    }
+    return true;
+}
+
+void RenderJob::writeFrame() {
+    auto item = session_->videoCompositor->currentPlayerItem();
+    auto composition = item ? item->videoComposition() : nullptr;
+    if (!composition)
+        return finish(kExportFailed, "the composition could not be built");
+    double seconds = *options_.frameSeconds;
+    double total = item->duration().seconds();
+    if (seconds >= total) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--frame: %.3f s is past the end of the %.3f s movie",
+                      seconds, total);
+        return finish(kBadArguments, text);
+    }
+    auto reader = CompositionVideoReader::make(item->composition(), composition->frameDuration());
+    std::optional<CompositionVideoReader::Frame> frame;
+    if (reader && reader->seek(MediaTime::makeWithSeconds(seconds, 600000)))
+        frame = reader->nextFrame();
+    if (!frame)
+        return finish(kExportFailed,
+                      "the frame could not be decoded" + (reader ? ": " + reader->error() : ""));
+    Image source = displayOrientedImage(frame->pixels, frame->preferredTransform);
+    Image image = composition->apply({source, frame->outputTime});
+    Size size = composition->renderSize();
+    auto pixels = Renderer::shared().render(
+        image, Rect::fromSize(size), static_cast<int>(size.width), static_cast<int>(size.height));
+    // Written beside the output and renamed over it, so a failure leaves nothing partial.
+    fs::path out(options_.output);
+    fs::path temporary = out.parent_path() / ("." + out.filename().string() + ".partial.png");
+    if (!pixels || pixels->width == 0 || !writePNG(temporary.string(), *pixels)) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return finish(kExportFailed, "the frame could not be written to " + options_.output);
+    }
+    std::error_code ec;
+    fs::rename(temporary, out, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return finish(kExportFailed, "the frame could not be written to " + options_.output);
+    }
+    finish(kDone);
+}
+
+void RenderJob::save() {
+    auto& hub = *session_->redactorMediator;
+    watch_ = std::make_shared<Watch>(options_.quiet);
+    auto* self = this;
+    hub.savingProgress.bind(watch_->lifetime, true, {kNew},
+                            [self](double p, auto) { self->watch_->bar.update(p); });
+    hub.saveFailed.bind(watch_->lifetime, true, {kNew},
+                        [self](const std::optional<std::string>& message, auto) {
+                            if (message)
+                                self->finish(kExportFailed, *message);
+                        });
+    hub.isSaved.bind(watch_->lifetime, true, {kNew}, [self](std::optional<bool> saved, auto) {
+        if (saved == true) {
+            self->watch_->bar.update(1.0);
+            self->finish(kDone);
+        }
+    });
+    hub.isSaved = false;
+}
+
+}  // namespace vantro

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Cli/RenderOptions.h"
+
+namespace vantro {
+
+class Asset;
+class EditingSession;
+class OutputFileLibrary;
+
+// One run of the headless renderer: an editing session built as the editor builds it, the input
+// loaded through the hub, the strokes applied through the hub as the user's presses and releases
+// would be, then saved through the export path into the output file (or one frame written as a
+// PNG). Main thread; the outcome arrives as an exit code.
+class RenderJob {
+  public:
+    enum ExitCode { kDone = 0, kBadArguments = 2, kUnusableInput = 3, kExportFailed = 4 };
+    using Finished = std::function<void(int exitCode)>;
+
+    explicit RenderJob(RenderOptions options);
+    ~RenderJob();
+    RenderJob(const RenderJob&) = delete;
+    RenderJob& operator=(const RenderJob&) = delete;
+
+    void start(Finished finished);
+
+  private:
+    std::shared_ptr<Asset> openInput(std::string* problem) const;
+    bool applyEdits(std::string* problem);
+    void writeFrame();
+    void save();
+    void finish(int code, const std::string& message = {});
+
+    RenderOptions options_;
+    Finished finished_;
+    bool done_ = false;
+    std::shared_ptr<OutputFileLibrary> library_;
+    std::unique_ptr<EditingSession> session_;
+    struct Watch;
+    std::shared_ptr<Watch> watch_;
+};
+
+}  // namespace vantro

@@ -1,0 +1,143 @@
+#include "Cli/RenderOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Cli/EffectNames.h"
+
+namespace vantro {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool parseNumber(const std::string& text, double* value) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+// "A:B=VALUE" with A and B in 0…1.
+bool parseRange(const std::string& text, double* from, double* to, std::string* value) {
+    auto colon = text.find(':');
+    auto equals = text.find('=');
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon)
+        return false;
+    if (!parseNumber(text.substr(0, colon), from) ||
+        !parseNumber(text.substr(colon + 1, equals - colon - 1), to))
+        return false;
+    *value = text.substr(equals + 1);
+    return *from >= 0 && *from <= 1 && *to >= 0 && *to <= 1 && !value->empty();
+}
+
+}  // namespace
+
+std::string renderUsage() {
+    std::string names;
+    for (const auto& name : effectCaseNames())
+        names += (names.empty() ? "" : ", ") + name;
+    return "usage: vantro-render INPUT -o OUT.mov [--speed A:B=F]... [--effect A:B=NAME]...\n"
+           "                     [--music FILE] [--video-volume V] [--music-volume V]\n"
+           "                     [--frame SECONDS] [--quiet]\n"
+           "\n"
+           "Retimes INPUT and writes a QuickTime movie (H.264 + AAC) to OUT.mov.\n"
+           "  --speed A:B=F       play source positions A to B (0...1) at speed F (0.3...3);\n"
+           "                      B < A runs from A to the end\n"
+           "  --effect A:B=NAME   paint an effect from A to B: " +
+           names +
+           "\n"
+           "  --music FILE        lay FILE under the video, repeated to its length\n"
+           "  --video-volume V    volume of the video's own sound, 0...1\n"
+           "  --music-volume V    volume of the music, 0...1\n"
+           "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
+           "  --quiet             no progress bar\n"
+           "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed.\n";
+}
+
+std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
+                                                std::string* error) {
+    RenderOptions o;
+    auto fail = [error](std::string message) {
+        *error = std::move(message);
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto next = [&](std::string* value) {
+            if (i + 1 >= args.size())
+                return false;
+            *value = args[++i];
+            return true;
+        };
+        std::string value;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return o;
+        } else if (a == "--quiet" || a == "-q") {
+            o.quiet = true;
+        } else if (a == "-o" || a == "--output") {
+            if (!next(&o.output) || o.output.empty())
+                return fail(a + ": needs the output file");
+        } else if (a == "--speed") {
+            RenderOptions::Stroke s;
+            double v = 0;
+            if (!next(&value) || !parseRange(value, &s.from, &s.to, &value) ||
+                !parseNumber(value, &v))
+                return fail("--speed: expected A:B=F with A and B from 0 to 1");
+            if (v < 0.3 || v > 3.0)
+                return fail("--speed: the factor " + value + " is outside 0.3...3");
+            s.speed = v;
+            o.speeds.push_back(s);
+        } else if (a == "--effect") {
+            RenderOptions::Stroke s;
+            if (!next(&value) || !parseRange(value, &s.from, &s.to, &s.effect))
+                return fail("--effect: expected A:B=NAME with A and B from 0 to 1");
+            if (!effectFromCaseName(s.effect))
+                return fail("--effect: unknown effect \"" + s.effect + "\"");
+            o.effects.push_back(s);
+        } else if (a == "--music") {
+            if (!next(&value) || value.empty())
+                return fail("--music: needs a music file");
+            o.music = value;
+        } else if (a == "--video-volume" || a == "--music-volume") {
+            double v = 0;
+            if (!next(&value) || !parseNumber(value, &v) || v < 0 || v > 1)
+                return fail(a + ": expected a volume from 0 to 1");
+            (a == "--video-volume" ? o.videoVolume : o.musicVolume) = static_cast<float>(v);
+        } else if (a == "--frame") {
+            double t = 0;
+            if (!next(&value) || !parseNumber(value, &t) || t < 0)
+                return fail("--frame: expected a time in seconds, 0 or more");
+            o.frameSeconds = t;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return fail(a + ": unknown option");
+        } else if (o.input.empty()) {
+            o.input = a;
+        } else {
+            return fail(a + ": only one input video is taken");
+        }
+    }
+    if (o.input.empty())
+        return fail("INPUT: no input video given");
+    if (o.output.empty())
+        return fail("-o: no output file given");
+    fs::path out(o.output);
+    fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return fail("-o: the folder " + folder.string() + " does not exist");
+    if (fs::is_directory(out, ec))
+        return fail("-o: " + o.output + " is a folder");
+    if (fs::exists(o.input, ec) && fs::equivalent(o.input, out, ec))
+        return fail("-o: the output would overwrite the input");
+    if (o.music && !fs::is_regular_file(*o.music, ec))
+        return fail("--music: no file at " + *o.music);
+    return o;
+}
+
+}  // namespace vantro

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantro {
+
+// What one vantro-render run is asked to do.
+struct RenderOptions {
+    // A stroke pressed at source position `from` and released at `to` (0…1); a release before
+    // the press runs to the end of the video, as when playback wrapped round during the hold.
+    struct Stroke {
+        double from = 0;
+        double to = 1;
+        double speed = 1;    // speed strokes
+        std::string effect;  // effect strokes: the Effect case name
+    };
+
+    std::string input;
+    std::string output;
+    std::vector<Stroke> speeds;
+    std::vector<Stroke> effects;
+    std::optional<std::string> music;
+    std::optional<float> videoVolume;
+    std::optional<float> musicVolume;
+    std::optional<double> frameSeconds;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses the command line. Nothing and a message naming the argument when it is wrong.
+std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
+                                                std::string* error);
+
+std::string renderUsage();
+
+}  // namespace vantro
