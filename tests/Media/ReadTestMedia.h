@@ -27,7 +27,7 @@ struct IndexClipOptions {
 
 // Frame N is a solid colour: each channel holds one base-8 digit of N (0…511) in steps of 32,
 // centred in its step so that lossy colour conversion cannot move it to a neighbour. H.264 with
-// B-frames, lossless.
+// B-frames (their reordering is what exact seeking must get right).
 inline std::string makeIndexClip(const TempDir& dir, const std::string& name,
                                  const IndexClipOptions& o = {}) {
     std::string path = dir.file(name + "." + o.container);
@@ -36,7 +36,8 @@ inline std::string makeIndexClip(const TempDir& dir, const std::string& name,
         std::to_string(o.width) + "x" + std::to_string(o.height) + ":r=" + std::to_string(o.fps) +
         ",format=rgb24,geq=r='mod(N,8)*32+16':g='mod(floor(N/8),8)*32+16':b='mod(floor(N/64),8)*"
         "32+16'\" -frames:v " +
-        std::to_string(o.frames) + " -c:v libx264 -preset fast -bf 2 -qp 0 -pix_fmt yuv420p -g " +
+        std::to_string(o.frames) +
+        " -c:v libx264 -preset fast -crf 8 -bf 2 -x264-params b-adapt=0 -pix_fmt yuv420p -g " +
         std::to_string(o.keyframeInterval) + " -keyint_min " + std::to_string(o.keyframeInterval) +
         " -sc_threshold 0" + (o.faststart ? " -movflags +faststart" : "") + " \"" + path + "\"";
     if (runCommand(cmd) != 0)

@@ -47,17 +47,25 @@ bool FrameCursor::shouldSeek(int64_t ticks) const {
     // At the end of the stream the last picture stays; seeking again finds nothing new.
     if (current_ && lookaheadFetched_ && !lookahead_)
         return false;
+    auto key = decoder_->indexedKeyframeAtOrBefore(ticks);
+    if (fresh_ && !current_) {
+        // Nothing decoded yet: the stream's first keyframe is where decoding starts anyway.
+        auto first = decoder_->firstIndexedKeyframe();
+        if (key && first)
+            return *key > *first;
+        return ticks - decoder_->originTicks() > ticksOfSeconds(2.0, decoder_->timeBase());
+    }
     int64_t position;
     if (lookaheadFetched_ && lookahead_)
         position = lookahead_->pts;
     else if (current_)
         position = current_->pts;
-    else if (fresh_)
-        position = decoder_->originTicks() - 1;
     else
         return true;
-    if (auto key = decoder_->indexedKeyframeAtOrBefore(ticks))
-        return *key > position;
+    // A seek flushes the frame threads and refills them, about what a few pictures cost; it pays
+    // off once the keyframe lies further ahead than that.
+    if (key)
+        return *key > position + 4 * decoder_->frameTicks();
     // Without an index, decoding up to two seconds forward is cheaper than a seek.
     return ticks - position > ticksOfSeconds(2.0, decoder_->timeBase());
 }
@@ -109,13 +117,15 @@ const AVFrame* FrameCursor::frameAt(int64_t ticks) {
         }
     }
     if (lookaheadFetched_ && !lookahead_) {
-        // The stream has ended after the current picture.
+        // The stream has ended after the current picture. Short of its declared end (beyond a
+        // frame or two of slack for variable rates), the file is damaged or incomplete, and no
+        // later picture can be had.
         const VideoDecoder& d = *decoder_;
-        if (!d.error().empty() && ticks >= current_->pts + d.frameTicks())
-            return fail(d.error());
-        int64_t slack = std::max(2 * d.frameTicks(), ticksOfSeconds(0.2, d.timeBase()));
-        if (d.error().empty() && ticks >= current_->pts + slack &&
-            current_->pts + slack < d.declaredEndTicks()) {
+        int64_t slack = std::max(2 * d.frameTicks(), ticksOfSeconds(0.1, d.timeBase()));
+        bool early = !d.error().empty() || current_->pts + slack < d.declaredEndTicks();
+        if (early && ticks >= current_->pts + d.frameTicks()) {
+            if (!d.error().empty())
+                return fail(d.error());
             char text[160];
             std::snprintf(
                 text, sizeof text,

@@ -125,6 +125,16 @@ std::optional<int64_t> VideoDecoder::indexedKeyframeAtOrBefore(int64_t ticks) co
     return e->timestamp;
 }
 
+std::optional<int64_t> VideoDecoder::firstIndexedKeyframe() const {
+    int count = avformat_index_get_entries_count(stream_);
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream_, i);
+        if (e && (e->flags & AVINDEX_KEYFRAME))
+            return e->timestamp;
+    }
+    return std::nullopt;
+}
+
 // Feeds one packet of the stream to the decoder; false when none is left.
 bool VideoDecoder::readAndSend() {
     while (true) {

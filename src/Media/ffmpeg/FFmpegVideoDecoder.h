@@ -40,6 +40,8 @@ class VideoDecoder {
     // The container index's last keyframe timestamp at or before `ticks`; nothing without an
     // index. (Timestamps of the index may be decoding times, never later than the picture's.)
     std::optional<int64_t> indexedKeyframeAtOrBefore(int64_t ticks) const;
+    // The index's first keyframe timestamp; nothing without an index.
+    std::optional<int64_t> firstIndexedKeyframe() const;
 
   private:
     VideoDecoder() = default;
