@@ -19,8 +19,10 @@ bool keepsOtherWhenBackgroundIsClear(BlendKind k) {
 }  // namespace
 
 std::optional<RenderPlan> RenderPlan::compile(const NodePtr& root,
-                                              const AffineTransform& outputToImage) {
+                                              const AffineTransform& outputToImage,
+                                              int outputWidth) {
     RenderPlan plan;
+    plan.outputWidth_ = outputWidth;
     plan.keepAlive_ = root;
     if (root)
         plan.root_ = plan.build(*root, outputToImage, {}, 0);
@@ -47,6 +49,9 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             s.pixels = static_cast<const PixelsNode&>(node).pixels.get();
             s.regions = regions;
             s.regions.push_back({node.extent, map});
+            if (map.b == 0 && map.c == 0)
+                s.columns =
+                    std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));
             return add(std::move(s));
         }
         case NodeKind::Constant:

@@ -6,6 +6,7 @@
 
 #include "Imaging/Geometry.h"
 #include "Imaging/ImageNode.h"
+#include "Imaging/RasterSampler.h"
 
 namespace vantro::imaging {
 
@@ -27,6 +28,7 @@ struct PlanStep {
     AffineTransform map;          // output pixel centre → this step's own coordinates
     std::vector<Region> regions;  // leaves: transparent outside any of them
     const PixelBuffer* pixels = nullptr;
+    std::shared_ptr<const ColumnTable> columns;  // rasters whose x does not depend on the row
     const Node* node = nullptr;  // parameters of constant, stripes and vignette steps
 };
 
@@ -34,9 +36,10 @@ struct PlanStep {
 class RenderPlan {
   public:
     // outputToImage maps output pixel coordinates (x right, y up from the bottom row) into the
-    // image. Nothing when the recipe is too large or too deep to evaluate.
+    // image; the output is outputWidth pixels wide. Nothing when the recipe is too large or too
+    // deep to evaluate.
     static std::optional<RenderPlan> compile(const NodePtr& root,
-                                             const AffineTransform& outputToImage);
+                                             const AffineTransform& outputToImage, int outputWidth);
 
     const std::vector<PlanStep>& steps() const { return steps_; }
     int root() const { return root_; }  // -1: transparent everywhere
@@ -48,6 +51,7 @@ class RenderPlan {
     NodePtr keepAlive_;
     std::vector<PlanStep> steps_;
     int root_ = -1;
+    int outputWidth_ = 0;
     bool overflow_ = false;
 };
 

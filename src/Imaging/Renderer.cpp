@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Imaging/ImageNode.h"
+#include "Imaging/PixelSimd.h"
 #include "Imaging/RenderPlan.h"
 #include "Imaging/SpanEvaluator.h"
 
@@ -51,20 +52,16 @@ bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
            std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height);
 }
 
-// Premultiplied floats → 8-bit straight RGBA, rounded.
+// Premultiplied floats → 8-bit straight RGBA, rounded; transparent outside the span.
 void writeBytes(const Span& s, int n, uint8_t* dst) {
-    std::memset(dst, 0, static_cast<size_t>(n) * 4);
-    for (int i = s.lo; i < s.hi; ++i) {
-        const float* p = s.data + 4 * i;
-        float a = std::min(p[3], 1.0f);
-        if (!(a > 0))
-            continue;
-        float scale = a >= 1.0f ? 255.0f : 255.0f / a;
-        uint8_t* o = dst + 4 * i;
-        for (int c = 0; c < 3; ++c)
-            o[c] = static_cast<uint8_t>(std::clamp(p[c] * scale, 0.0f, 255.0f) + 0.5f);
-        o[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+    if (s.empty()) {
+        std::memset(dst, 0, static_cast<size_t>(n) * 4);
+        return;
     }
+    std::memset(dst, 0, static_cast<size_t>(s.lo) * 4);
+    for (int i = s.lo; i < s.hi; ++i)
+        imaging::storeStraight8(s.data + 4 * i, dst + 4 * i);
+    std::memset(dst + 4 * s.hi, 0, static_cast<size_t>(n - s.hi) * 4);
 }
 
 void writeFloats(const Span& s, int n, float* dst) {
@@ -87,7 +84,7 @@ struct Renderer::Impl {
         // Output pixel centres (i + ½, r + ½), r counted from the bottom, into image space.
         AffineTransform outputToImage{rect.width / width,   0,      0,
                                       rect.height / height, rect.x, rect.y};
-        auto plan = RenderPlan::compile(image.node(), outputToImage);
+        auto plan = RenderPlan::compile(image.node(), outputToImage, width);
         if (!plan)
             return false;
         tbb::enumerable_thread_specific<SpanEvaluator> evaluators(

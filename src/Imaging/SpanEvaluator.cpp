@@ -107,8 +107,8 @@ Span SpanEvaluator::eval(int index, double py, int x0, int n) {
         case PlanStep::Op::Raster: {
             Span s = leafRange(step, index, py, x0, n);
             if (!s.empty())
-                sampleRasterRow(*step.pixels, step.map, py, x0 + s.lo, x0 + s.hi, s.data + 4 * s.lo,
-                                scratch_);
+                sampleRasterRow(*step.pixels, step.map, step.columns.get(), py, x0 + s.lo,
+                                x0 + s.hi, s.data + 4 * s.lo, scratch_);
             return s;
         }
         case PlanStep::Op::Constant: {
