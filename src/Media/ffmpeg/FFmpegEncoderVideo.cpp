@@ -1,0 +1,113 @@
+#include "Media/ffmpeg/FFmpegEncoderVideo.h"
+
+#include <numeric>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace vantro::ff {
+
+bool VideoEncoder::fail(const std::string& what, int code) {
+    if (error_.empty())
+        error_ = what + (code < 0 ? ": " + errorText(code) : std::string());
+    return false;
+}
+
+bool VideoEncoder::open(const Settings& s) {
+    if (s.width <= 0 || s.height <= 0 || s.width % 2 || s.height % 2)
+        return fail("the picture size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                        " cannot be encoded",
+                    0);
+    if (!s.frameDuration.isValid() || s.frameDuration.value <= 0)
+        return fail("invalid frame duration", 0);
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec)
+        return fail("the H.264 encoder (libx264) is not available", 0);
+    codec_.reset(avcodec_alloc_context3(codec));
+    if (!codec_)
+        return fail("out of memory", 0);
+    int64_t g = std::gcd(s.frameDuration.value, static_cast<int64_t>(s.frameDuration.timescale));
+    AVRational tb{static_cast<int>(s.frameDuration.value / g),
+                  static_cast<int>(s.frameDuration.timescale / g)};
+    codec_->width = s.width;
+    codec_->height = s.height;
+    codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec_->time_base = tb;
+    codec_->framerate = av_inv_q(tb);
+    codec_->sample_aspect_ratio = {1, 1};
+    // Rendered pictures are converted with the HD matrix and say so.
+    codec_->colorspace = AVCOL_SPC_BT709;
+    codec_->color_primaries = AVCOL_PRI_BT709;
+    codec_->color_trc = AVCOL_TRC_BT709;
+    codec_->color_range = AVCOL_RANGE_MPEG;
+    codec_->profile = FF_PROFILE_H264_HIGH;
+    if (s.globalHeader)
+        codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "preset", s.preset.c_str(), 0);
+    av_dict_set(&options, "profile", "high", 0);
+    av_dict_set_int(&options, "crf", s.crf, 0);
+    int rc = avcodec_open2(codec_.get(), codec, &options);
+    av_dict_free(&options);
+    if (rc < 0)
+        return fail("cannot open the H.264 encoder", rc);
+
+    sws_.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_RGBA, s.width, s.height,
+                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws_)
+        return fail("cannot convert pictures for the encoder", 0);
+    const int* fromRGB = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws_.get(), fromRGB, 1, fromRGB, 0, 0, 1 << 16, 1 << 16);
+    frame_ = makeFrame();
+    frame_->format = AV_PIX_FMT_YUV420P;
+    frame_->width = s.width;
+    frame_->height = s.height;
+    rc = av_frame_get_buffer(frame_.get(), 0);
+    if (rc < 0)
+        return fail("out of memory", rc);
+    return true;
+}
+
+bool VideoEncoder::drain(const PacketSink& sink) {
+    while (true) {
+        int rc = avcodec_receive_packet(codec_.get(), packet_.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return true;
+        if (rc < 0)
+            return fail("encoding the picture failed", rc);
+        bool ok = sink(packet_.get());
+        av_packet_unref(packet_.get());
+        if (!ok)
+            return false;
+    }
+}
+
+bool VideoEncoder::encode(const uint8_t* rgba, int stride, int64_t index, const PacketSink& sink) {
+    if (!codec_)
+        return fail("the encoder is not open", 0);
+    // The encoder may still hold the previous picture's buffer; write into a fresh one then.
+    int rc = av_frame_make_writable(frame_.get());
+    if (rc < 0)
+        return fail("out of memory", rc);
+    const uint8_t* src[4] = {rgba, nullptr, nullptr, nullptr};
+    int srcStride[4] = {stride, 0, 0, 0};
+    sws_scale(sws_.get(), src, srcStride, 0, codec_->height, frame_->data, frame_->linesize);
+    frame_->pts = index;
+    rc = avcodec_send_frame(codec_.get(), frame_.get());
+    if (rc < 0)
+        return fail("encoding the picture failed", rc);
+    return drain(sink);
+}
+
+bool VideoEncoder::finish(const PacketSink& sink) {
+    if (!codec_)
+        return fail("the encoder is not open", 0);
+    int rc = avcodec_send_frame(codec_.get(), nullptr);
+    if (rc < 0 && rc != AVERROR_EOF)
+        return fail("finishing the pictures failed", rc);
+    return drain(sink);
+}
+
+}  // namespace vantro::ff

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace vantro::ff {
+
+// A bounded hand-over between two export threads. push waits while full, so nothing is dropped;
+// abort wakes both sides for good.
+template <typename T>
+class ExportQueue {
+  public:
+    explicit ExportQueue(size_t capacity) : capacity_(capacity) {}
+
+    // False when the queue was aborted.
+    bool push(T value) {
+        std::unique_lock lock(mutex_);
+        notFull_.wait(lock, [&] { return aborted_ || items_.size() < capacity_; });
+        if (aborted_)
+            return false;
+        items_.push_back(std::move(value));
+        notEmpty_.notify_one();
+        return true;
+    }
+    // Nothing once closed and empty, or aborted.
+    std::optional<T> pop() {
+        std::unique_lock lock(mutex_);
+        notEmpty_.wait(lock, [&] { return aborted_ || closed_ || !items_.empty(); });
+        if (aborted_ || items_.empty())
+            return std::nullopt;
+        T value = std::move(items_.front());
+        items_.pop_front();
+        notFull_.notify_one();
+        return value;
+    }
+    // No more items will come; what is queued can still be taken.
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        notEmpty_.notify_all();
+    }
+    void abort() {
+        std::lock_guard lock(mutex_);
+        aborted_ = true;
+        items_.clear();
+        notEmpty_.notify_all();
+        notFull_.notify_all();
+    }
+
+  private:
+    const size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable notFull_, notEmpty_;
+    std::deque<T> items_;
+    bool closed_ = false;
+    bool aborted_ = false;
+};
+
+}  // namespace vantro::ff
