@@ -247,6 +247,7 @@ void PlayerImpl::setVideoSink(std::shared_ptr<VideoSink> sink) {
     {
         std::lock_guard lock(mutex_);
         sink_ = std::move(sink);
+        sinkChanged_ = true;
     }
     renderWake_.notify_all();
 }
@@ -285,11 +286,15 @@ void PlayerImpl::fail(const std::string& message) {
             return;
         failed_ = true;
         playing_ = false;
-        status_ = PlayerStatus::failed;
-        error_ = message;
     }
     consoleLog("Player failed: " + message);
     syncOutput();
+    {
+        // Published once the sound has stopped, so whoever sees the failure sees it stopped.
+        std::lock_guard lock(mutex_);
+        status_ = PlayerStatus::failed;
+        error_ = message;
+    }
     wakeAll();
 }
 
@@ -333,7 +338,23 @@ void PlayerImpl::postEndOfItem() {
 }
 
 void PlayerImpl::clockMoved() {
-    { std::lock_guard lock(mutex_); }
+    {
+        // Observation follows the clock itself, so its cadence does not depend on how busy the
+        // render thread is.
+        std::lock_guard lock(mutex_);
+        if (playing_ && !ended_ && !failed_) {
+            const MediaTime now = timelineLocked();
+            const double seconds = now.seconds();
+            for (auto& weak : timeObservers_) {
+                auto observer = weak.lock();
+                if (!observer || seconds < observer->nextSeconds)
+                    continue;
+                postTime(observer, compositionTimeOf(now));
+                observer->nextSeconds = (std::floor(seconds / observer->intervalSeconds) + 1) *
+                                        observer->intervalSeconds;
+            }
+        }
+    }
     renderWake_.notify_one();
 }
 
@@ -529,6 +550,24 @@ void PlayerImpl::decodeLoop() {
     }
 }
 
+std::shared_ptr<const PixelBuffer> PlayerImpl::render(
+    VideoSink& sink, const CompositionVideoReader::Frame& frame) const {
+    if (!parts_.renderFrame || !frame.pixels)
+        return nullptr;
+    auto composition = item_->videoComposition();
+    Size renderSize = composition ? composition->renderSize() : item_->composition().naturalSize();
+    if (renderSize.width <= 0 || renderSize.height <= 0)
+        renderSize = displaySizeOf(
+            {static_cast<double>(frame.pixels->width), static_cast<double>(frame.pixels->height)},
+            frame.preferredTransform);
+    Size target = sink.renderPixelSize();
+    if (!(target.width > 0 && target.height > 0))
+        target = renderSize;
+    int width = std::max(1, static_cast<int>(std::lround(target.width)));
+    int height = std::max(1, static_cast<int>(std::lround(target.height)));
+    return parts_.renderFrame(frame, composition.get(), renderSize, width, height);
+}
+
 void PlayerImpl::renderLoop() {
     pthread_setname_np(pthread_self(), "render");
     const MediaTime lateLimit = secondsTime(kLateLimitSeconds);
@@ -537,15 +576,6 @@ void PlayerImpl::renderLoop() {
         const MediaTime now = timelineLocked();
         const bool running = playing_ && !ended_ && !failed_;
         if (running) {
-            const double seconds = now.seconds();
-            for (auto& weak : timeObservers_) {
-                auto observer = weak.lock();
-                if (!observer || seconds < observer->nextSeconds)
-                    continue;
-                postTime(observer, compositionTimeOf(now));
-                observer->nextSeconds = (std::floor(seconds / observer->intervalSeconds) + 1) *
-                                        observer->intervalSeconds;
-            }
             if (!looping_ && now >= duration_) {
                 ended_ = true;
                 const uint64_t generation = generation_;
@@ -560,15 +590,44 @@ void PlayerImpl::renderLoop() {
                 continue;
             }
         }
+        if (running && ready_.size() >= 2 && !ready_.front().firstAfterSeek &&
+            ready_[1].timelineTime <= now) {
+            ready_.pop_front();  // its successor is due already
+            droppedFrames_.fetch_add(1);
+            continue;
+        }
         if (!ready_.empty() &&
             (ready_.front().firstAfterSeek || ready_.front().timelineTime <= now)) {
             ReadyFrame frame = std::move(ready_.front());
             ready_.pop_front();
             auto sink = sink_;
             lock.unlock();
+            if (sink && (!frame.pixels || frame.renderedFor != sink.get())) {
+                frame.pixels = render(*sink, frame.source);  // the sink came or changed since
+                frame.renderedFor = sink.get();
+            }
             if (sink && frame.pixels)
-                sink->present(frame.pixels, frame.compositionTime);
+                sink->present(frame.pixels, frame.source.outputTime);
             lock.lock();
+            shown_ = std::move(frame);
+            continue;
+        }
+        if (sinkChanged_) {
+            // A new sink shows the current picture at once, also while paused.
+            sinkChanged_ = false;
+            auto sink = sink_;
+            if (sink && shown_) {
+                CompositionVideoReader::Frame source = shown_->source;
+                const uint64_t generation = generation_;
+                lock.unlock();
+                auto pixels = render(*sink, source);
+                lock.lock();
+                if (generation == generation_ && sink == sink_ && pixels) {
+                    lock.unlock();
+                    sink->present(pixels, source.outputTime);
+                    lock.lock();
+                }
+            }
             continue;
         }
         if (ready_.size() < kReadyAhead && !decoded_.empty()) {
@@ -586,30 +645,12 @@ void PlayerImpl::renderLoop() {
             }
             auto sink = sink_;
             lock.unlock();
-            std::shared_ptr<const PixelBuffer> pixels;
-            if (sink && parts_.renderFrame) {
-                auto composition = item_->videoComposition();
-                Size renderSize =
-                    composition ? composition->renderSize() : item_->composition().naturalSize();
-                if (renderSize.width <= 0 || renderSize.height <= 0)
-                    renderSize = displaySizeOf(
-                        {static_cast<double>(decoded.frame.pixels ? decoded.frame.pixels->width
-                                                                  : 0),
-                         static_cast<double>(decoded.frame.pixels ? decoded.frame.pixels->height
-                                                                  : 0)},
-                        decoded.frame.preferredTransform);
-                Size target = sink->renderPixelSize();
-                if (!(target.width > 0 && target.height > 0))
-                    target = renderSize;
-                int width = std::max(1, static_cast<int>(std::lround(target.width)));
-                int height = std::max(1, static_cast<int>(std::lround(target.height)));
-                pixels =
-                    parts_.renderFrame(decoded.frame, composition.get(), renderSize, width, height);
-            }
+            std::shared_ptr<const PixelBuffer> pixels =
+                sink ? render(*sink, decoded.frame) : nullptr;
             lock.lock();
             if (decoded.generation == generation_)
-                ready_.push_back({std::move(pixels), decoded.frame.outputTime, decoded.timelineTime,
-                                  decoded.firstAfterSeek});
+                ready_.push_back({std::move(decoded.frame), std::move(pixels), sink.get(),
+                                  decoded.timelineTime, decoded.firstAfterSeek});
             continue;
         }
         if (running)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,8 +86,9 @@ class PlayerImpl final : public Player {
         bool firstAfterSeek;
     };
     struct ReadyFrame {
+        CompositionVideoReader::Frame source;
         std::shared_ptr<const PixelBuffer> pixels;
-        MediaTime compositionTime;
+        const VideoSink* renderedFor;  // the sink whose size the pixels have
         MediaTime timelineTime;
         bool firstAfterSeek;
     };
@@ -96,6 +98,9 @@ class PlayerImpl final : public Player {
     void audioLoop();
     int pullAudio(float* out, int frames);
     void clockMoved();
+    // The frame through the video composition at the sink's size. Render thread.
+    std::shared_ptr<const PixelBuffer> render(VideoSink& sink,
+                                              const CompositionVideoReader::Frame& frame) const;
 
     void fail(const std::string& message);
     // Runs or stops the output as the state says; the latest caller wins.
@@ -132,6 +137,8 @@ class PlayerImpl final : public Player {
     uint64_t decodeEndedGeneration_ = UINT64_MAX;
     std::deque<ReadyFrame> ready_;
     std::shared_ptr<VideoSink> sink_;
+    bool sinkChanged_ = false;
+    std::optional<ReadyFrame> shown_;  // the picture on screen, for a sink that comes later
     std::vector<std::weak_ptr<TimeObserver>> timeObservers_;  // the tokens own them
     std::vector<std::weak_ptr<EndObserver>> endObservers_;
     std::atomic<bool> looping_{false};
