@@ -161,7 +161,10 @@ void RenderJob::writeFrame() {
         image, Rect::fromSize(size), static_cast<int>(size.width), static_cast<int>(size.height));
     // Written beside the output and renamed over it, so a failure leaves nothing partial.
     fs::path out(options_.output);
-    fs::path temporary = out.parent_path() / ("." + out.filename().string() + ".partial.png");
+    std::string hidden = out.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden.append(".partial.png");
+    fs::path temporary = out.parent_path() / hidden;
     if (!pixels || pixels->width == 0 || !writePNG(temporary.string(), *pixels)) {
         std::error_code ec;
         fs::remove(temporary, ec);

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+
+using testing::ClipOptions;
+using testing::probe;
+using testing::TempDir;
+
+struct Run {
+    int code;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs vantro-render with `args` (already quoted where needed).
+Run render(const std::string& args) {
+    std::string out = testing::commandOutput(std::string("\"") + VANTRO_RENDER + "\" " + args +
+                                             " 2>&1; echo \"exit=$?\"");
+    auto at = out.rfind("exit=");
+    int code = at == std::string::npos ? -1 : std::stoi(out.substr(at + 5));
+    return {code, out.substr(0, at)};
+}
+
+std::string q(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+double seconds(const std::string& text) {
+    return text.empty() ? -1 : std::stod(text);
+}
+
+class RenderCommand : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir();
+        ClipOptions o;
+        o.seconds = 2.0;
+        clip_ = testing::makeClip(*dir_, "clip", o);
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    void SetUp() override {
+        // Exports go to a temporary folder of the test's own.
+        setenv("VANTRO_EXPORT_DIR", out_.file("exports").c_str(), 1);
+    }
+    static TempDir* dir_;
+    static std::string clip_;
+    TempDir out_;
+};
+TempDir* RenderCommand::dir_ = nullptr;
+std::string RenderCommand::clip_;
+
+TEST_F(RenderCommand, HelpNamesTheOptions) {
+    auto r = render("--help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("--speed A:B=F"), std::string::npos);
+    EXPECT_NE(r.output.find("colorMirror"), std::string::npos);
+}
+
+struct DurationCase {
+    const char* name;
+    std::string args;
+    double seconds;
+};
+
+class RenderDuration : public RenderCommand, public ::testing::WithParamInterface<DurationCase> {};
+
+TEST_P(RenderDuration, WritesAMovieOfTheRetimedLength) {
+    std::string movie = out_.file("out.mov");
+    auto r = render(q(clip_) + " -o " + q(movie) + " --quiet " + GetParam().args);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(probe(movie, "format=format_name").find("mov"), 0u);
+    EXPECT_EQ(probe(movie, "stream=codec_name", "v:0"), "h264");
+    EXPECT_EQ(probe(movie, "stream=codec_name", "a:0"), "aac");
+    EXPECT_NEAR(seconds(probe(movie, "format=duration")), GetParam().seconds, 0.1);
+    // Only the movie is left: no partial file beside it, no export in the temporary folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_.path()),
+                            std::filesystem::directory_iterator()),
+              2);  // the movie and the exports folder
+    EXPECT_TRUE(std::filesystem::is_empty(out_.file("exports")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RenderDuration,
+    ::testing::Values(DurationCase{"unchanged", "", 2.0},
+                      DurationCase{"slow first half", "--speed 0:0.5=0.5", 3.0},
+                      DurationCase{"wraps to the end", "--speed 0.5:0.25=2", 1.5},
+                      DurationCase{"slow and effect", "--speed 0.25:0.75=0.5 --effect 0:1=rainbow",
+                                   3.0}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (auto& c : n)
+            if (c == ' ')
+                c = '_';
+        return n;
+    });
+
+TEST_F(RenderCommand, MusicUnderASilentVideoGivesItSound) {
+    ClipOptions o;
+    o.audio = false;
+    o.seconds = 1.5;
+    std::string silent = testing::makeClip(out_, "silent", o);
+    std::string music = out_.file("tone.m4a");
+    ASSERT_EQ(testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                  "sine=frequency=500:duration=0.5 -c:a aac " +
+                                  q(music)),
+              0);
+    std::string movie = out_.file("music.mov");
+    auto r = render(q(silent) + " -o " + q(movie) + " --music " + q(music) +
+                    " --music-volume 0.5 --quiet");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(probe(movie, "stream=codec_name", "a:0"), "aac");
+    EXPECT_NEAR(seconds(probe(movie, "format=duration")), 1.5, 0.1);
+}
+
+TEST_F(RenderCommand, FrameOfARotatedVideoIsUpright) {
+    ClipOptions o;
+    o.seconds = 1.0;
+    o.rotation = 90;
+    o.audio = false;
+    std::string portrait = testing::makeClip(out_, "portrait", o);
+    std::string png = out_.file("frame.png");
+    auto r = render(q(portrait) + " -o " + q(png) + " --effect 0:1=colorPop9 --frame 0.5");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(probe(png, "stream=width,height"), "180\n320");
+}
+
+TEST_F(RenderCommand, AFramePastTheEndIsABadArgument) {
+    auto r = render(q(clip_) + " -o " + q(out_.file("f.png")) + " --frame 9");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("--frame"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out_.file("f.png")));
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string args;  // {in} and {out} are replaced
+    int code;
+    std::string mentions;
+};
+
+class RenderError : public RenderCommand, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(RenderError, ExitsWithAMessageAndLeavesNothing) {
+    std::string args = GetParam().args;
+    auto replace = [&](const std::string& key, const std::string& value) {
+        for (auto at = args.find(key); at != std::string::npos; at = args.find(key))
+            args.replace(at, key.size(), value);
+    };
+    std::string text = testing::makeTextFile(out_, "notes.mov");
+    std::string empty = out_.file("empty.mp4");
+    std::ofstream{empty};
+    std::string audioOnly = out_.file("tone.m4a");
+    testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=1 -c:a aac " +
+                        q(audioOnly));
+    replace("{clip}", q(clip_));
+    replace("{text}", q(text));
+    replace("{empty}", q(empty));
+    replace("{audio}", q(audioOnly));
+    replace("{out}", q(out_.file("result.mov")));
+    auto r = render(args);
+    EXPECT_EQ(r.code, GetParam().code) << r.output;
+    EXPECT_NE(r.output.find(GetParam().mentions), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out_.file("result.mov")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderError,
+    ::testing::Values(
+        ErrorCase{"no_output", "{clip}", 2, "-o"}, ErrorCase{"no_input", "-o {out}", 2, "INPUT"},
+        ErrorCase{"speed_out_of_range", "{clip} -o {out} --speed 0:1=5", 2, "--speed"},
+        ErrorCase{"speed_malformed", "{clip} -o {out} --speed 0.5=2", 2, "--speed"},
+        ErrorCase{"position_past_one", "{clip} -o {out} --speed 0:1.5=2", 2, "--speed"},
+        ErrorCase{"unknown_effect", "{clip} -o {out} --effect 0:1=sparkle", 2, "sparkle"},
+        ErrorCase{"unknown_option", "{clip} -o {out} --fast", 2, "--fast"},
+        ErrorCase{"volume", "{clip} -o {out} --video-volume 2", 2, "--video-volume"},
+        ErrorCase{"missing_folder", "{clip} -o /nonexistent-folder/x.mov", 2, "does not exist"},
+        ErrorCase{"missing_music", "{clip} -o {out} --music /nonexistent.mp3", 2, "--music"},
+        ErrorCase{"missing_input", "/nonexistent.mp4 -o {out}", 3, "no such file"},
+        ErrorCase{"not_a_video", "{text} -o {out}", 3, "not a readable video"},
+        ErrorCase{"empty_file", "{empty} -o {out}", 3, "empty"},
+        ErrorCase{"audio_only", "{audio} -o {out}", 3, "no video picture"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderCommand, AnOutputThatCannotBeWrittenFailsTheExport) {
+    // /proc refuses new files even to root.
+    auto r = render(q(clip_) + " -o /proc/vantro-test.mov --quiet");
+    EXPECT_EQ(r.code, 4) << r.output;
+    EXPECT_NE(r.output.find("vantro-render:"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("/proc/vantro-test.mov"));
+}
+
+TEST_F(RenderCommand, AFailedRunKeepsAnExistingOutput) {
+    std::string movie = out_.file("keep.mov");
+    std::ofstream(movie) << "previous";
+    auto r = render(testing::makeTextFile(out_, "bad.mp4") + " -o " + q(movie));
+    EXPECT_EQ(r.code, 3);
+    std::ifstream in(movie);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "previous");
+}
+
+}  // namespace
+}  // namespace vantro
