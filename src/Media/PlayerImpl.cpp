@@ -253,7 +253,26 @@ void PlayerImpl::setVideoSink(std::shared_ptr<VideoSink> sink) {
 }
 
 void PlayerImpl::setLooping(bool looping) {
-    looping_ = looping;
+    {
+        std::lock_guard lock(mutex_);
+        if (looping_ && !looping && duration_ > MediaTime::zero()) {
+            // Back to a single pass: move the endless timeline back by the whole loops played, so
+            // the current pass runs on to the end.
+            MediaTime now = timelineLocked();
+            double loops = std::floor(now.seconds() / duration_.seconds());
+            if (loops >= 1) {
+                MediaTime shift = MediaTime::make(duration_.value * static_cast<int64_t>(loops),
+                                                  duration_.timescale);
+                anchorTime_ = anchorTime_ - shift;
+                decodeOffset_ = decodeOffset_ - shift;
+                for (auto& frame : decoded_)
+                    frame.timelineTime = frame.timelineTime - shift;
+                for (auto& frame : ready_)
+                    frame.timelineTime = frame.timelineTime - shift;
+            }
+        }
+        looping_ = looping;
+    }
     wakeAll();
 }
 
@@ -476,7 +495,6 @@ void PlayerImpl::decodeLoop() {
             status_ = PlayerStatus::readyToPlay;
     }
     uint64_t generation = UINT64_MAX;
-    MediaTime offset = MediaTime::zero();
     MediaTime expected = MediaTime::zero();
     bool first = false;
     std::unique_lock lock(mutex_);
@@ -496,7 +514,7 @@ void PlayerImpl::decodeLoop() {
             lock.unlock();
             reader->seek(target);
             lock.lock();
-            offset = MediaTime::zero();
+            decodeOffset_ = MediaTime::zero();
             expected = target;
             first = true;
             continue;
@@ -506,7 +524,7 @@ void PlayerImpl::decodeLoop() {
             lock.unlock();
             reader->seek(MediaTime::zero());
             lock.lock();
-            offset = offset + duration_;
+            decodeOffset_ = decodeOffset_ + duration_;
             expected = MediaTime::zero();
             continue;
         }
@@ -517,7 +535,7 @@ void PlayerImpl::decodeLoop() {
         if (generation != generation_)
             continue;
         if (frame) {
-            MediaTime timeline = offset + frame->outputTime;
+            MediaTime timeline = decodeOffset_ + frame->outputTime;
             expected = frame->outputTime + frameDuration_;
             decoded_.push_back({std::move(*frame), timeline, generation, first});
             first = false;
@@ -534,7 +552,7 @@ void PlayerImpl::decodeLoop() {
             lock.unlock();
             reader->seek(MediaTime::zero());
             lock.lock();
-            offset = offset + duration_;
+            decodeOffset_ = decodeOffset_ + duration_;
             expected = MediaTime::zero();
             continue;
         }

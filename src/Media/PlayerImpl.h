@@ -135,6 +135,7 @@ class PlayerImpl final : public Player {
     int64_t anchorFrames_ = 0;
     std::deque<DecodedFrame> decoded_;
     uint64_t decodeEndedGeneration_ = UINT64_MAX;
+    MediaTime decodeOffset_ = MediaTime::zero();  // whole loops before the frames being decoded
     std::deque<ReadyFrame> ready_;
     std::shared_ptr<VideoSink> sink_;
     bool sinkChanged_ = false;
