@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Imaging/Geometry.h"
@@ -34,8 +35,16 @@ using NodePtr = std::shared_ptr<const Node>;
 // A validated bitmap, extent (0, 0, width, height).
 struct PixelsNode : Node {
     explicit PixelsNode(std::shared_ptr<const PixelBuffer> p)
-        : Node(NodeKind::Pixels, Rect::make(0, 0, p->width, p->height)), pixels(std::move(p)) {}
+        : Node(NodeKind::Pixels, Rect::make(0, 0, p->width, p->height)),
+          pixels(std::move(p)),
+          opacity_(pixels->opaque ? 1 : -1) {}
     const std::shared_ptr<const PixelBuffer> pixels;
+
+    // Whether every alpha is 255; scanned once, on the first render that can use it.
+    bool isOpaque() const;
+
+  private:
+    mutable std::atomic<int> opacity_;  // −1 unknown, 0 no, 1 yes
 };
 
 struct ConstantNode : Node {

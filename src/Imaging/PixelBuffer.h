@@ -13,6 +13,9 @@ struct PixelBuffer {
     int height = 0;
     int stride = 0;  // bytes per row
     std::vector<uint8_t> data;
+    // Producers that know every alpha is 255 (video decoders) may say so; the renderer then
+    // skips hidden layers without scanning the bitmap first.
+    bool opaque = false;
 
     static std::shared_ptr<PixelBuffer> make(int width, int height) {
         auto b = std::make_shared<PixelBuffer>();

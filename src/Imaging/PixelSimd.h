@@ -39,6 +39,16 @@ inline Px premultipliedTexel(const uint8_t* p) {
     return _mm_mul_ps(c, m);
 }
 
+// The same for a texel known to have alpha 255, with bit-identical results.
+inline Px opaqueTexel(const uint8_t* p) {
+    int32_t bits;
+    std::copy(p, p + 4, reinterpret_cast<uint8_t*>(&bits));
+    __m128i zero = _mm_setzero_si128();
+    __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), zero), zero);
+    constexpr float k = 255.0f * (1.0f / 65025.0f);
+    return _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set_ps(1.0f / 255.0f, k, k, k));
+}
+
 // Premultiplied floats → 8-bit straight RGBA, rounded; transparent stays all zero.
 inline void storeStraight8(const float* src, uint8_t* dst) {
     __m128 p = _mm_loadu_ps(src);
@@ -57,6 +67,18 @@ inline void storeStraight8(const float* src, uint8_t* dst) {
     i = _mm_packus_epi16(i, i);
     int32_t bits = _mm_cvtsi128_si32(i);
     std::copy(reinterpret_cast<uint8_t*>(&bits), reinterpret_cast<uint8_t*>(&bits) + 4, dst);
+}
+
+// Four opaque premultiplied pixels (alpha ≥ 1) → 16 bytes, the common case for video frames.
+inline void storeOpaque8x4(const float* src, uint8_t* dst) {
+    const __m128 k = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    __m128i v[4];
+    for (int j = 0; j < 4; ++j) {
+        __m128 p = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(src + 4 * j), k), zero), k);
+        v[j] = _mm_cvttps_epi32(_mm_add_ps(p, half));
+    }
+    __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), packed);
 }
 
 #else
@@ -83,6 +105,10 @@ inline Px premultipliedTexel(const uint8_t* p) {
     return {{p[0] * k, p[1] * k, p[2] * k, a}};
 }
 
+inline Px opaqueTexel(const uint8_t* p) {
+    return premultipliedTexel(p);
+}
+
 inline void storeStraight8(const float* src, uint8_t* dst) {
     float a = std::min(src[3], 1.0f);
     if (!(a > 0)) {
@@ -93,6 +119,11 @@ inline void storeStraight8(const float* src, uint8_t* dst) {
     for (int c = 0; c < 3; ++c)
         dst[c] = static_cast<uint8_t>(std::clamp(src[c] * scale, 0.0f, 255.0f) + 0.5f);
     dst[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+}
+
+inline void storeOpaque8x4(const float* src, uint8_t* dst) {
+    for (int j = 0; j < 4; ++j)
+        storeStraight8(src + 4 * j, dst + 4 * j);
 }
 
 #endif

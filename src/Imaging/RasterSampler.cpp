@@ -38,17 +38,24 @@ inline void split(double t, int last, int& i0, int& i1, float& f) {
     i1 = std::min(i + 1, last);
 }
 
+template <bool Opaque>
+inline Px texel(const uint8_t* p) {
+    return Opaque ? opaqueTexel(p) : premultipliedTexel(p);
+}
+
+template <bool Opaque>
 void copyRow(const uint8_t* src, int count, float* out) {
     for (int i = 0; i < count; ++i)
-        storePx(out + 4 * i, premultipliedTexel(src + 4 * i));
+        storePx(out + 4 * i, texel<Opaque>(src + 4 * i));
 }
 
+template <bool Opaque>
 void lerpRows(const uint8_t* r0, const uint8_t* r1, float fy, int count, float* out) {
     for (int i = 0; i < count; ++i)
-        storePx(out + 4 * i,
-                lerpPx(premultipliedTexel(r0 + 4 * i), premultipliedTexel(r1 + 4 * i), fy));
+        storePx(out + 4 * i, lerpPx(texel<Opaque>(r0 + 4 * i), texel<Opaque>(r1 + 4 * i), fy));
 }
 
+template <bool Opaque>
 void sampleGeneral(const PixelBuffer& px, const TexelMapping& t, int lo, int hi, float* out) {
     const int lastX = px.width - 1, lastY = px.height - 1;
     for (int i = lo; i < hi; ++i) {
@@ -58,8 +65,8 @@ void sampleGeneral(const PixelBuffer& px, const TexelMapping& t, int lo, int hi,
         split(t.ay * i + t.by, lastY, y0, y1, fy);
         const uint8_t* r0 = px.row(y0);
         const uint8_t* r1 = px.row(y1);
-        Px top = lerpPx(premultipliedTexel(r0 + 4 * x0), premultipliedTexel(r0 + 4 * x1), fx);
-        Px bottom = lerpPx(premultipliedTexel(r1 + 4 * x0), premultipliedTexel(r1 + 4 * x1), fx);
+        Px top = lerpPx(texel<Opaque>(r0 + 4 * x0), texel<Opaque>(r0 + 4 * x1), fx);
+        Px bottom = lerpPx(texel<Opaque>(r1 + 4 * x0), texel<Opaque>(r1 + 4 * x1), fx);
         storePx(out + 4 * (i - lo), lerpPx(top, bottom, fy));
     }
 }
@@ -77,15 +84,18 @@ ColumnTable makeColumnTable(const PixelBuffer& px, const AffineTransform& map, i
     return table;
 }
 
-void sampleRasterRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTable* columns,
-                     double py, int lo, int hi, float* out, std::vector<float>& scratch) {
+namespace {
+
+template <bool Opaque>
+void sampleRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTable* columns,
+               double py, int lo, int hi, float* out, std::vector<float>& scratch) {
     if (hi <= lo)
         return;
     const TexelMapping t(px, map, py);
     const int lastX = px.width - 1, lastY = px.height - 1;
     const int count = hi - lo;
     if (t.ay != 0) {
-        sampleGeneral(px, t, lo, hi, out);
+        sampleGeneral<Opaque>(px, t, lo, hi, out);
         return;
     }
     int y0, y1;
@@ -96,7 +106,7 @@ void sampleRasterRow(const PixelBuffer& px, const AffineTransform& map, const Co
     if (t.ax == 1 && first == std::floor(first) && fy == 0 && first >= 0 && first <= lastX) {
         int x = static_cast<int>(first);
         int n = std::min(count, px.width - x);
-        copyRow(px.row(y0) + 4 * x, n, out);
+        copyRow<Opaque>(px.row(y0) + 4 * x, n, out);
         // Only reached past the border through rounding; repeat the last texel.
         for (int i = n; i < count; ++i)
             std::copy(out + 4 * (n - 1), out + 4 * n, out + 4 * i);
@@ -111,15 +121,15 @@ void sampleRasterRow(const PixelBuffer& px, const AffineTransform& map, const Co
     const int span = xe - xs + 1;
     if (span > 4 * count + 16) {
         // Strong minification: a lerped row would cost more than sampling pixel by pixel.
-        sampleGeneral(px, t, lo, hi, out);
+        sampleGeneral<Opaque>(px, t, lo, hi, out);
         return;
     }
     scratch.resize(static_cast<size_t>(span) * 4);
     float* row = scratch.data();
     if (fy == 0 || y0 == y1)
-        copyRow(px.row(y0) + 4 * xs, span, row);
+        copyRow<Opaque>(px.row(y0) + 4 * xs, span, row);
     else
-        lerpRows(px.row(y0) + 4 * xs, px.row(y1) + 4 * xs, fy, span, row);
+        lerpRows<Opaque>(px.row(y0) + 4 * xs, px.row(y1) + 4 * xs, fy, span, row);
 
     if (columns) {
         const int32_t* x0 = columns->x0.data();
@@ -138,6 +148,17 @@ void sampleRasterRow(const PixelBuffer& px, const AffineTransform& map, const Co
         storePx(out + 4 * (i - lo),
                 lerpPx(loadPx(row + 4 * (x0 - xs)), loadPx(row + 4 * (x1 - xs)), fx));
     }
+}
+
+}  // namespace
+
+void sampleRasterRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTable* columns,
+                     bool opaque, double py, int lo, int hi, float* out,
+                     std::vector<float>& scratch) {
+    if (opaque)
+        sampleRow<true>(px, map, columns, py, lo, hi, out, scratch);
+    else
+        sampleRow<false>(px, map, columns, py, lo, hi, out, scratch);
 }
 
 }  // namespace vantro::imaging

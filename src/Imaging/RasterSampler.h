@@ -21,9 +21,9 @@ ColumnTable makeColumnTable(const PixelBuffer& pixels, const AffineTransform& ma
 // premultiplied RGBA floats at out[0...]. `map` takes output pixel centres into the bitmap's
 // image space (y up). Bilinear between texel centres, clamped at the bitmap's border (callers
 // only ask for pixels whose centre lies inside the extent); an integer offset copies texels.
-// `columns` may be null.
+// `columns` may be null; `opaque` says every alpha is 255.
 void sampleRasterRow(const PixelBuffer& pixels, const AffineTransform& map,
-                     const ColumnTable* columns, double py, int lo, int hi, float* out,
+                     const ColumnTable* columns, bool opaque, double py, int lo, int hi, float* out,
                      std::vector<float>& scratch);
 
 }  // namespace vantro::imaging

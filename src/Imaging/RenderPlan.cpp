@@ -25,14 +25,14 @@ std::optional<RenderPlan> RenderPlan::compile(const NodePtr& root,
     plan.outputWidth_ = outputWidth;
     plan.keepAlive_ = root;
     if (root)
-        plan.root_ = plan.build(*root, outputToImage, {}, 0);
+        plan.root_ = plan.build(*root, outputToImage, {}, false, 0);
     if (plan.overflow_)
         return std::nullopt;
     return plan;
 }
 
 int RenderPlan::build(const Node& node, const AffineTransform& map,
-                      const std::vector<Region>& regions, int depth) {
+                      const std::vector<Region>& regions, bool wantOpacity, int depth) {
     if (overflow_ || depth > kMaxDepth || steps_.size() >= kMaxSteps) {
         overflow_ = true;
         return -1;
@@ -46,7 +46,9 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
         case NodeKind::Pixels: {
             PlanStep s;
             s.op = PlanStep::Op::Raster;
-            s.pixels = static_cast<const PixelsNode&>(node).pixels.get();
+            const auto& pixelsNode = static_cast<const PixelsNode&>(node);
+            s.pixels = pixelsNode.pixels.get();
+            s.opaque = s.pixels->opaque || (wantOpacity && pixelsNode.isOpaque());
             s.regions = regions;
             s.regions.push_back({node.extent, map});
             if (map.b == 0 && map.c == 0)
@@ -60,21 +62,29 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             s.op = node.kind == NodeKind::Constant ? PlanStep::Op::Constant : PlanStep::Op::Stripes;
             s.node = &node;
             s.regions = regions;
+            if (node.kind == NodeKind::Constant) {
+                s.opaque = static_cast<const ConstantNode&>(node).color.a >= 1;
+            } else {
+                const auto& stripes = static_cast<const StripesNode&>(node);
+                s.opaque = stripes.color0.a >= 1 && stripes.color1.a >= 1;
+            }
             return add(std::move(s));
         }
         case NodeKind::Crop: {
             std::vector<Region> inner = regions;
             inner.push_back({node.extent, map});
-            return build(*static_cast<const CropNode&>(node).input, map, inner, depth + 1);
+            return build(*static_cast<const CropNode&>(node).input, map, inner, wantOpacity,
+                         depth + 1);
         }
         case NodeKind::Transform: {
             const auto& t = static_cast<const TransformNode&>(node);
-            return build(*t.input, map.concatenating(t.inverse), regions, depth + 1);
+            return build(*t.input, map.concatenating(t.inverse), regions, wantOpacity, depth + 1);
         }
         case NodeKind::Blend: {
             const auto& b = static_cast<const BlendNode&>(node);
-            int fg = b.foreground ? build(*b.foreground, map, regions, depth + 1) : -1;
-            int bg = b.background ? build(*b.background, map, regions, depth + 1) : -1;
+            bool want = wantOpacity || b.blend == BlendKind::SourceAtop;
+            int fg = b.foreground ? build(*b.foreground, map, regions, want, depth + 1) : -1;
+            int bg = b.background ? build(*b.background, map, regions, want, depth + 1) : -1;
             if (fg < 0 && bg < 0)
                 return -1;
             if (fg < 0)
@@ -93,7 +103,7 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             const NodePtr& input = node.kind == NodeKind::Mono
                                        ? static_cast<const MonoNode&>(node).input
                                        : static_cast<const VignetteNode&>(node).input;
-            int in = build(*input, map, regions, depth + 1);
+            int in = build(*input, map, regions, wantOpacity, depth + 1);
             if (in < 0)
                 return -1;
             PlanStep s;

@@ -28,6 +28,7 @@ struct PlanStep {
     AffineTransform map;          // output pixel centre → this step's own coordinates
     std::vector<Region> regions;  // leaves: transparent outside any of them
     const PixelBuffer* pixels = nullptr;
+    bool opaque = false;  // leaves: alpha is 1 wherever the step is inside its regions
     std::shared_ptr<const ColumnTable> columns;  // rasters whose x does not depend on the row
     const Node* node = nullptr;  // parameters of constant, stripes and vignette steps
 };
@@ -45,8 +46,9 @@ class RenderPlan {
     int root() const { return root_; }  // -1: transparent everywhere
 
   private:
+    // wantOpacity: an enclosing blend can skip hidden layers when it knows which are opaque.
     int build(const Node& node, const AffineTransform& map, const std::vector<Region>& regions,
-              int depth);
+              bool wantOpacity, int depth);
 
     NodePtr keepAlive_;
     std::vector<PlanStep> steps_;

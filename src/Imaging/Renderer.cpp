@@ -59,7 +59,17 @@ void writeBytes(const Span& s, int n, uint8_t* dst) {
         return;
     }
     std::memset(dst, 0, static_cast<size_t>(s.lo) * 4);
-    for (int i = s.lo; i < s.hi; ++i)
+    int i = s.lo;
+    for (; i + 4 <= s.hi; i += 4) {
+        const float* p = s.data + 4 * i;
+        if (p[3] >= 1 && p[7] >= 1 && p[11] >= 1 && p[15] >= 1) {
+            imaging::storeOpaque8x4(p, dst + 4 * i);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                imaging::storeStraight8(p + 4 * k, dst + 4 * (i + k));
+        }
+    }
+    for (; i < s.hi; ++i)
         imaging::storeStraight8(s.data + 4 * i, dst + 4 * i);
     std::memset(dst + 4 * s.hi, 0, static_cast<size_t>(n - s.hi) * 4);
 }

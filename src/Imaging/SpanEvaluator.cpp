@@ -78,52 +78,93 @@ void fill(float* data, int lo, int hi, const Rgba& c) {
     }
 }
 
-bool keepsForeground(BlendKind k) {
-    return k != BlendKind::Minimum && k != BlendKind::SourceAtop;
-}
-
 }  // namespace
 
 SpanEvaluator::SpanEvaluator(const RenderPlan& plan)
-    : plan_(plan), buffers_(new float[std::max<size_t>(1, plan.steps().size()) * kChunk * 4]) {}
+    : plan_(plan),
+      buffers_(new float[std::max<size_t>(1, plan.steps().size()) * kChunk * 4]),
+      supports_(plan.steps().size()),
+      supportStamps_(plan.steps().size(), 0) {}
+
+float* SpanEvaluator::buffer(int step) const {
+    return buffers_.get() + static_cast<size_t>(step) * kChunk * 4;
+}
 
 Span SpanEvaluator::evaluate(int row, int x0, int n) {
     if (plan_.root() < 0 || n <= 0)
         return {};
-    return eval(plan_.root(), row + 0.5, x0, std::min(n, kChunk));
+    ++stamp_;
+    py_ = row + 0.5;
+    x0_ = x0;
+    n_ = std::min(n, kChunk);
+    return eval(plan_.root(), 0, n_);
 }
 
-Span SpanEvaluator::leafRange(const PlanStep& step, int index, double py, int x0, int n) const {
-    int lo = x0, hi = x0 + n;
-    for (const Region& r : step.regions)
-        clipToRegion(r, py, lo, hi);
-    float* data = buffers_.get() + static_cast<size_t>(index) * kChunk * 4;
-    return {data, lo - x0, std::max(lo, hi) - x0};
-}
-
-Span SpanEvaluator::eval(int index, double py, int x0, int n) {
+const SpanEvaluator::Support& SpanEvaluator::support(int index) {
+    Support& s = supports_[index];
+    if (supportStamps_[index] == stamp_)
+        return s;
+    supportStamps_[index] = stamp_;
     const PlanStep& step = plan_.steps()[index];
     switch (step.op) {
-        case PlanStep::Op::Raster: {
-            Span s = leafRange(step, index, py, x0, n);
-            if (!s.empty())
-                sampleRasterRow(*step.pixels, step.map, step.columns.get(), py, x0 + s.lo,
-                                x0 + s.hi, s.data + 4 * s.lo, scratch_);
-            return s;
-        }
-        case PlanStep::Op::Constant: {
-            Span s = leafRange(step, index, py, x0, n);
-            fill(s.data, s.lo, s.hi, static_cast<const ConstantNode&>(*step.node).color);
-            return s;
-        }
+        case PlanStep::Op::Raster:
+        case PlanStep::Op::Constant:
         case PlanStep::Op::Stripes: {
-            Span s = leafRange(step, index, py, x0, n);
-            if (!s.empty())
-                stripes(step, py, x0, s);
+            int lo = x0_, hi = x0_ + n_;
+            for (const Region& r : step.regions)
+                clipToRegion(r, py_, lo, hi);
+            s = {lo - x0_, std::max(lo, hi) - x0_, step.opaque};
+            break;
+        }
+        case PlanStep::Op::Mono:
+        case PlanStep::Op::Vignette:
+            s = support(step.first);
+            break;
+        case PlanStep::Op::Blend: {
+            Support f = support(step.first);
+            Support b = support(step.second);
+            if (step.blend == BlendKind::SourceAtop) {
+                s = b;
+            } else if (step.blend == BlendKind::Minimum) {
+                s = {std::max(f.lo, b.lo), std::min(f.hi, b.hi), f.opaque && b.opaque};
+            } else if (f.empty()) {
+                s = b;
+            } else if (b.empty()) {
+                s = f;
+            } else {
+                // Opaque only when no transparent gap separates the two.
+                bool joined = f.lo <= b.hi && b.lo <= f.hi;
+                s = {std::min(f.lo, b.lo), std::max(f.hi, b.hi), f.opaque && b.opaque && joined};
+            }
+            break;
+        }
+    }
+    if (s.hi < s.lo)
+        s.hi = s.lo;
+    return s;
+}
+
+Span SpanEvaluator::eval(int index, int lo, int hi) {
+    const PlanStep& step = plan_.steps()[index];
+    switch (step.op) {
+        case PlanStep::Op::Raster:
+        case PlanStep::Op::Constant:
+        case PlanStep::Op::Stripes: {
+            const Support& sup = support(index);
+            Span s{buffer(index), std::max(lo, sup.lo), std::min(hi, sup.hi)};
+            if (s.empty())
+                return {};
+            if (step.op == PlanStep::Op::Raster)
+                sampleRasterRow(*step.pixels, step.map, step.columns.get(), step.opaque, py_,
+                                x0_ + s.lo, x0_ + s.hi, s.data + 4 * s.lo, scratch_);
+            else if (step.op == PlanStep::Op::Constant)
+                fill(s.data, s.lo, s.hi, static_cast<const ConstantNode&>(*step.node).color);
+            else
+                stripes(step, s);
             return s;
         }
         case PlanStep::Op::Mono: {
-            Span s = eval(step.first, py, x0, n);
+            Span s = eval(step.first, lo, hi);
             for (int i = s.lo; i < s.hi; ++i) {
                 float* p = s.data + 4 * i;
                 float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
@@ -132,31 +173,67 @@ Span SpanEvaluator::eval(int index, double py, int x0, int n) {
             return s;
         }
         case PlanStep::Op::Vignette: {
-            Span s = eval(step.first, py, x0, n);
+            Span s = eval(step.first, lo, hi);
             if (!s.empty())
-                vignette(step, py, x0, s);
+                vignette(step, s);
             return s;
         }
-        case PlanStep::Op::Blend: {
-            Span fg = eval(step.first, py, x0, n);
-            Span bg = eval(step.second, py, x0, n);
-            return blend(step, fg, bg);
-        }
+        case PlanStep::Op::Blend:
+            return step.blend == BlendKind::SourceAtop ? sourceAtop(step, lo, hi)
+                                                       : blend(step, lo, hi);
     }
     return {};
 }
 
-Span SpanEvaluator::blend(const PlanStep& step, Span fg, Span bg) {
+Span SpanEvaluator::sourceAtop(const PlanStep& step, int lo, int hi) {
+    // Nothing shows outside the background.
+    const Support b = support(step.second);
+    lo = std::max(lo, b.lo);
+    hi = std::min(hi, b.hi);
+    if (hi <= lo)
+        return {};
+    const bool hides = support(step.first).opaque && b.opaque;
+    Span fg = eval(step.first, lo, hi);
+    if (fg.empty())
+        return eval(step.second, lo, hi);
+    if (!hides || (fg.lo > lo && fg.hi < hi)) {
+        Span bg = eval(step.second, lo, hi);
+        if (bg.empty())
+            return {};
+        int ol = std::max(fg.lo, bg.lo), oh = std::min(fg.hi, bg.hi);
+        if (ol < oh) {
+            if (hides)
+                std::memcpy(bg.data + 4 * ol, fg.data + 4 * ol, sizeof(float) * 4 * (oh - ol));
+            else
+                blendPixels(BlendKind::SourceAtop, fg.data + 4 * ol, bg.data + 4 * ol, oh - ol);
+        }
+        return bg;
+    }
+    // An opaque foreground over an opaque background hides it: the background is needed only
+    // beside the foreground (on one side here).
+    int restLo = fg.lo > lo ? lo : fg.hi;
+    int restHi = fg.lo > lo ? fg.lo : hi;
+    if (restHi <= restLo)
+        return {fg.data, std::max(fg.lo, lo), std::min(fg.hi, hi)};
+    Span bg = eval(step.second, restLo, restHi);
+    if (bg.empty())
+        return fg;
+    // Both are opaque over their exact supports, so the two spans abut.
+    std::memcpy(fg.data + 4 * bg.lo, bg.data + 4 * bg.lo, sizeof(float) * 4 * (bg.hi - bg.lo));
+    return {fg.data, std::min(fg.lo, bg.lo), std::max(fg.hi, bg.hi)};
+}
+
+Span SpanEvaluator::blend(const PlanStep& step, int lo, int hi) {
     const BlendKind kind = step.blend;
+    Span fg = eval(step.first, lo, hi);
+    Span bg = eval(step.second, lo, hi);
     if (fg.empty())
         return kind == BlendKind::Minimum ? Span{} : bg;
     if (bg.empty())
-        return keepsForeground(kind) ? fg : Span{};
+        return kind == BlendKind::Minimum ? Span{} : fg;
     const int ol = std::max(fg.lo, bg.lo), oh = std::min(fg.hi, bg.hi);
     if (ol < oh)
         blendPixels(kind, fg.data + 4 * ol, bg.data + 4 * ol, oh - ol);
-    if (kind == BlendKind::SourceAtop)
-        return bg;
     if (kind == BlendKind::Minimum)
         return ol < oh ? Span{bg.data, ol, oh} : Span{};
     // Outside the background, these blends give the foreground; between disjoint spans, nothing.
@@ -175,7 +252,9 @@ Span SpanEvaluator::blend(const PlanStep& step, Span fg, Span bg) {
     return {bg.data, L, H};
 }
 
-void SpanEvaluator::stripes(const PlanStep& step, double py, int x0, Span s) const {
+void SpanEvaluator::stripes(const PlanStep& step, Span s) const {
+    const double py = py_;
+    const int x0 = x0_;
     const auto& node = static_cast<const StripesNode&>(*step.node);
     const double edge = 0.5 * (1 - node.sharpness);
     auto colorAt = [&](double u, float* o) {
@@ -208,7 +287,9 @@ void SpanEvaluator::stripes(const PlanStep& step, double py, int x0, Span s) con
         colorAt(m.a * (x0 + i + 0.5) + m.c * py + m.tx, s.data + 4 * i);
 }
 
-void SpanEvaluator::vignette(const PlanStep& step, double py, int x0, Span s) const {
+void SpanEvaluator::vignette(const PlanStep& step, Span s) const {
+    const double py = py_;
+    const int x0 = x0_;
     const auto& node = static_cast<const VignetteNode&>(*step.node);
     const AffineTransform& m = step.map;
     const double k = node.falloff, intensity = node.intensity;

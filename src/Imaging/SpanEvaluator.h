@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,15 +27,31 @@ class SpanEvaluator {
     Span evaluate(int row, int x0, int n);
 
   private:
-    Span eval(int step, double py, int x0, int n);
-    Span leafRange(const PlanStep& step, int index, double py, int x0, int n) const;
-    Span blend(const PlanStep& step, Span fg, Span bg);
-    void stripes(const PlanStep& step, double py, int x0, Span s) const;
-    void vignette(const PlanStep& step, double py, int x0, Span s) const;
+    // Where a step can be non-transparent in the current chunk (from its regions alone), and
+    // whether it is opaque all over that interval.
+    struct Support {
+        int lo = 0, hi = 0;
+        bool opaque = false;
+        bool empty() const { return hi <= lo; }
+    };
+
+    const Support& support(int step);
+    // The step's pixels over at least [lo, hi) ∩ its support; nothing outside [lo, hi).
+    Span eval(int step, int lo, int hi);
+    Span blend(const PlanStep& step, int lo, int hi);
+    Span sourceAtop(const PlanStep& step, int lo, int hi);
+    void stripes(const PlanStep& step, Span s) const;
+    void vignette(const PlanStep& step, Span s) const;
+    float* buffer(int step) const;
 
     const RenderPlan& plan_;
     std::unique_ptr<float[]> buffers_;
     std::vector<float> scratch_;
+    std::vector<Support> supports_;
+    std::vector<uint64_t> supportStamps_;
+    uint64_t stamp_ = 0;
+    double py_ = 0;
+    int x0_ = 0, n_ = 0;
 };
 
 }  // namespace vantro::imaging

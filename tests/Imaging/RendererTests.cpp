@@ -243,3 +243,44 @@ TEST(RendererTest, OneAndFourThreadsRenderIdenticalBytes) {
 
 }  // namespace
 }  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// Opaque layers hide what lies under them; the renderer skips those parts, which must not
+// change a pixel.
+TEST(RendererTest, OpaqueTilesOverAnOpaqueFrameShowOnlyTheTiles) {
+    const int w = 600, h = 340;
+    auto frame = testing::makePixels(w, h, [](int x, int y) {
+        return testing::Rgba8{uint8_t(x), uint8_t(y), uint8_t(x + y), 255};
+    });
+    Image f = Image::fromPixels(frame);
+    Image r = f;
+    Image tiles[4];
+    const double ox[4] = {0, 0, w / 2.0, w / 2.0}, oy[4] = {0, h / 2.0, h / 2.0, 0};
+    for (int i = 0; i < 4; ++i) {
+        tiles[i] = f.scaled(0.5, 0.5).translated(ox[i], oy[i]);
+        r = blend("CISourceAtopCompositing", tiles[i], r);
+    }
+    // A small opaque patch in the middle of a row span, over everything.
+    Image patch = Image::constantColor(0.2f, 0.9f, 0.4f, 1).cropped(Rect::make(290, 160, 20, 20));
+    r = blend("CISourceAtopCompositing", patch, r);
+    Rect all = Rect::make(0, 0, w, h);
+    auto out = testRenderer().render(r, all, w, h);
+    auto patchOnly = testRenderer().render(patch, all, w, h);
+    std::shared_ptr<PixelBuffer> tileOnly[4];
+    for (int i = 0; i < 4; ++i)
+        tileOnly[i] = testRenderer().render(tiles[i], all, w, h);
+    for (int j = 0; j < h; ++j) {
+        for (int x = 0; x < w; ++x) {
+            int y = h - 1 - j;  // image row
+            bool inPatch = x >= 290 && x < 310 && y >= 160 && y < 180;
+            int q = x < w / 2 ? (y < h / 2 ? 0 : 1) : (y < h / 2 ? 3 : 2);
+            Rgba8 expected = inPatch ? pixelAt(*patchOnly, x, j) : pixelAt(*tileOnly[q], x, j);
+            ASSERT_EQ(pixelAt(*out, x, j), expected) << x << "," << j;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantro

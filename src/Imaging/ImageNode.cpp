@@ -1,0 +1,33 @@
+#include "Imaging/ImageNode.h"
+
+#include <bit>
+#include <cstring>
+
+namespace vantro::imaging {
+
+bool PixelsNode::isOpaque() const {
+    int known = opacity_.load(std::memory_order_relaxed);
+    if (known >= 0)
+        return known == 1;
+    bool opaque = true;
+    for (int y = 0; y < pixels->height && opaque; ++y) {
+        const uint8_t* row = pixels->row(y);
+        if constexpr (std::endian::native == std::endian::little) {
+            // RGBA read as one word: alpha is the top byte.
+            uint32_t all = 0xFFFFFFFFu;
+            for (int x = 0; x < pixels->width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                all &= v;
+            }
+            opaque = (all >> 24) == 0xFF;
+        } else {
+            for (int x = 0; x < pixels->width && opaque; ++x)
+                opaque = row[4 * x + 3] == 255;
+        }
+    }
+    opacity_.store(opaque ? 1 : 0, std::memory_order_relaxed);
+    return opaque;
+}
+
+}  // namespace vantro::imaging
