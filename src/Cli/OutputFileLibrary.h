@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "Engine/PhotoLibrary.h"
@@ -23,9 +24,13 @@ class OutputFileLibrary final : public PhotoLibrary, public SettingsOpener {
     // Copies on the calling thread; the completion runs there.
     void addVideo(const std::string& fileURL, AddCompletion completion) override;
     void openSettings() override;
+    // The movie last handed in (the session's temporary export).
+    std::string lastSource() const;
 
   private:
     std::string outputPath_;
+    mutable std::mutex mutex_;
+    std::string lastSource_;
 };
 
 }  // namespace vantro

@@ -40,6 +40,11 @@ void RenderJob::finish(int code, const std::string& message) {
     done_ = true;
     if (watch_)
         watch_->bar.finish();
+    // The movie is in the output now (or the run failed): the temporary export is nobody's.
+    if (library_ && !library_->lastSource().empty()) {
+        std::error_code ec;
+        fs::remove(library_->lastSource(), ec);
+    }
     if (!message.empty())
         std::fprintf(stderr, "vantro-render: %s\n", message.c_str());
     if (finished_)

@@ -54,6 +54,14 @@ class RenderCommand : public ::testing::Test {
 TempDir* RenderCommand::dir_ = nullptr;
 std::string RenderCommand::clip_;
 
+TEST_F(RenderCommand, TheReleaseSliceIsPartOfTheStroke) {
+    // Released at 0.5 of 20 slices: slices 0...10 are slowed, 11 × 0.2 s + 9 × 0.1 s.
+    std::string movie = out_.file("out.mov");
+    auto r = render(q(clip_) + " -o " + q(movie) + " --quiet --speed 0:0.5=0.5");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NEAR(seconds(probe(movie, "format=duration")), 3.1, 0.05);
+}
+
 TEST_F(RenderCommand, HelpNamesTheOptions) {
     auto r = render("--help");
     EXPECT_EQ(r.code, 0);
@@ -66,6 +74,10 @@ struct DurationCase {
     std::string args;
     double seconds;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderDuration : public RenderCommand, public ::testing::WithParamInterface<DurationCase> {};
 
@@ -87,9 +99,9 @@ TEST_P(RenderDuration, WritesAMovieOfTheRetimedLength) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, RenderDuration,
     ::testing::Values(DurationCase{"unchanged", "", 2.0},
-                      DurationCase{"slow first half", "--speed 0:0.5=0.5", 3.0},
+                      DurationCase{"slow first half", "--speed 0:0.45=0.5", 3.0},
                       DurationCase{"wraps to the end", "--speed 0.5:0.25=2", 1.5},
-                      DurationCase{"slow and effect", "--speed 0.25:0.75=0.5 --effect 0:1=rainbow",
+                      DurationCase{"slow and effect", "--speed 0.25:0.7=0.5 --effect 0:1=rainbow",
                                    3.0}),
     [](const auto& info) {
         std::string n = info.param.name;
@@ -142,6 +154,10 @@ struct ErrorCase {
     int code;
     std::string mentions;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderError : public RenderCommand, public ::testing::WithParamInterface<ErrorCase> {};
 

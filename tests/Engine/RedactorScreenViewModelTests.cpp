@@ -333,6 +333,10 @@ struct FailureCase {
     bool writeSucceeds;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FailedSave : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedSave, ReturnsToEditingWithAMessageAndNoSecondExport) {

@@ -135,6 +135,10 @@ struct StrokeCase {
     int last;
 };
 
+void PrintTo(const StrokeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StrokeRange : public ::testing::TestWithParam<StrokeCase> {};
 
 TEST_P(StrokeRange, CommitsThePlayedRange) {
