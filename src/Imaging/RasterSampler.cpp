@@ -38,9 +38,11 @@ inline void split(double t, int last, int& i0, int& i1, float& f) {
     i1 = std::min(i + 1, last);
 }
 
+// Video frames are opaque: the cheap conversion is taken texel by texel even when nobody has
+// scanned the bitmap (the branch predicts perfectly on such frames).
 template <bool Opaque>
 inline Px texel(const uint8_t* p) {
-    return Opaque ? opaqueTexel(p) : premultipliedTexel(p);
+    return Opaque || p[3] == 255 ? opaqueTexel(p) : premultipliedTexel(p);
 }
 
 template <bool Opaque>
