@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "Core/RedactorMediator.h"
+#include "Effects/EffectFactory.h"
+#include "Engine/EditingSession.h"
+#include "Engine/ExportFolder.h"
+#include "Engine/MediaManagerImpl.h"
+#include "Engine/RedactorScreenViewModelImpl.h"
+#include "Engine/SegmentManagerImpl.h"
+#include "Engine/UndoManager.h"
+#include "Engine/VideoCompositorImpl.h"
+#include "EngineTestSupport.h"
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+namespace fs = std::filesystem;
+
+// A library folder for the test: add-only access granted, movies copied in.
+class TemporaryLibrary final : public PhotoLibrary, public SettingsOpener {
+  public:
+    explicit TemporaryLibrary(fs::path folder) : folder_(std::move(folder)) {}
+    PhotoLibraryAuthorizationStatus authorizationStatusForAddOnly() const override {
+        return PhotoLibraryAuthorizationStatus::authorized;
+    }
+    void requestAuthorizationForAddOnly(AuthorizationHandler handler) override {
+        handler(PhotoLibraryAuthorizationStatus::authorized);
+    }
+    void addVideo(const std::string& url, AddCompletion completion) override {
+        std::error_code ec;
+        fs::copy_file(url, folder_ / fs::path(url).filename(), ec);
+        std::thread([completion, ec] { completion(!ec, ec ? ec.message() : ""); }).detach();
+    }
+    void openSettings() override {}
+
+  private:
+    fs::path folder_;
+};
+
+// Runs the manual main queue until `done` or a time limit.
+template <class Done>
+bool runUntil(ManualMainQueue& queue, Done done, double seconds) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        if (queue.runPending() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
+    testing::ScopedManualQueue queue;
+    testing::TempDir dir;
+    setenv("VANTRO_EXPORT_DIR", dir.file("exports").c_str(), 1);
+    fs::create_directories(dir.path() / "library");
+    auto library = std::make_shared<TemporaryLibrary>(dir.path() / "library");
+    auto media = std::make_shared<MediaManagerImpl>(library, library);
+    testing::ClipOptions clip;
+    clip.seconds = 2.0;
+    std::string path = testing::makeClip(dir, "clip", clip);
+
+    EditingSession session(EditingSession::Options{{}, media, nullptr});
+    auto& hub = *session.redactorMediator;
+    auto asset = Asset::assetWithURL(path);
+    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    hub.videoAsset = asset;
+    ASSERT_EQ(session.segmentManager->segmentCount(), 20);
+    ASSERT_NE(session.playersManager->videoPlayer().value(), nullptr);
+    // The timeline's colour hand-over, as the strip does it.
+    auto handColors = [&](ToolType tool) {
+        std::vector<Color> colors(10, Color::clear());
+        if (tool == ToolType::speed) {
+            session.undoManager->speedStatePlayer()->setTimeLineSegmentColors(colors);
+            session.undoManager->speedStatePlayer()->tryToCreateState();
+        } else {
+            session.undoManager->effectStatePlayer()->setTimeLineSegmentColors(colors);
+            session.undoManager->effectStatePlayer()->tryToCreateState();
+        }
+    };
+    handColors(ToolType::speed);
+    handColors(ToolType::effect);
+
+    // Two speed strokes (the second undone), one effect stroke.
+    auto& players = *session.playersManager;
+    players.seek(0.0);
+    hub.startSpeedApplying = 0.5;
+    players.playerProgress() = 0.45;
+    hub.endSpeedApplying = 0.5;
+    handColors(ToolType::speed);
+    players.seek(0.5);
+    hub.startSpeedApplying = 2.0;
+    players.playerProgress() = 0.95;
+    hub.endSpeedApplying = 2.0;
+    handColors(ToolType::speed);
+    EffectFactory effects(asset->displaySize().width, asset->displaySize().height);
+    players.seek(0.2);
+    hub.effectApplying = effects.effectFor(Effect::rainbow);
+    players.playerProgress() = 0.6;
+    hub.effectApplying = nullptr;
+    handColors(ToolType::effect);
+    session.undoManager->undoSpeed();
+    EXPECT_TRUE(hub.isSpeedUndoEnabled.value());
+    EXPECT_TRUE(hub.isEffectUndoEnabled.value());
+    EXPECT_EQ((*session.segmentManager->segments())[12].effect, effects.effectFor(Effect::rainbow));
+
+    hub.isSaved = false;
+    ASSERT_TRUE(runUntil(
+        *queue, [&] { return hub.isSaved.value() == true || hub.saveFailed.value(); }, 120));
+    ASSERT_EQ(hub.isSaved.value(), true) << hub.saveFailed.value().value_or("");
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(dir.path() / "library"))
+        saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    // Slices 0...9 at half speed: 10 × 0.2 s + 10 × 0.1 s.
+    double seconds = std::stod(testing::probe(saved[0].string(), "format=duration"));
+    EXPECT_NEAR(seconds, 3.0, 0.1);
+    EXPECT_EQ(testing::probe(saved[0].string(), "stream=codec_name", "v:0"), "h264");
+    EXPECT_EQ(hub.savingProgress.value(), 1.0);
+    session.playersManager->videoPlayer().value()->pause();
+    unsetenv("VANTRO_EXPORT_DIR");
+}
+
+TEST(ExportFolder, RemovesOnlyOurOldFiles) {
+    testing::TempDir dir;
+    setenv("VANTRO_EXPORT_DIR", dir.file("exports").c_str(), 1);
+    std::string old = ExportFolder::newFileURL();
+    std::string fresh = ExportFolder::newFileURL();
+    std::string other = dir.file("exports/notes.mov");
+    for (const auto& p : {old, fresh, other})
+        testing::makeTextFile(dir, fs::relative(p, dir.path()).string(), 10);
+    auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(25);
+    fs::last_write_time(old, dayAgo);
+    fs::last_write_time(other, dayAgo);
+    EXPECT_EQ(ExportFolder::removeOlderThan(std::chrono::hours(24)), 1);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(fs::path(fresh).extension(), ".mov");
+    EXPECT_EQ(fs::path(fresh).stem().string().size(), 36u);
+    unsetenv("VANTRO_EXPORT_DIR");
+}
+
+}  // namespace
+}  // namespace vantro
