@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -209,11 +210,13 @@ class RecordingSink final : public VideoSink {
         int index;
         int width, height;
     };
-    explicit RecordingSink(Size pixelSize = {}) : size_(pixelSize) {}
+    using Indexer = std::function<int(const PixelBuffer&)>;
+    explicit RecordingSink(Size pixelSize = {}, Indexer indexer = FakeVideoReader::indexOf)
+        : size_(pixelSize), indexer_(std::move(indexer)) {}
     Size renderPixelSize() const override { return size_; }
     void present(std::shared_ptr<const PixelBuffer> frame, MediaTime time) override {
         std::lock_guard lock(mutex_);
-        shown_.push_back({time, FakeVideoReader::indexOf(*frame), frame->width, frame->height});
+        shown_.push_back({time, indexer_(*frame), frame->width, frame->height});
         changed_.notify_all();
     }
     std::vector<Shown> shown() const {
@@ -230,6 +233,7 @@ class RecordingSink final : public VideoSink {
 
   private:
     Size size_;
+    Indexer indexer_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Shown> shown_;
