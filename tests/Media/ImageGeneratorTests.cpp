@@ -55,6 +55,22 @@ TEST_F(ImageGeneratorFrames, ZeroToleranceGivesTheFrameShownAtTheTime) {
     }
 }
 
+// One keyframe for the whole clip: every grab behind the cursor decodes from frame 0, past B-frames
+// that are skipped unseen, and must still land on its own frame.
+TEST(ImageGeneratorLongGroup, ExactFramesFarFromTheKeyframe) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(testing::makeIndexClip(
+        dir, "index", IndexClipOptions{.frames = 90, .keyframeInterval = 90}));
+    auto generator = ImageGenerator::make(asset);
+    generator->setRequestedTimeToleranceBefore(MediaTime::zero());
+    for (int frame : {89, 80, 79, 51, 50, 20, 3, 88}) {
+        std::string error;
+        auto pixels = generator->copyPixels(MediaTime::make(frame, 30), nullptr, &error);
+        ASSERT_TRUE(pixels) << error;
+        EXPECT_EQ(testing::frameIndexOf(pixels.get()), frame);
+    }
+}
+
 TEST_F(ImageGeneratorFrames, IncreasingTimesDecodeForwardWithoutSeeking) {
     for (int i = 0; i <= 40; i += 2)
         EXPECT_EQ(frameAt(MediaTime::make(i, 30)), i);

@@ -99,6 +99,7 @@ bool FrameCursor::seekTo(int64_t ticks) {
 const AVFrame* FrameCursor::frameAt(int64_t ticks) {
     error_.clear();
     if (!holdsFrameFor(ticks)) {
+        decoder_->skipUnreferencedBefore(ticks);
         if (shouldSeek(ticks) && !seekTo(ticks))
             return fail(decoder_->error());
         while (true) {
@@ -143,6 +144,7 @@ const AVFrame* FrameCursor::nearbyFrameAt(int64_t ticks) {
     error_.clear();
     if (holdsFrameFor(ticks))
         return current_.get();
+    decoder_->skipUnreferencedBefore(INT64_MIN);
     if (!seekTo(ticks))
         return fail(decoder_->error());
     makeCurrent(std::move(lookahead_));

@@ -84,6 +84,15 @@ void VideoDecoder::resetAfterSeek() {
     lastPts_ = AV_NOPTS_VALUE;
 }
 
+void VideoDecoder::skipUnreferencedBefore(int64_t ticks) {
+    if (ticks == INT64_MIN) {
+        skipBefore_ = INT64_MIN;
+        return;
+    }
+    int64_t margin = std::max(2 * frameTicks_, ticksOfSeconds(0.1, stream_->time_base));
+    skipBefore_ = ticks - margin;
+}
+
 bool VideoDecoder::seek(int64_t ticks) {
     int rc = av_seek_frame(format_.get(), streamIndex_, ticks, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) {
@@ -151,6 +160,11 @@ bool VideoDecoder::readAndSend() {
             av_packet_unref(packet_.get());
             continue;
         }
+        // Well before the wanted time, a picture nothing refers to is not worth decoding. The
+        // margin keeps the picture shown at the time, even at a somewhat uneven frame rate.
+        bool skippable = packet_->pts != AV_NOPTS_VALUE && packet_->pts < skipBefore_ &&
+                         !(packet_->flags & AV_PKT_FLAG_KEY);
+        codec_->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         rc = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
         // A damaged packet is skipped; the decoder conceals what depends on it.

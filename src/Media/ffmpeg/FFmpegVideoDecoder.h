@@ -33,6 +33,9 @@ class VideoDecoder {
     bool seekToStart();
     // The next picture; nothing at the end of the stream or after a failure.
     FramePtr decodeNext();
+    // Pictures that no other picture refers to and that start well before `ticks` are skipped
+    // unseen (they would only be dropped); INT64_MIN decodes everything.
+    void skipUnreferencedBefore(int64_t ticks);
     // Set once decodeNext() has run out, cleanly or not.
     bool finished() const { return finished_; }
     // Why decoding stopped early; empty while all is well.
@@ -57,6 +60,7 @@ class VideoDecoder {
     int64_t declaredEnd_ = INT64_MAX;
     int64_t frameTicks_ = 1;
     int64_t lastPts_ = AV_NOPTS_VALUE;
+    int64_t skipBefore_ = INT64_MIN;
     bool draining_ = false;
     bool finished_ = false;
     std::string error_;
