@@ -6,7 +6,9 @@ namespace {
 
 // Recipes from the effects have a few dozen steps; these bounds stop graphs built by loops
 // from exploding when shared nodes are expanded into a tree.
-constexpr size_t kMaxSteps = 4096;
+constexpr size_t kMaxSteps = 1024;
+// Column tables beyond this many entries in one plan are skipped (sampling stays correct).
+constexpr int64_t kMaxTableEntries = int64_t{1} << 22;
 constexpr int kMaxDepth = 256;
 
 bool keepsOtherWhenForegroundIsClear(BlendKind k) {
@@ -51,7 +53,7 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             s.opaque = s.pixels->opaque || (wantOpacity && pixelsNode.isOpaque());
             s.regions = regions;
             s.regions.push_back({node.extent, map});
-            if (map.b == 0 && map.c == 0)
+            if (map.b == 0 && map.c == 0 && (tableEntries_ += outputWidth_) <= kMaxTableEntries)
                 s.columns =
                     std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));
             return add(std::move(s));

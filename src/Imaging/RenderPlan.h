@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,7 @@ class RenderPlan {
     std::vector<PlanStep> steps_;
     int root_ = -1;
     int outputWidth_ = 0;
+    int64_t tableEntries_ = 0;
     bool overflow_ = false;
 };
 
