@@ -1,0 +1,185 @@
+// Real-time preview and exact-seek latency of the player on generated 1080p clips.
+//   vantro_playback_bench --benchmark_filter=...   (taskset -c 0,1 for the two-core figures)
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Media/AudioOutputClockOnly.h"
+#include "Media/CompositionVideoReader.h"
+#include "Media/PlayerImpl.h"
+#include "Media/PlayerSourceFile.h"
+#include "Media/VideoComposition.h"
+
+namespace vantro {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A 1080p30 clip with sound and a keyframe every 2 s, made once per run.
+const std::string& clip1080() {
+    static const std::string path = [] {
+        auto dir = std::filesystem::temp_directory_path() / "vantro-playback-bench";
+        std::filesystem::create_directories(dir);
+        std::string file = (dir / "clip1080.mp4").string();
+        if (!std::filesystem::exists(file)) {
+            std::string cmd =
+                "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:"
+                "duration=10 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 "
+                "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -keyint_min 60 "
+                "-sc_threshold 0 -c:a aac -ac 2 \"" +
+                file + "\"";
+            if (std::system(cmd.c_str()) != 0)
+                std::abort();
+        }
+        return file;
+    }();
+    return path;
+}
+
+// The zoom effect's work: crop 80 × 45 px off the edges and scale back to the full frame.
+VideoCompositionHandler zoomHandler(Size size) {
+    return [size](const VideoCompositionRequest& request) {
+        Rect inner = Rect::make(80, 45, size.width - 160, size.height - 90);
+        return request.sourceImage.cropped(inner).translated(-80, -45).scaled(
+            size.width / inner.width, size.height / inner.height);
+    };
+}
+
+class CountingSink final : public VideoSink {
+  public:
+    explicit CountingSink(Size size) : size_(size) {}
+    Size renderPixelSize() const override { return size_; }
+    void present(std::shared_ptr<const PixelBuffer>, MediaTime time) override {
+        std::lock_guard lock(mutex_);
+        ++presented_;
+        last_ = time;
+        changed_.notify_all();
+    }
+    int presented() {
+        std::lock_guard lock(mutex_);
+        return presented_;
+    }
+    // Waits for a frame at `time` to be presented; false after 10 s.
+    bool waitFor(MediaTime time) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return presented_ > 0 && last_ == time; });
+    }
+
+  private:
+    Size size_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int presented_ = 0;
+    MediaTime last_ = MediaTime::invalid();
+};
+
+std::shared_ptr<PlayerItem> zoomedItem() {
+    auto item = playerItemWithURL(clip1080());
+    if (!item)
+        std::abort();
+    Size size = item->composition().naturalSize();
+    item->setVideoComposition(
+        VideoComposition::videoCompositionWithAsset(item->composition(), zoomHandler(size)));
+    return item;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values.empty()
+               ? 0
+               : values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
+}
+
+// Plays 10 s of 1080p30 with the zoom into a 780 × 440 preview in real time.
+void BM_PlayZoomed1080pInto780x440(benchmark::State& state) {
+    for (auto _ : state) {
+        auto item = zoomedItem();
+        PlayerParts parts = PlayerParts::defaults();
+        parts.audioOutput = std::make_shared<AudioOutputClockOnly>(48000);
+        auto player = std::make_shared<PlayerImpl>(item, parts);
+        auto sink = std::make_shared<CountingSink>(Size{780, 440});
+        player->setVideoSink(sink);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // opened and pre-rolled
+        auto start = Clock::now();
+        player->play();
+        while (player->rate() > 0 && Clock::now() - start < std::chrono::seconds(15))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double frames = item->duration().seconds() * 30;
+        state.counters["presented"] = sink->presented();
+        state.counters["dropped"] = static_cast<double>(player->droppedFrameCount());
+        state.counters["dropped_pct"] = 100.0 * player->droppedFrameCount() / frames;
+        state.counters["wall_per_media_s"] = wall / item->duration().seconds();
+    }
+}
+BENCHMARK(BM_PlayZoomed1080pInto780x440)->Iterations(1)->Unit(benchmark::kSecond);
+
+std::vector<MediaTime> randomFrameTimes(int count) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> frame(0, 299);
+    std::vector<MediaTime> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(MediaTime::make(frame(random), 30));
+    return times;
+}
+
+// The floor: the reader alone decoding from the keyframe before each random time.
+void BM_DecodeFromKeyframe1080p(benchmark::State& state) {
+    auto item = zoomedItem();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto reader = CompositionVideoReader::make(item->composition(), MediaTime::make(1, 30));
+        for (MediaTime t : randomFrameTimes(40)) {
+            auto start = Clock::now();
+            reader->seek(t);
+            auto frame = reader->nextFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!frame || !(frame->outputTime == t))
+                state.SkipWithError("wrong frame");
+        }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+}
+BENCHMARK(BM_DecodeFromKeyframe1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A paused player's exact seek until its frame reaches the preview (zoom, 780 × 440).
+void BM_ExactSeekToFrame1080p(benchmark::State& state) {
+    auto item = zoomedItem();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        PlayerParts parts = PlayerParts::defaults();
+        parts.audioOutput = std::make_shared<AudioOutputClockOnly>(48000);
+        auto player = std::make_shared<PlayerImpl>(item, parts);
+        auto sink = std::make_shared<CountingSink>(Size{780, 440});
+        player->setVideoSink(sink);
+        sink->waitFor(MediaTime::zero());
+        for (MediaTime t : randomFrameTimes(40)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+            auto start = Clock::now();
+            player->seek(t, MediaTime::zero(), MediaTime::zero());
+            if (!sink->waitFor(t))
+                state.SkipWithError("frame never shown");
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+}
+BENCHMARK(BM_ExactSeekToFrame1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantro
+
+BENCHMARK_MAIN();
