@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Core/RedactorMediator.h"
+#include "Engine/EngineTestSupport.h"
 #include "Engine/PlayersManagerImpl.h"
 #include "Engine/SegmentManagerImpl.h"
 #include "Engine/UndoManager.h"
-#include "Engine/EngineTestSupport.h"
 #include "Engine/VideoCompositorImpl.h"
 
 namespace vantro {
