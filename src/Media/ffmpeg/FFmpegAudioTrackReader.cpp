@@ -3,6 +3,7 @@
 #include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vantro::ff {
@@ -10,6 +11,7 @@ namespace {
 
 // Small feeds let the tempo switch close to the boundary between pieces.
 constexpr int kFeedFrames = 256;
+constexpr int kSequenceMs = 40;
 
 // The sample at or nearest to an exact time. Boundaries are rounded from absolute times, so the
 // rounding of one segment is carried into the next instead of adding up.
@@ -117,6 +119,11 @@ void AudioTrackReader::startRun(int piece, int64_t position) {
         stretcher_->setSampleRate(static_cast<unsigned>(sampleRate_));
         stretcher_->setPitch(1.0);
         stretcher_->setRate(1.0);
+        // Short sequences (the speech settings) keep sound close to its mapped place: pieces
+        // can be a twentieth of a second long.
+        stretcher_->setSetting(SETTING_SEQUENCE_MS, kSequenceMs);
+        stretcher_->setSetting(SETTING_SEEKWINDOW_MS, 15);
+        stretcher_->setSetting(SETTING_OVERLAP_MS, 8);
     }
     stretcher_->clear();
     runLast_ = piece;
@@ -133,7 +140,12 @@ void AudioTrackReader::startRun(int piece, int64_t position) {
     tempo_ = p.tempo;
     stretcher_->setTempo(tempo_);
     fed_ = 0;
-    fedStarts_.assign(1, {0, p.tempo});
+    received_ = 0;
+    lagKnown_ = false;
+    runStart_ = position;
+    // The first piece may be entered part-way (after a seek).
+    fedStarts_.assign(1,
+                      {0, 0, p.tempo, std::max<int64_t>(p.s1 - inPosition_, 0), p.t1 - position});
     flushed_ = false;
     runActive_ = true;
 }
@@ -149,7 +161,9 @@ bool AudioTrackReader::feedRun() {
             if (++inPiece_ > runLast_)
                 break;
             inPosition_ = pieces_[inPiece_].s0;
-            fedStarts_.push_back({fed_, pieces_[inPiece_].tempo});
+            const Piece& next = pieces_[inPiece_];
+            fedStarts_.push_back(
+                {fed_, next.t0 - runStart_, next.tempo, next.s1 - next.s0, next.t1 - next.t0});
             continue;
         }
         int n = static_cast<int>(std::min<int64_t>(left, kFeedFrames));
@@ -172,12 +186,32 @@ bool AudioTrackReader::feedRun() {
     return false;
 }
 
+// Steers the stretcher one processing step at a time. A step turns a fixed amount of output
+// out of "tempo × that" input starting at the front of what it holds; the tempo of each step is
+// chosen so that the steps of a piece end exactly at the piece's last source sample and its
+// output comes out as close as a whole number of steps allows to the piece's target length. The
+// remainder is carried into the next piece, so many short runs never drift.
 void AudioTrackReader::followTempo() {
     int64_t working = fed_ - static_cast<int64_t>(stretcher_->numUnprocessedSamples());
-    while (fedStarts_.size() > 1 && fedStarts_[1].first <= working)
+    while (fedStarts_.size() > 1 && fedStarts_[1].input <= working)
         fedStarts_.pop_front();
-    if (fedStarts_.front().second != tempo_) {
-        tempo_ = fedStarts_.front().second;
+    const FedPiece& at = fedStarts_.front();
+    double produced = static_cast<double>(received_ + stretcher_->numSamples());
+    if (!lagKnown_ && produced > 0) {
+        // The stretcher's own hold-back, measured once output flows.
+        lag_ = static_cast<double>(at.output) + (working - at.input) / at.tempo - produced;
+        lagKnown_ = true;
+    }
+    double tempo = at.tempo;
+    double inLeft = static_cast<double>(at.input + at.inputLength - working);
+    if (lagKnown_ && inLeft > 0) {
+        double step = stretcher_->getSetting(SETTING_NOMINAL_OUTPUT_SEQUENCE);
+        double outLeft = static_cast<double>(at.output + at.outputLength) - (produced + lag_);
+        double steps = std::max(1.0, std::round(outLeft / step));
+        tempo = std::clamp(inLeft / (steps * step), at.tempo / 4, at.tempo * 4);
+    }
+    if (std::fabs(tempo - tempo_) > 1e-4 * tempo_) {
+        tempo_ = tempo;
         stretcher_->setTempo(tempo_);
     }
 }
@@ -188,6 +222,7 @@ bool AudioTrackReader::pullRun(float* out, int frames) {
         unsigned got =
             stretcher_->receiveSamples(out + done * 2, static_cast<unsigned>(frames - done));
         done += static_cast<int>(got);
+        received_ += got;
         if (done >= frames)
             break;
         if (got == 0 && !feedRun()) {

@@ -69,7 +69,19 @@ class AudioTrackReader {
     bool flushed_ = false;
     int64_t fed_ = 0;  // source samples fed since the run started
     double tempo_ = 1;
-    std::deque<std::pair<int64_t, double>> fedStarts_;  // where each fed piece starts, its tempo
+    // Where each fed piece starts, in run input and run output samples, and its tempo.
+    struct FedPiece {
+        int64_t input = 0;
+        int64_t output = 0;
+        double tempo = 1;
+        int64_t inputLength = 0;
+        int64_t outputLength = 0;
+    };
+    std::deque<FedPiece> fedStarts_;
+    int64_t runStart_ = 0;  // output sample where the run (or the read into it) began
+    int64_t received_ = 0;  // samples taken from the stretcher in this run
+    double lag_ = 0;
+    bool lagKnown_ = false;
     std::vector<float> scratch_;
     std::string error_;
 };

@@ -77,6 +77,9 @@ bool VideoEncoder::drain(const PacketSink& sink) {
             return true;
         if (rc < 0)
             return fail("encoding the picture failed", rc);
+        // Every picture lasts one frame; the last one's length sets the movie's.
+        if (packet_->duration <= 0)
+            packet_->duration = 1;
         bool ok = sink(packet_.get());
         av_packet_unref(packet_.get());
         if (!ok)

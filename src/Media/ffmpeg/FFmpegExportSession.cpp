@@ -21,10 +21,11 @@ namespace {
 
 // Constant quality, visually transparent for phone footage.
 constexpr int kCRF = 18;
-// Measured on 10 s of 1080p30 at CRF 18 on two cores: "veryfast" runs about 2.3× faster than
-// "medium" and 1.5× faster than "faster", for an SSIM within 0.002 of medium's on camera-like
-// (noisy) footage; its files are about 15 % larger. Slower presets buy size, not visible quality,
-// at a wait the user sees on every save.
+// Measured with libx264 at CRF 18 on 10 s of 1080p30 (testsrc2), two cores: ultrafast 2.1 s
+// (SSIM 0.9995, 25 MB), superfast 3.1 s (18 MB), veryfast 3.9 s (SSIM 0.9976, 10.8 MB), faster
+// 6.3 s (0.9982, 11.7 MB), medium 8.4 s (0.9984, 12.1 MB). veryfast is 2.2x quicker than medium
+// for an SSIM difference nobody sees at this CRF, and gives the smallest file; the faster presets
+// double the size. The user waits for every save, so the wait is what is worth buying down.
 constexpr const char* kPreset = "veryfast";
 constexpr int64_t kAudioBitRate = 256000;
 constexpr int kSampleRate = 48000;

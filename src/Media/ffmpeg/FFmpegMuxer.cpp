@@ -22,14 +22,15 @@ void Muxer::closeFile() {
 }
 
 bool Muxer::open(const std::string& path) {
+    // Only the file protocol: a path is never read as a URL of another kind. The muxer keeps
+    // the URL, as the index-first pass reopens the file by it.
+    std::string url = "file:" + path;
     AVFormatContext* raw = nullptr;
     // The container is chosen by name, never guessed from the file name.
-    int rc = avformat_alloc_output_context2(&raw, nullptr, "mov", nullptr);
+    int rc = avformat_alloc_output_context2(&raw, nullptr, "mov", url.c_str());
     if (rc < 0 || !raw)
         return fail("cannot create a QuickTime movie", rc);
     format_.reset(raw);
-    // Only the file protocol: a path is never read as a URL of another kind.
-    std::string url = "file:" + path;
     rc = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0)
         return fail("cannot write " + path, rc);
