@@ -34,7 +34,7 @@ class CompositionVideoReader {
     // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;
     // Largest pixel size of the upright picture (0, 0, the default: the track's own size); frames
-    // are decoded scaled down to fit, keeping their aspect, so a small preview decodes small.
+    // are decoded scaled down to fit, keeping their proportions, so a small preview decodes small.
     virtual void setMaximumSize(Size size) { (void)size; }
 };
 

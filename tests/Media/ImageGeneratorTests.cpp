@@ -125,7 +125,7 @@ TEST_F(ImageGeneratorFrames, PastTheEndOrInvalidGivesAnErrorAndLaterGrabsStillWo
     EXPECT_EQ(frameAt(MediaTime::make(1, 2)), 15);
 }
 
-TEST_F(ImageGeneratorFrames, MaximumSizeScalesKeepingTheAspect) {
+TEST_F(ImageGeneratorFrames, MaximumSizeScalesKeepingTheProportions) {
     generator_->setMaximumSize({16, 40});
     std::string error;
     auto pixels = generator_->copyPixels(MediaTime::make(10, 30), nullptr, &error);

@@ -18,8 +18,8 @@ class PictureConverter {
     SwsPtr sws_;
 };
 
-// The largest size within `maximum` with the aspect of `size` (never enlarged); a zero component
-// of `maximum` leaves that direction free. Components rounded, at least 1.
+// The largest size within maxWidth × maxHeight with the proportions of width × height (never
+// enlarged); a zero maximum leaves that direction free. Components rounded, at least 1.
 void fitWithin(int width, int height, double maxWidth, double maxHeight, int* outWidth,
                int* outHeight);
 
