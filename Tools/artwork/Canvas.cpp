@@ -96,10 +96,15 @@ void Canvas::disc(double cx, double cy, double radius, const Rgba& c, double fea
     int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
     int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
     int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
+    double reach2 = reach * reach;
     for (int y = y0; y <= y1; ++y) {
+        double dy = y + 0.5 - cy;
         for (int x = x0; x <= x1; ++x) {
-            double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius;
-            paint(x, y, c, coverage(d, feather), mode);
+            double dx = x + 0.5 - cx;
+            double r2 = dx * dx + dy * dy;
+            if (r2 > reach2)
+                continue;
+            paint(x, y, c, coverage(std::sqrt(r2) - radius, feather), mode);
         }
     }
 }
@@ -141,12 +146,18 @@ void Canvas::bokeh(double cx, double cy, double radius, const Rgba& c, double fe
     int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
     int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
     int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
+    double reach2 = reach * reach;
     for (int y = y0; y <= y1; ++y) {
+        double dy = y + 0.5 - cy;
         for (int x = x0; x <= x1; ++x) {
-            double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-            double q = std::min(1.0, r / radius);
+            double dx = x + 0.5 - cx;
+            double r2 = dx * dx + dy * dy;
+            if (r2 > reach2)
+                continue;
+            double r = std::sqrt(r2);
+            double q2 = std::min(1.0, r2 / (radius * radius));
             // Flat body, a brighter rim.
-            float body = static_cast<float>(0.55 + 0.45 * std::pow(q, 6));
+            float body = static_cast<float>(0.55 + 0.45 * q2 * q2 * q2);
             paint(x, y, c, coverage(r - radius, feather) * body, mode);
         }
     }
@@ -244,13 +255,18 @@ std::shared_ptr<PixelBuffer> Canvas::toPixels() const {
 }
 
 void Canvas::toOpaqueBytes(std::vector<uint8_t>& out) const {
-    out.resize(static_cast<size_t>(width_) * height_ * 4);
-    for (size_t i = 0, n = static_cast<size_t>(width_) * height_; i < n; ++i) {
-        out[i * 4] = toByte(data_[i * 4]);
-        out[i * 4 + 1] = toByte(data_[i * 4 + 1]);
-        out[i * 4 + 2] = toByte(data_[i * 4 + 2]);
-        out[i * 4 + 3] = 255;
+    const size_t n = static_cast<size_t>(width_) * height_ * 4;
+    out.resize(n);
+    const float* in = data_.data();
+    uint8_t* o = out.data();
+    // A plain loop over every component that the compiler vectorises; alpha is then forced.
+    for (size_t i = 0; i < n; ++i) {
+        float v = in[i] * 255.0f + 0.5f;
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        o[i] = static_cast<uint8_t>(static_cast<int>(v));
     }
+    for (size_t i = 3; i < n; i += 4)
+        o[i] = 255;
 }
 
 }  // namespace vantro::artwork

@@ -20,7 +20,7 @@ EncoderPipe::EncoderPipe(const std::string& ffmpeg, const std::string& output, i
     std::vector<std::string> args = {
         ffmpeg,    "-nostdin",  "-loglevel",  "error", "-y",  "-f",       "rawvideo", "-pix_fmt",
         "rgba",    "-s",        size,         "-r",    rate,  "-i",       "-",        "-c:v",
-        "libx264", "-preset",   "faster",     "-crf",  "20",  "-pix_fmt", "yuv420p",  "-g",
+        "libx264", "-preset",   "ultrafast",  "-crf",  "18",  "-pix_fmt", "yuv420p",  "-g",
         "15",      "-movflags", "+faststart", "-an",   output};
     pid_t pid = fork();
     if (pid < 0) {

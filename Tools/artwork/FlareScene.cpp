@@ -25,28 +25,36 @@ class FlareScene final : public FootageScene {
         double ox = 2 * cx - sx, oy = 2 * cy - sy;
         double diagonal = std::hypot(width_, height_);
         double violetSigma2 = 2 * std::pow(0.33 * width_, 2);
-        auto& d = c.data();
+        // The gaussians are separable: one table per axis.
+        std::vector<float> violetX(width_), streakX(width_), violetY(height_), streakY(height_);
+        for (int x = 0; x < width_; ++x) {
+            double px = x + 0.5;
+            violetX[x] = std::exp(-(px - ox) * (px - ox) / violetSigma2);
+            streakX[x] = std::exp(-std::pow((px - sx) / (0.45 * width_), 2));
+        }
         for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                double px = x + 0.5, py = y + 0.5;
-                double ds = std::hypot(px - sx, py - sy) / diagonal;
-                double warm = std::min(1.0, std::max(0.0, (ds - 0.04) / 0.8));
+            double py = y + 0.5;
+            violetY[y] = std::exp(-(py - oy) * (py - oy) / violetSigma2);
+            streakY[y] = std::exp(-std::pow((py - sy) / 7, 2));
+        }
+        auto& d = c.data();
+        const float inverseDiagonal = static_cast<float>(1 / diagonal);
+        for (int y = 0; y < height_; ++y) {
+            const float dy = static_cast<float>(y + 0.5 - sy);
+            const float vy = static_cast<float>(violetY[y]), sy1 = static_cast<float>(streakY[y]);
+            float* p = d.data() + static_cast<size_t>(y) * width_ * 4;
+            for (int x = 0; x < width_; ++x, p += 4) {
+                const float dx = static_cast<float>(x + 0.5 - sx);
+                float ds = std::sqrt(dx * dx + dy * dy) * inverseDiagonal;
+                float warm = (ds - 0.04f) * 1.25f;
+                warm = warm < 0 ? 0 : (warm > 1 ? 1 : warm);
                 warm = warm * warm * (3 - 2 * warm);
-                double r = 1 - 0.02 * warm, g = 1 - 0.22 * warm, b = 1 - 0.40 * warm;
-                double dv2 = (px - ox) * (px - ox) + (py - oy) * (py - oy);
-                double violet = std::exp(-dv2 / violetSigma2);
-                r *= 1 - 0.14 * violet;
-                g *= 1 - 0.26 * violet;
-                b *= 1 - 0.02 * violet;
-                // The streak: a cool band through the light.
-                double streak = std::exp(-std::pow((py - sy) / 7, 2)) *
-                                std::exp(-std::pow((px - sx) / (0.45 * width_), 2));
-                r *= 1 - 0.16 * streak;
-                g *= 1 - 0.07 * streak;
-                float* p = d.data() + (static_cast<size_t>(y) * width_ + x) * 4;
-                p[0] = static_cast<float>(r);
-                p[1] = static_cast<float>(g);
-                p[2] = static_cast<float>(b);
+                const float violet = static_cast<float>(violetX[x]) * vy;
+                const float streak = static_cast<float>(streakX[x]) * sy1;
+                // A warm wash away from the light, violet opposite it, a cool streak through it.
+                p[0] = (1 - 0.02f * warm) * (1 - 0.14f * violet) * (1 - 0.16f * streak);
+                p[1] = (1 - 0.3f * warm) * (1 - 0.26f * violet) * (1 - 0.07f * streak);
+                p[2] = (1 - 0.5f * warm) * (1 - 0.02f * violet);
                 p[3] = 1;
             }
         }

@@ -64,14 +64,12 @@ std::shared_ptr<PixelBuffer> iconStill(int size) {
                     Paint::over);
         }
     }
-    // Clouds.
-    const double clouds[][3] = {{0.2, 0.22, 0.08},
-                                {0.3, 0.2, 0.06},
-                                {0.78, 0.3, 0.07},
-                                {0.7, 0.31, 0.05},
-                                {0.86, 0.29, 0.05}};
-    for (const auto& k : clouds)
-        c.disc(k[0] * s, k[1] * s, k[2] * s, {1.0f, 0.78f, 0.86f, 0.55f}, 0.03 * s, Paint::over);
+    // Stars in the upper sky.
+    for (int i = 0; i < 40; ++i) {
+        double x = std::fmod(i * 0.618034 * 7.3, 1.0) * s;
+        double y = std::fmod(i * 0.414214 * 3.1, 1.0) * 0.3 * s;
+        c.disc(x, y, 0.6 + std::fmod(i * 0.37, 1.0), {1, 0.95f, 1, 0.8f}, 0.8, Paint::over);
+    }
     // Three ridges, far to near.
     c.fillBelow(
         [&](double x) {

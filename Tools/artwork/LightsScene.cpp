@@ -32,7 +32,7 @@ class LightsScene final : public FootageScene {
             l.phaseX = unit(rng) * kTau;
             l.phaseY = unit(rng) * kTau;
             l.radius = 26 + 90 * std::pow(unit(rng), 1.5);
-            l.brightness = static_cast<float>(0.42 - 0.22 * (l.radius - 26) / 90);
+            l.brightness = static_cast<float>(0.58 - 0.26 * (l.radius - 26) / 90);
             l.pulses = 1 + static_cast<int>(unit(rng) * 3);
             l.pulsePhase = unit(rng) * kTau;
             l.colour =

@@ -26,7 +26,7 @@ class SpaceScene final : public FootageScene {
             int repeats;  // copies of the pattern across the width
             double size, brightness;
         };
-        const LayerSpec specs[] = {{170, 4, 0.7, 0.55}, {150, 2, 1.1, 0.8}, {70, 1, 1.6, 1.0}};
+        const LayerSpec specs[] = {{200, 4, 0.9, 0.8}, {150, 2, 1.3, 1.0}, {70, 1, 1.9, 1.0}};
         for (int layer = 0; layer < 3; ++layer) {
             const LayerSpec& s = specs[layer];
             double period = static_cast<double>(w) / s.repeats;
@@ -36,7 +36,7 @@ class SpaceScene final : public FootageScene {
                 star.y = unit(rng) * h;
                 star.period = period;
                 star.radius = s.size * (0.6 + 0.8 * unit(rng));
-                star.brightness = static_cast<float>(s.brightness * (0.45 + 0.55 * unit(rng)));
+                star.brightness = static_cast<float>(s.brightness * (0.6 + 0.4 * unit(rng)));
                 star.cycles = 2 + static_cast<int>(unit(rng) * 5);
                 star.phase = unit(rng) * kTau;
                 star.colour = tints[static_cast<size_t>(unit(rng) * 4) % 4];

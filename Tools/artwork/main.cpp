@@ -22,8 +22,8 @@ using namespace vantro::artwork;
 
 namespace {
 
-constexpr int kFootageWidth = 1280;
-constexpr int kFootageHeight = 720;
+constexpr int kFootageWidth = 960;
+constexpr int kFootageHeight = 540;
 constexpr int kFootageFps = 30;
 constexpr double kFootageSeconds = 8;
 
