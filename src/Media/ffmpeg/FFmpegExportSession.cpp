@@ -31,7 +31,7 @@ constexpr int64_t kAudioBitRate = 256000;
 constexpr int kSampleRate = 48000;
 // Frames in flight between threads: enough to ride out uneven frames, small enough that 1080p
 // stays well under the memory budget (a frame is 8 MB as RGBA).
-constexpr size_t kQueueFrames = 3;
+constexpr size_t kQueueFrames = 2;
 constexpr int kAudioBlockFrames = 1024;
 
 void nameThread(const char* name) {
