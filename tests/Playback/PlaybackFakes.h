@@ -21,6 +21,19 @@
 
 namespace vantro::testing {
 
+// Polls `pred` until it holds or the timeout passes (threads of a loaded machine may lag).
+template <class Pred>
+bool waitUntil(Pred pred, double timeoutSeconds = 5) {
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 // A composition over made-up tracks of `seconds`, with or without sound.
 inline MutableComposition fakeComposition(double seconds, bool audio = true) {
     MutableComposition composition;

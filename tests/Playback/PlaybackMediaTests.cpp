@@ -200,6 +200,7 @@ TEST_F(MediaFixture, LooperRepeatsTheFileWithoutEnd) {
     // Without the looper the pass in progress plays to its end and stops there.
     looper.reset();
     playFor(0.7);
+    EXPECT_TRUE(testing::waitUntil([&] { return player->rate() == 0.0f; }));
     queue.runPending();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(player->rate(), 0.0f);

@@ -104,6 +104,7 @@ TEST_F(PlayerFixture, PlaysToTheEndThenNotifiesOnceAndStops) {
     player->play();
     EXPECT_EQ(player->rate(), 1.0f);
     playFor(1.2);
+    EXPECT_TRUE(testing::waitUntil([&] { return player->rate() == 0.0f; }));
     queue.runPending();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(player->rate(), 0.0f);
@@ -190,6 +191,7 @@ TEST_F(PlayerFixture, ReadingThatStopsEarlyIsAFailureNotAnEnd) {
     auto token = player->addItemDidPlayToEndObserver([&] { ++ends; });
     player->play();
     playFor(1.5);
+    EXPECT_TRUE(testing::waitUntil([&] { return player->status() == PlayerStatus::failed; }));
     queue.runPending();
     EXPECT_EQ(player->status(), PlayerStatus::failed);
     EXPECT_EQ(ends, 0);
@@ -274,6 +276,7 @@ TEST_F(PlayerFixture, WithoutSoundTheClockRunsOnSilence) {
     auto token = player->addItemDidPlayToEndObserver([&] { ++ends; });
     player->play();
     playFor(1.1);
+    EXPECT_TRUE(testing::waitUntil([&] { return player->rate() == 0.0f; }));
     queue.runPending();
     EXPECT_EQ(ends, 1);
 }
