@@ -9,6 +9,7 @@
 #include "Core/ManualMainQueue.h"
 #include "Media/AudioOutputClockOnly.h"
 #include "Media/PlayerImpl.h"
+#include "Media/PlayerLooper.h"
 #include "PlaybackFakes.h"
 
 namespace vantro {
@@ -297,6 +298,33 @@ TEST_F(PlayerFixture, DestroyingWhilePlayingOrSeekingJoinsItsThreads) {
     }
     queue.runPending();  // blocks queued by dead players do nothing
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+TEST_F(PlayerFixture, LooperPutsItsTemplateItemOnTheQueuePlayerAndKeepsTheSink) {
+    auto first = PlayerItem::make(testing::fakeComposition(3));
+    auto loop = PlayerItem::make(testing::fakeComposition(0.5));
+    auto player = QueuePlayer::make(first, fakes.parts(&queue));
+    player->setVideoSink(sink);
+    player->play();
+    auto looper = PlayerLooper::make(player, loop);
+    EXPECT_EQ(player->currentItem(), loop);
+    EXPECT_TRUE(player->isLooping());
+    EXPECT_EQ(player->rate(), 1.0f) << "the rate carries over to the new item";
+    int ends = 0;
+    auto token = player->addItemDidPlayToEndObserver([&] { ++ends; });
+    playFor(1.2);  // 2.4 passes
+    queue.runPending();
+    EXPECT_EQ(ends, 0);
+    EXPECT_NEAR(player->currentTime().seconds(), 0.2, 1e-6);
+    EXPECT_TRUE(sink->waitFor([](const auto& s) { return s.index == 6; }));
+    looper.reset();
+    EXPECT_FALSE(player->isLooping());
 }
 
 }  // namespace
