@@ -21,14 +21,14 @@ class SpaceScene final : public FootageScene {
         std::uniform_real_distribution<double> unit(0, 1);
         const Rgba tints[] = {Rgba::rgb255(255, 255, 255), Rgba::rgb255(190, 215, 255),
                               Rgba::rgb255(255, 228, 190), Rgba::rgb255(215, 200, 255)};
-        struct LayerSpec {
+        struct LayerPlan {
             int count;
             int repeats;  // copies of the pattern across the width
             double size, brightness;
         };
-        const LayerSpec specs[] = {{200, 4, 0.9, 0.8}, {150, 2, 1.3, 1.0}, {70, 1, 1.9, 1.0}};
+        const LayerPlan plans[] = {{200, 4, 0.9, 0.8}, {150, 2, 1.3, 1.0}, {70, 1, 1.9, 1.0}};
         for (int layer = 0; layer < 3; ++layer) {
-            const LayerSpec& s = specs[layer];
+            const LayerPlan& s = plans[layer];
             double period = static_cast<double>(w) / s.repeats;
             for (int i = 0; i < s.count; ++i) {
                 Star star;

@@ -133,7 +133,7 @@ Canvas strip() {
             c.paint(static_cast<int>(x + 3 * std::sin(y * 0.01 + i)), y, {shade, shade, shade, 1},
                     0.8f, Paint::over);
     }
-    // Dust specks and hairs.
+    // Dust flecks and hairs.
     for (int i = 0; i < 260; ++i) {
         double r = 0.6 + std::pow(unit(rng), 3) * 4;
         float shade = static_cast<float>(0.2 + 0.5 * unit(rng));

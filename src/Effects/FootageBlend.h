@@ -14,7 +14,7 @@ namespace vantro::effects {
 Image blendFootage(const EffectType& effect, const Image& frame, const Image& overlay,
                    const std::string& filterName);
 
-// The aspect-fill factor of a w × h overlay over a W × H frame: W / w, or H / h when that leaves
+// The fill factor of a w × h overlay over a W × H frame: W / w, or H / h when that leaves
 // the frame's height uncovered.
 double fillScale(Size frame, Size overlay);
 

@@ -17,7 +17,7 @@ struct GeometryCase {
 
 class EffectGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(EffectGeometryTest, MarginsKeepTheFramesAspect) {
+TEST_P(EffectGeometryTest, MarginsKeepTheFramesProportions) {
     const auto& c = GetParam();
     NoneEffect e(c.w, c.h);
     EXPECT_EQ(e.imageSize(), (Size{c.w, c.h}));
