@@ -1,0 +1,94 @@
+#include "Platform/ResourceCache.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace vantro {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kManifestName = "manifest.json";
+
+}  // namespace
+
+ResourceCache::ResourceCache(std::string folder) : folder_(std::move(folder)) {}
+
+std::string ResourceCache::defaultFolder() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.cache";
+    } else {
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString();
+    }
+    return base + "/vantro/music-pack";
+}
+
+std::string ResourceCache::pathOf(const ResourcePackEntry& entry) const {
+    return (fs::path(folder_) / entry.file).string();
+}
+
+bool ResourceCache::has(const ResourcePackEntry& entry) const {
+    std::error_code ec;
+    fs::path p = pathOf(entry);
+    if (!fs::is_regular_file(p, ec))
+        return false;
+    auto size = fs::file_size(p, ec);
+    return !ec && static_cast<int64_t>(size) == entry.size;
+}
+
+std::optional<ResourcePackManifest> ResourceCache::storedManifest() const {
+    QFile file(QString::fromStdString((fs::path(folder_) / kManifestName).string()));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ResourcePackManifest::kMaxManifestBytes)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    return ResourcePackManifest::parse(bytes.toStdString());
+}
+
+bool ResourceCache::storeManifest(const std::string& bytes, const ResourcePackManifest& fresh) {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (auto old = storedManifest()) {
+        for (const auto& [tag, entry] : old->entries()) {
+            const ResourcePackEntry* now = fresh.entry(tag);
+            if (!now || !(*now == entry))
+                fs::remove(pathOf(entry), ec);
+        }
+    } else {
+        // Files without a manifest to vouch for them cannot be trusted.
+        for (const auto& [tag, entry] : fresh.entries()) {
+            (void)tag;
+            fs::remove(pathOf(entry), ec);
+        }
+    }
+    QSaveFile file(QString::fromStdString((fs::path(folder_) / kManifestName).string()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void ResourceCache::sweepStaleTemporaries() const {
+    std::error_code ec;
+    auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() < 2 || name[0] != '.' || name.find(".part-") == std::string::npos)
+            continue;
+        // Another process may be writing a young one.
+        auto age = now - fs::last_write_time(it->path(), ec);
+        if (!ec && age > std::chrono::hours(1))
+            fs::remove(it->path(), ec);
+    }
+}
+
+}  // namespace vantro

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Platform/ResourceCache.h"
+#include "Platform/ResourcePackManifest.h"
+
+class QNetworkAccessManager;
+class QUrl;
+
+namespace vantro {
+
+// Transfers from a pack source (file:// read locally, http(s):// through Qt Network) into the
+// cache. Runs on the download thread only; the callbacks run there too, `done` exactly once.
+class ResourceTransfer {
+  public:
+    using Progress = std::function<void(int64_t bytesSoFar)>;
+    using Done = std::function<void(std::optional<std::string> error)>;
+    using BytesDone = std::function<void(std::optional<std::string> bytes, std::string error)>;
+
+    // Reads a small document (the manifest), refusing more than maxBytes.
+    static void fetchBytes(QNetworkAccessManager& network, const QUrl& url, int64_t maxBytes,
+                           int stallTimeoutMs, BytesDone done);
+
+    // Copies the entry's file into the cache under a temporary name, checks its size and SHA-256
+    // and only then renames it into place. On any failure nothing is left behind.
+    static void download(QNetworkAccessManager& network, const QUrl& url,
+                         const ResourceCache& cache, const ResourcePackEntry& entry,
+                         int stallTimeoutMs, Progress progress, Done done);
+};
+
+}  // namespace vantro
