@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Media/Asset.h"
+#include "Media/ffmpeg/FFmpegInput.h"
 #include "Media/ffmpeg/FFmpegOrientation.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 #include "Media/ffmpeg/FFmpegTime.h"
@@ -51,7 +52,7 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
     if (path.empty())
         return failed(path, "no file given");
     AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int rc = ff::openInputFile(path, &raw);
     if (rc < 0)
         return failed(path, "cannot open " + path + ": " + ff::errorText(rc));
     ff::FormatInputPtr fmt(raw);

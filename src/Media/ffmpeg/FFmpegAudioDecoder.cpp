@@ -1,4 +1,5 @@
 #include "Media/ffmpeg/FFmpegAudioDecoder.h"
+#include "Media/ffmpeg/FFmpegInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,11 +17,6 @@ constexpr double kTruncationToleranceSeconds = 0.25;
 // Forward jumps shorter than this decode through instead of seeking.
 constexpr double kForwardDecodeSeconds = 0.5;
 
-// Only the file protocol: a name must never select a network or pipe protocol.
-std::string fileURL(const std::string& path) {
-    return path.rfind("file:", 0) == 0 ? path : "file:" + path;
-}
-
 }  // namespace
 
 AudioDecoder::~AudioDecoder() = default;
@@ -35,7 +31,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, int st
     if (sampleRate <= 0)
         return failOpen("invalid sample rate");
     AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, fileURL(path).c_str(), nullptr, nullptr);
+    int rc = ff::openInputFile(path, &raw);
     if (rc < 0)
         return failOpen("cannot open " + path + ": " + errorText(rc));
     std::unique_ptr<AudioDecoder> d(new AudioDecoder);

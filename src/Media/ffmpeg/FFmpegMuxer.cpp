@@ -1,4 +1,5 @@
 #include "Media/ffmpeg/FFmpegMuxer.h"
+#include "Media/ffmpeg/FFmpegInput.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -27,6 +28,7 @@ bool Muxer::open(const std::string& path) {
     std::string url = "file:" + path;
     AVFormatContext* raw = nullptr;
     // The container is chosen by name, never guessed from the file name.
+    quietFFmpegLogs();
     int rc = avformat_alloc_output_context2(&raw, nullptr, "mov", url.c_str());
     if (rc < 0 || !raw)
         return fail("cannot create a QuickTime movie", rc);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "Media/ffmpeg/FFmpegInput.h"
 #include "Media/ffmpeg/FFmpegTime.h"
 
 namespace vantro::ff {
@@ -15,7 +16,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int st
         return nullptr;
     };
     AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int rc = ff::openInputFile(path, &raw);
     if (rc < 0)
         return fail("cannot open " + path + ": " + errorText(rc));
     std::unique_ptr<VideoDecoder> d(new VideoDecoder);
