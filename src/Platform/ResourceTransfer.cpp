@@ -88,9 +88,12 @@ struct Sink {
                     " bytes its manifest lists";
             return false;
         }
+        errno = 0;
         qint64 written = file->write(data, n);
         if (written != n) {
-            error = "could not write \"" + entry.file + "\": " + file->errorString().toStdString();
+            int code = errno;
+            error = "could not write \"" + entry.file + "\": " +
+                    (code ? std::string(std::strerror(code)) : file->errorString().toStdString());
             return false;
         }
         hash.addData(QByteArrayView(data, n));
