@@ -8,6 +8,7 @@
 #include "Cli/OutputFileLibrary.h"
 #include "Cli/ProgressBar.h"
 #include "Core/Lifetime.h"
+#include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
 #include "Engine/MediaManagerImpl.h"
@@ -97,10 +98,14 @@ void RenderJob::start(Finished finished) {
 
     if (!applyEdits(&problem))
         return finish(kBadArguments, problem);
-    if (options_.frameSeconds)
-        writeFrame();
-    else
-        save();
+    // Effects finish their construction on the main queue (the glitch's on-screen text): that
+    // work was queued first, so it has run before the first frame is drawn.
+    mainQueue().async([this] {
+        if (options_.frameSeconds)
+            writeFrame();
+        else
+            save();
+    });
 }
 
 bool RenderJob::applyEdits(std::string* problem) {
