@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "Core/Console.h"
 #include "Core/Resources.h"
@@ -30,6 +31,31 @@ class DownloadThread final : public QThread {
         exec();
     }
 };
+
+// One download thread for the process. It outlives every OnDemandResources, so none is ever
+// destroyed by the thread it would have to wait for; it is stopped when the process ends.
+QThread* downloadThread() {
+    struct Holder {
+        std::mutex mutex;
+        std::unique_ptr<DownloadThread> thread;
+        ~Holder() {
+            if (thread) {
+                thread->quit();
+                thread->wait(QDeadlineTimer(5000));
+                if (thread->isRunning())
+                    (void)thread.release();  // still busy at exit: leave it to the OS
+            }
+        }
+    };
+    static Holder holder;
+    std::lock_guard lock(holder.mutex);
+    if (!holder.thread) {
+        holder.thread = std::make_unique<DownloadThread>();
+        holder.thread->setObjectName("download");
+        holder.thread->start();
+    }
+    return holder.thread.get();
+}
 
 QUrl baseUrl(const std::string& source) {
     return QUrl(QString::fromStdString(source), QUrl::StrictMode);
@@ -123,27 +149,14 @@ void OnDemandResources::startThread() {
         consoleLog("on-demand resources: no Qt application, downloads are unavailable");
         return;
     }
-    thread_ = new DownloadThread;
-    thread_->setObjectName("download");
     context_ = new QObject;
-    context_->moveToThread(thread_);
-    thread_->start();
+    context_->moveToThread(downloadThread());
 }
 
 OnDemandResources::~OnDemandResources() {
-    if (!thread_)
-        return;
-    QObject* context = context_;
-    QMetaObject::invokeMethod(
-        context, [context] { delete context; }, Qt::QueuedConnection);
-    thread_->quit();
-    if (QThread::currentThread() == thread_) {
-        // The last owner let go on the download thread itself: it cannot wait for itself, so
-        // the thread object is left to end on its own.
-        return;
-    }
-    if (thread_->wait(QDeadlineTimer(5000)))
-        delete thread_;
+    // Deleted on the download thread, with the network access and any reply it still owns.
+    if (context_)
+        context_->deleteLater();
 }
 
 bool OnDemandResources::post(std::function<void()> work) {

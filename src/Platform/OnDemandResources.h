@@ -14,7 +14,6 @@
 #include "Platform/ResourcePackManifest.h"
 
 class QObject;
-class QThread;
 class QNetworkAccessManager;
 
 namespace vantro {
@@ -29,7 +28,8 @@ struct OnDemandResourcesOptions {
 
 // The on-demand resources of the music pack: answers whether tags are in the cache and
 // downloads missing ones there, one transfer per tag however many requests want it. Network
-// work runs on a "download" thread with its own event loop (a Qt application must exist).
+// work runs on the process's "download" thread with its own event loop (a Qt application must
+// exist before the first one is made).
 class OnDemandResources final : public ResourceRequestFactory,
                                 public std::enable_shared_from_this<OnDemandResources> {
   public:
@@ -81,7 +81,6 @@ class OnDemandResources final : public ResourceRequestFactory,
     mutable std::mutex mutex_;
     std::optional<ResourcePackManifest> manifest_;  // the fetched one, else the stored one
 
-    QThread* thread_ = nullptr;
     QObject* context_ = nullptr;  // lives on the download thread
 
     // Download thread only.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <set>
 
 #include "Music/SoundCatalogue.h"
 #include "Music/SoundFetcher.h"
@@ -28,12 +28,19 @@ const SoundCatalogueRow& shortestRow() {
     return *best;
 }
 
+// The number after "KEY:" or "KEY=" in a tool's output; a huge value when it is missing.
 double number(const std::string& text, const std::string& key) {
-    std::smatch m;
-    std::regex re(key + R"([:=]\s*(-?[0-9.]+))");
-    if (!std::regex_search(text, m, re))
-        return 1e9;
-    return std::stod(m[1]);
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        size_t p = at + key.size();
+        if (p >= text.size() || (text[p] != ':' && text[p] != '='))
+            continue;
+        try {
+            return std::stod(text.substr(p + 1));
+        } catch (const std::exception&) {
+            return 1e9;
+        }
+    }
+    return 1e9;
 }
 
 TEST(MusicPack, TheManifestListsEveryCatalogueTrackWithItsTrueSizeAndDigest) {
