@@ -157,6 +157,10 @@ int main(int argc, char** argv) {
     std::string generator = self ? self->sha256 : "unknown";
     if (self && upToDate(o, generator)) {
         std::puts("music pack: up to date");
+        // Newer than the generator again, so the build does not ask for it once more.
+        std::error_code ec;
+        fs::last_write_time(fs::path(o.out) / "manifest.json", fs::file_time_type::clock::now(),
+                            ec);
         touch(o.stamp);
         return 0;
     }
