@@ -18,7 +18,13 @@ class OutputFileLibrary;
 // PNG). Main thread; the outcome arrives as an exit code.
 class RenderJob {
   public:
-    enum ExitCode { kDone = 0, kBadArguments = 2, kUnusableInput = 3, kExportFailed = 4 };
+    enum ExitCode {
+        kDone = 0,
+        kBadArguments = 2,
+        kUnusableInput = 3,
+        kExportFailed = 4,
+        kMusicUnavailable = 5
+    };
     using Finished = std::function<void(int exitCode)>;
 
     explicit RenderJob(RenderOptions options);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Cli/EffectNames.h"
+#include "Cli/MusicCommands.h"
 
 namespace vantro {
 namespace fs = std::filesystem;
@@ -42,8 +43,9 @@ std::string renderUsage() {
     for (const auto& name : effectCaseNames())
         names += (names.empty() ? "" : ", ") + name;
     return "usage: vantro-render INPUT -o OUT.mov [--speed A:B=F]... [--effect A:B=NAME]...\n"
-           "                     [--music FILE] [--video-volume V] [--music-volume V]\n"
+           "                     [--music FILE|TAG] [--video-volume V] [--music-volume V]\n"
            "                     [--frame SECONDS] [--quiet]\n"
+           "       vantro-render --list-music\n"
            "\n"
            "Retimes INPUT and writes a QuickTime movie (H.264 + AAC) to OUT.mov.\n"
            "  --speed A:B=F       play source positions A to B (0...1) at speed F (0.3...3);\n"
@@ -51,12 +53,15 @@ std::string renderUsage() {
            "  --effect A:B=NAME   paint an effect from A to B: " +
            names +
            "\n"
-           "  --music FILE        lay FILE under the video, repeated to its length\n"
+           "  --music FILE|TAG    lay FILE, or catalogue track TAG (downloaded when needed),\n"
+           "                      under the video, repeated to its length\n"
+           "  --list-music        print the music catalogue with each track's state\n"
            "  --video-volume V    volume of the video's own sound, 0...1\n"
            "  --music-volume V    volume of the music, 0...1\n"
            "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
            "  --quiet             no progress bar\n"
-           "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed.\n";
+           "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed,\n"
+           "5 the music track could not be downloaded.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
@@ -77,6 +82,9 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         std::string value;
         if (a == "--help" || a == "-h") {
             o.help = true;
+            return o;
+        } else if (a == "--list-music") {
+            o.listMusic = true;
             return o;
         } else if (a == "--quiet" || a == "-q") {
             o.quiet = true;
@@ -102,7 +110,7 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             o.effects.push_back(s);
         } else if (a == "--music") {
             if (!next(&value) || value.empty())
-                return fail("--music: needs a music file");
+                return fail("--music: needs a music file or a catalogue track");
             o.music = value;
         } else if (a == "--video-volume" || a == "--music-volume") {
             double v = 0;
@@ -135,8 +143,11 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         return fail("-o: " + o.output + " is a folder");
     if (fs::exists(o.input, ec) && fs::equivalent(o.input, out, ec))
         return fail("-o: the output would overwrite the input");
-    if (o.music && !fs::is_regular_file(*o.music, ec))
-        return fail("--music: no file at " + *o.music);
+    if (o.music && !fs::is_regular_file(*o.music, ec)) {
+        if (!isCatalogueTag(*o.music))
+            return fail("--music: no file or catalogue track named " + *o.music);
+        o.musicIsCatalogueTag = true;
+    }
     return o;
 }
 

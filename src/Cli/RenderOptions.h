@@ -21,12 +21,15 @@ struct RenderOptions {
     std::string output;
     std::vector<Stroke> speeds;
     std::vector<Stroke> effects;
+    // A music file, or the tag of a catalogue track (musicIsCatalogueTag).
     std::optional<std::string> music;
+    bool musicIsCatalogueTag = false;
     std::optional<float> videoVolume;
     std::optional<float> musicVolume;
     std::optional<double> frameSeconds;
     bool quiet = false;
     bool help = false;
+    bool listMusic = false;
 };
 
 // Parses the command line. Nothing and a message naming the argument when it is wrong.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Cli/MusicCommands.h"
 #include "Cli/RenderJob.h"
 #include "Cli/RenderOptions.h"
 #include "Core/MainQueue.h"
@@ -22,6 +23,16 @@ int main(int argc, char** argv) {
         return vantro::RenderJob::kBadArguments;
     }
     QCoreApplication app(argc, argv);
+    if (options->listMusic)
+        return vantro::listMusic();
+    if (options->musicIsCatalogueTag) {
+        auto path = vantro::fetchMusicTrack(*options->music, options->quiet, &error);
+        if (!path) {
+            std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
+            return vantro::RenderJob::kMusicUnavailable;
+        }
+        options->music = *path;
+    }
     vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
     int code = 0;
     {

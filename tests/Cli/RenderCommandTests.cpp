@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "support/TestMedia.h"
 
@@ -219,6 +220,67 @@ TEST_F(RenderCommand, AFailedRunKeepsAnExistingOutput) {
     std::string content;
     in >> content;
     EXPECT_EQ(content, "previous");
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// The catalogue from the command line, with the cache and settings in folders of the test's own.
+class RenderMusicCommand : public RenderCommand {
+  protected:
+    void SetUp() override {
+        RenderCommand::SetUp();
+        setenv("XDG_CACHE_HOME", out_.file("cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", out_.file("config").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CACHE_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    static constexpr const char* kTrack = "morning-tide_by_ada-marlowe_vantro";
+};
+
+TEST_F(RenderMusicCommand, ACatalogueTrackIsDownloadedThenLaidUnderTheVideo) {
+    // The rows whose state column says the file is on this machine.
+    auto downloadedRows = [](const std::string& listing) {
+        std::vector<std::string> rows;
+        std::istringstream lines(listing);
+        const std::string state = "  downloaded";
+        for (std::string row; std::getline(lines, row);) {
+            if (row.size() > state.size() &&
+                row.compare(row.size() - state.size(), state.size(), state) == 0)
+                rows.push_back(row);
+        }
+        return rows;
+    };
+    auto before = render("--list-music");
+    ASSERT_EQ(before.code, 0) << before.output;
+    EXPECT_NE(before.output.find(std::string(kTrack) + " "), std::string::npos);
+    EXPECT_TRUE(downloadedRows(before.output).empty()) << before.output;
+
+    std::string movie = out_.file("music.mov");
+    auto r = render(q(clip_) + " -o " + q(movie) + " --music " + kTrack + " --quiet");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(probe(movie, "stream=codec_name", "a:0"), "aac");
+    EXPECT_NEAR(seconds(probe(movie, "format=duration")), 2.0, 0.1);
+
+    auto after = downloadedRows(render("--list-music").output);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].rfind(kTrack, 0), 0u) << after[0];
+}
+
+TEST_F(RenderMusicCommand, ATrackThatCannotBeDownloadedFailsWithoutAMovie) {
+    std::filesystem::create_directories(out_.file("config") + "/Vantro");
+    std::ofstream(out_.file("config") + "/Vantro/Vantro.conf")
+        << "[General]\nmusicPackSource=file://" << out_.file("no-pack") << "\n";
+    std::string movie = out_.file("music.mov");
+    auto r = render(q(clip_) + " -o " + q(movie) + " --music " + kTrack + " --quiet");
+    EXPECT_EQ(r.code, 5) << r.output;
+    EXPECT_NE(r.output.find(kTrack), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(movie));
 }
 
 }  // namespace
