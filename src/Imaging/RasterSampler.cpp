@@ -5,9 +5,15 @@
 
 #include "Imaging/PixelSimd.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantro::imaging {
 
 namespace {
+
+constexpr int kUnitWeight = 1 << 14;
 
 // Texel coordinates: integers at texel centres, rows counted from the top. This is the one
 // place where y-up image space meets the top-down bitmap.
@@ -80,9 +86,14 @@ ColumnTable makeColumnTable(const PixelBuffer& px, const AffineTransform& map, i
     table.x0.resize(outputWidth);
     table.x1.resize(outputWidth);
     table.fx.resize(outputWidth);
+    table.w1.resize(outputWidth);
     const double bx = map.a * 0.5 + map.tx - 0.5;
-    for (int i = 0; i < outputWidth; ++i)
+    for (int i = 0; i < outputWidth; ++i) {
         split(map.a * i + bx, px.width - 1, table.x0[i], table.x1[i], table.fx[i]);
+        table.w1[i] = table.x1[i] == table.x0[i]
+                          ? 0
+                          : static_cast<int16_t>(std::lround(table.fx[i] * kUnitWeight));
+    }
     return table;
 }
 
@@ -153,6 +164,145 @@ void sampleRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTa
 }
 
 }  // namespace
+
+namespace {
+
+// Rows y0 and y1 blended with weight w (of y1) for texels xs...xs + count − 1, as int16 RGBA in
+// 1/128 of a level. False when one of those texels is not opaque.
+bool blendRows16(const uint8_t* r0, const uint8_t* r1, int w, int count, int16_t* out) {
+    const int w0 = kUnitWeight - w;
+    int i = 0;
+    uint32_t alpha = 0xFFFFFFFFu;
+#if defined(__SSE2__)
+    const __m128i weights = _mm_set1_epi32((w << 16) | w0);
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(64);
+    __m128i all = _mm_set1_epi32(-1);
+    for (; i + 4 <= count; i += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 4 * i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 4 * i));
+        all = _mm_and_si128(all, _mm_and_si128(a, b));
+        __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+        __m128i t0 = _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights);
+        __m128i t1 = _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights);
+        __m128i t2 = _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights);
+        __m128i t3 = _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights);
+        t0 = _mm_srai_epi32(_mm_add_epi32(t0, round), 7);
+        t1 = _mm_srai_epi32(_mm_add_epi32(t1, round), 7);
+        t2 = _mm_srai_epi32(_mm_add_epi32(t2, round), 7);
+        t3 = _mm_srai_epi32(_mm_add_epi32(t3, round), 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packs_epi32(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), _mm_packs_epi32(t2, t3));
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    alpha = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* a = r0 + 4 * i;
+        const uint8_t* b = r1 + 4 * i;
+        if (a[3] != 255 || b[3] != 255)
+            return false;
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = static_cast<int16_t>((a[c] * w0 + b[c] * w + 64) >> 7);
+    }
+    return (alpha >> 24) == 255;
+}
+
+// Output pixels from the blended row: texels x0 and x0 + 1 (relative to the row) weighted in
+// 1/16384 and rounded to 1/128 of a level; then either bytes (rounded again) or floats that
+// round to the same bytes. The floats sit a quarter of the last step off every rounding
+// boundary, so a later float → byte conversion cannot land on the other side of a tie.
+template <bool Bytes>
+void blendColumns(const int16_t* row, const int32_t* x0, const int16_t* w1, int xs, int count,
+                  void* dst) {
+    [[maybe_unused]] uint8_t* bytes = static_cast<uint8_t*>(dst);
+    [[maybe_unused]] float* floats = static_cast<float*>(dst);
+    constexpr float kLevel = 1.0f / (255 * 128);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i round = _mm_set1_epi32(1 << 13);
+    auto one = [&](int k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * (x0[k] - xs)));
+        __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+        int w = w1[k];
+        __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((w << 16) | (kUnitWeight - w)));
+        return _mm_srai_epi32(_mm_add_epi32(sum, round), 14);
+    };
+    if constexpr (Bytes) {
+        const __m128i half = _mm_set1_epi32(64);
+        auto level = [&](int k) { return _mm_srai_epi32(_mm_add_epi32(one(k), half), 7); };
+        for (; i + 4 <= count; i += 4) {
+            __m128i p01 = _mm_packs_epi32(level(i), level(i + 1));
+            __m128i p23 = _mm_packs_epi32(level(i + 2), level(i + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * i), _mm_packus_epi16(p01, p23));
+        }
+    } else {
+        const __m128 k = _mm_set1_ps(kLevel), bias = _mm_set1_ps(0.5f), unit = _mm_set1_ps(1);
+        for (; i < count; ++i) {
+            __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(one(i)), bias), k);
+            _mm_storeu_ps(floats + 4 * i, _mm_min_ps(f, unit));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const int16_t* a = row + 4 * (x0[i] - xs);
+        const int w = w1[i];
+        for (int c = 0; c < 4; ++c) {
+            int q = (a[c] * (kUnitWeight - w) + a[c + 4] * w + (1 << 13)) >> 14;
+            if constexpr (Bytes)
+                bytes[4 * i + c] = static_cast<uint8_t>(std::clamp((q + 64) >> 7, 0, 255));
+            else
+                floats[4 * i + c] = std::min((q + 0.5f) * kLevel, 1.0f);
+        }
+    }
+}
+
+template <bool Bytes>
+bool sampleFixed(const PixelBuffer& px, const AffineTransform& map, const ColumnTable& columns,
+                 double py, int lo, int hi, void* out, std::vector<int16_t>& scratch) {
+    if (hi <= lo)
+        return true;
+    const TexelMapping t(px, map, py);
+    if (t.ay != 0)
+        return false;
+    int y0, y1;
+    float fy;
+    split(t.by, px.height - 1, y0, y1, fy);
+    const int32_t* x0 = columns.x0.data();
+    const int32_t* x1 = columns.x1.data();
+    const int xs = std::min(x0[lo], x0[hi - 1]);
+    const int xe = std::max(x1[lo], x1[hi - 1]);
+    const int span = xe - xs + 1;
+    // One texel more than the row holds: the column pass reads pairs.
+    scratch.resize(static_cast<size_t>(span + 1) * 4);
+    int w = static_cast<int>(std::lround(fy * kUnitWeight));
+    if (y0 == y1)
+        w = 0;
+    const uint8_t* r0 = px.row(y0) + 4 * xs;
+    if (!blendRows16(r0, w == 0 ? r0 : px.row(y1) + 4 * xs, w, span, scratch.data()))
+        return false;
+    std::fill(scratch.end() - 4, scratch.end(), int16_t{0});
+    blendColumns<Bytes>(scratch.data(), x0 + lo, columns.w1.data() + lo, xs, hi - lo, out);
+    return true;
+}
+
+}  // namespace
+
+bool fixedPointSampling(const PixelBuffer& px, const AffineTransform& map) {
+    // Past a 4:1 shrink a blended row would cost more than the pixels it gives.
+    return map.b == 0 && map.c == 0 && std::abs(map.a) <= 4 && px.width > 0 && px.height > 0;
+}
+
+bool sampleOpaqueRow8(const PixelBuffer& px, const AffineTransform& map, const ColumnTable& columns,
+                      double py, int lo, int hi, uint8_t* out, std::vector<int16_t>& scratch) {
+    return sampleFixed<true>(px, map, columns, py, lo, hi, out, scratch);
+}
+
+bool sampleOpaqueRowFixed(const PixelBuffer& px, const AffineTransform& map,
+                          const ColumnTable& columns, double py, int lo, int hi, float* out,
+                          std::vector<int16_t>& scratch) {
+    return sampleFixed<false>(px, map, columns, py, lo, hi, out, scratch);
+}
 
 void sampleRasterRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTable* columns,
                      bool opaque, double py, int lo, int hi, float* out,

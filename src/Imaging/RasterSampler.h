@@ -13,6 +13,8 @@ namespace vantro::imaging {
 struct ColumnTable {
     std::vector<int32_t> x0, x1;
     std::vector<float> fx;
+    // The weight of texel x0 + 1 in 1/16384 for the 8-bit path; 0 where x1 is x0.
+    std::vector<int16_t> w1;
 };
 
 ColumnTable makeColumnTable(const PixelBuffer& pixels, const AffineTransform& map, int outputWidth);
@@ -25,5 +27,22 @@ ColumnTable makeColumnTable(const PixelBuffer& pixels, const AffineTransform& ma
 void sampleRasterRow(const PixelBuffer& pixels, const AffineTransform& map,
                      const ColumnTable* columns, bool opaque, double py, int lo, int hi, float* out,
                      std::vector<float>& scratch);
+
+// Renders that end in bytes sample opaque bitmaps under axis-aligned mappings of at most 4:1
+// shrink in fixed point (weights in 1/16384, levels in 1/128): this says whether `map` allows it.
+bool fixedPointSampling(const PixelBuffer& pixels, const AffineTransform& map);
+
+// Fixed-point sampling of an opaque bitmap (see fixedPointSampling) for output pixels lo...hi-1
+// of the row at py, as 8-bit RGBA at out[0...]. False, with `out` partly written, when a texel
+// the row reads is not opaque after all. Integer offsets copy texels exactly.
+bool sampleOpaqueRow8(const PixelBuffer& pixels, const AffineTransform& map,
+                      const ColumnTable& columns, double py, int lo, int hi, uint8_t* out,
+                      std::vector<int16_t>& scratch);
+// The same values as premultiplied floats (alpha 1), chosen so that converting them to bytes
+// gives exactly what sampleOpaqueRow8 writes: a layer shown unchanged through a composite
+// renders the same bytes as the layer alone.
+bool sampleOpaqueRowFixed(const PixelBuffer& pixels, const AffineTransform& map,
+                          const ColumnTable& columns, double py, int lo, int hi, float* out,
+                          std::vector<int16_t>& scratch);
 
 }  // namespace vantro::imaging

@@ -56,6 +56,9 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             if (map.b == 0 && map.c == 0 && (tableEntries_ += outputWidth_) <= kMaxTableEntries)
                 s.columns =
                     std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));
+            // Decided for the whole render, so that every part of it samples one way.
+            s.fixedPoint = s.columns && fixedPointSampling(*s.pixels, map) &&
+                           (s.pixels->opaque || pixelsNode.isOpaque());
             return add(std::move(s));
         }
         case NodeKind::Constant:

@@ -31,6 +31,7 @@ struct PlanStep {
     const PixelBuffer* pixels = nullptr;
     bool opaque = false;  // leaves: alpha is 1 wherever the step is inside its regions
     std::shared_ptr<const ColumnTable> columns;  // rasters whose x does not depend on the row
+    bool fixedPoint = false;     // rasters: an opaque bitmap byte renders sample in fixed point
     const Node* node = nullptr;  // parameters of constant, stripes and vignette steps
 };
 
@@ -45,6 +46,11 @@ class RenderPlan {
 
     const std::vector<PlanStep>& steps() const { return steps_; }
     int root() const { return root_; }  // -1: transparent everywhere
+    // The whole recipe is one bitmap under an axis-aligned mapping with a column table (the
+    // zoom): rows can be sampled straight into bytes.
+    bool isSingleRaster() const {
+        return root_ >= 0 && steps_[root_].op == PlanStep::Op::Raster && steps_[root_].fixedPoint;
+    }
 
   private:
     // wantOpacity: an enclosing blend can skip hidden layers when it knows which are opaque.

@@ -80,11 +80,12 @@ void fill(float* data, int lo, int hi, const Rgba& c) {
 
 }  // namespace
 
-SpanEvaluator::SpanEvaluator(const RenderPlan& plan)
+SpanEvaluator::SpanEvaluator(const RenderPlan& plan, bool bytes)
     : plan_(plan),
       buffers_(new float[std::max<size_t>(1, plan.steps().size()) * kChunk * 4]),
       supports_(plan.steps().size()),
-      supportStamps_(plan.steps().size(), 0) {}
+      supportStamps_(plan.steps().size(), 0),
+      bytes_(bytes) {}
 
 float* SpanEvaluator::buffer(int step) const {
     return buffers_.get() + static_cast<size_t>(step) * kChunk * 4;
@@ -98,6 +99,23 @@ Span SpanEvaluator::evaluate(int row, int x0, int n) {
     x0_ = x0;
     n_ = std::min(n, kChunk);
     return eval(plan_.root(), 0, n_);
+}
+
+bool SpanEvaluator::evaluateRaster8(int row, int width, uint8_t* out) {
+    if (!bytes_ || !plan_.isSingleRaster() || width <= 0)
+        return false;
+    const PlanStep& step = plan_.steps()[plan_.root()];
+    const double py = row + 0.5;
+    int lo = 0, hi = width;
+    for (const Region& r : step.regions)
+        clipToRegion(r, py, lo, hi);
+    hi = std::max(lo, hi);
+    if (!sampleOpaqueRow8(*step.pixels, step.map, *step.columns, py, lo, hi, out + 4 * lo,
+                          scratch16_))
+        return false;
+    std::memset(out, 0, static_cast<size_t>(lo) * 4);
+    std::memset(out + 4 * hi, 0, static_cast<size_t>(width - hi) * 4);
+    return true;
 }
 
 const SpanEvaluator::Support& SpanEvaluator::support(int index) {
@@ -154,10 +172,13 @@ Span SpanEvaluator::eval(int index, int lo, int hi) {
             Span s{buffer(index), std::max(lo, sup.lo), std::min(hi, sup.hi)};
             if (s.empty())
                 return {};
-            if (step.op == PlanStep::Op::Raster)
-                sampleRasterRow(*step.pixels, step.map, step.columns.get(), step.opaque, py_,
-                                x0_ + s.lo, x0_ + s.hi, s.data + 4 * s.lo, scratch_);
-            else if (step.op == PlanStep::Op::Constant)
+            if (step.op == PlanStep::Op::Raster) {
+                if (!(bytes_ && step.fixedPoint &&
+                      sampleOpaqueRowFixed(*step.pixels, step.map, *step.columns, py_, x0_ + s.lo,
+                                           x0_ + s.hi, s.data + 4 * s.lo, scratch16_)))
+                    sampleRasterRow(*step.pixels, step.map, step.columns.get(), step.opaque, py_,
+                                    x0_ + s.lo, x0_ + s.hi, s.data + 4 * s.lo, scratch_);
+            } else if (step.op == PlanStep::Op::Constant)
                 fill(s.data, s.lo, s.hi, static_cast<const ConstantNode&>(*step.node).color);
             else
                 stripes(step, s);

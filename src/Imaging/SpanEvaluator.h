@@ -21,10 +21,15 @@ class SpanEvaluator {
   public:
     static constexpr int kChunk = 256;
 
-    explicit SpanEvaluator(const RenderPlan& plan);
+    // bytes: the render ends in 8-bit output, so opaque bitmaps may be sampled in fixed point.
+    explicit SpanEvaluator(const RenderPlan& plan, bool bytes = false);
 
     // Output row `row` (0 = bottom), columns x0 ... x0 + n − 1 with n ≤ kChunk.
     Span evaluate(int row, int x0, int n);
+    // The whole output row `row` (0 = bottom), `width` pixels, as 8-bit straight RGBA, for plans
+    // that are a single raster: fixed point, no floats. False when this row needs the float
+    // path (a texel it reads is not opaque, or the bitmap is shrunk too strongly).
+    bool evaluateRaster8(int row, int width, uint8_t* out);
 
   private:
     // Where a step can be non-transparent in the current chunk (from its regions alone), and
@@ -47,9 +52,11 @@ class SpanEvaluator {
     const RenderPlan& plan_;
     std::unique_ptr<float[]> buffers_;
     std::vector<float> scratch_;
+    std::vector<int16_t> scratch16_;
     std::vector<Support> supports_;
     std::vector<uint64_t> supportStamps_;
     uint64_t stamp_ = 0;
+    bool bytes_ = false;
     double py_ = 0;
     int x0_ = 0, n_ = 0;
 };
