@@ -16,6 +16,7 @@
 #include "Imaging/PixelSimd.h"
 #include "Imaging/RenderPlan.h"
 #include "Imaging/SpanEvaluator.h"
+#include "Imaging/YuvConversion.h"
 
 namespace vantro {
 
@@ -88,9 +89,12 @@ struct Renderer::Impl {
     tbb::task_arena arena;
     RenderThreadNamer namer;
 
-    // Runs writeRow(evaluator, outputRowFromTop, rowFromBottom) over all rows in bands.
-    template <typename WriteChunk>
-    bool run(const Image& image, const Rect& rect, int width, int height, WriteChunk&& write) {
+    // Compiles the recipe and runs body(evaluator, plan, first, end) over groups of `group`
+    // consecutive output rows (0 = top) of `height`, in parallel bands. Which thread gets which
+    // rows does not change a byte: every row is evaluated on its own.
+    template <typename Body>
+    bool run(const Image& image, const Rect& rect, int width, int height, int group, bool bytes,
+             Body&& body) {
         // Output pixel centres (i + ½, r + ½), r counted from the bottom, into image space.
         AffineTransform outputToImage{rect.width / width,   0,      0,
                                       rect.height / height, rect.x, rect.y};
@@ -98,23 +102,34 @@ struct Renderer::Impl {
         if (!plan)
             return false;
         tbb::enumerable_thread_specific<SpanEvaluator> evaluators(
-            [&plan] { return SpanEvaluator(*plan); });
+            [&plan, bytes] { return SpanEvaluator(*plan, bytes); });
+        const int groups = (height + group - 1) / group;
         arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<int>(0, height),
-                              [&](const tbb::blocked_range<int>& rows) {
+            tbb::parallel_for(tbb::blocked_range<int>(0, groups),
+                              [&](const tbb::blocked_range<int>& range) {
                                   SpanEvaluator& ev = evaluators.local();
-                                  for (int j = rows.begin(); j != rows.end(); ++j) {
-                                      int r = height - 1 - j;
-                                      for (int x0 = 0; x0 < width; x0 += SpanEvaluator::kChunk) {
-                                          int n = std::min(SpanEvaluator::kChunk, width - x0);
-                                          write(ev.evaluate(r, x0, n), j, x0, n);
-                                      }
-                                  }
+                                  for (int g = range.begin(); g != range.end(); ++g)
+                                      body(ev, *plan, g * group, std::min(height, (g + 1) * group));
                               });
         });
         return true;
     }
 };
+
+namespace {
+
+// Output row j (0 = top) as 8-bit straight RGBA.
+void writeRowBytes(SpanEvaluator& ev, int height, int width, int j, uint8_t* dst) {
+    const int r = height - 1 - j;
+    if (ev.evaluateRaster8(r, width, dst))
+        return;
+    for (int x0 = 0; x0 < width; x0 += SpanEvaluator::kChunk) {
+        int n = std::min(SpanEvaluator::kChunk, width - x0);
+        writeBytes(ev.evaluate(r, x0, n), n, dst + static_cast<size_t>(x0) * 4);
+    }
+}
+
+}  // namespace
 
 Renderer::Renderer(int threads) {
     int n = threads > 0 ? threads : tbb::info::default_concurrency();
@@ -141,9 +156,38 @@ bool Renderer::render(const Image& image, const Rect& rect, int width, int heigh
                       int stride) const {
     if (!out || !validRequest(rect, width, height, kMaxPixels) || stride < width * 4)
         return false;
-    return impl_->run(image, rect, width, height, [&](const Span& s, int j, int x0, int n) {
-        writeBytes(s, n, out + static_cast<size_t>(j) * stride + static_cast<size_t>(x0) * 4);
-    });
+    return impl_->run(image, rect, width, height, 1, true,
+                      [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
+                          for (int j = first; j < end; ++j)
+                              writeRowBytes(ev, height, width, j,
+                                            out + static_cast<size_t>(j) * stride);
+                      });
+}
+
+bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int height, uint8_t* y,
+                            int strideY, uint8_t* u, int strideU, uint8_t* v, int strideV) const {
+    const int chromaWidth = (width + 1) / 2;
+    if (!y || !u || !v || !validRequest(rect, width, height, kMaxPixels) || strideY < width ||
+        strideU < chromaWidth || strideV < chromaWidth)
+        return false;
+    // Two RGBA rows per thread, in cache, between the evaluation and the conversion.
+    tbb::enumerable_thread_specific<std::vector<uint8_t>> rows(
+        [width] { return std::vector<uint8_t>(static_cast<size_t>(width) * 8); });
+    return impl_->run(
+        image, rect, width, height, 2, true,
+        [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
+            uint8_t* row0 = rows.local().data();
+            uint8_t* row1 = row0 + static_cast<size_t>(width) * 4;
+            const bool pair = end - first == 2;
+            writeRowBytes(ev, height, width, first, row0);
+            if (pair)
+                writeRowBytes(ev, height, width, first + 1, row1);
+            const int c = first / 2;
+            imaging::rgbaToYUV420Rows(
+                row0, pair ? row1 : nullptr, width, y + static_cast<size_t>(first) * strideY,
+                pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
+                u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV);
+        });
 }
 
 std::vector<float> Renderer::renderFloat(const Image& image, const Rect& rect, int width,
@@ -151,9 +195,17 @@ std::vector<float> Renderer::renderFloat(const Image& image, const Rect& rect, i
     if (!validRequest(rect, width, height, kMaxFloatPixels))
         return {};
     std::vector<float> out(static_cast<size_t>(width) * height * 4);
-    bool ok = impl_->run(image, rect, width, height, [&](const Span& s, int j, int x0, int n) {
-        writeFloats(s, n, out.data() + (static_cast<size_t>(j) * width + x0) * 4);
-    });
+    bool ok =
+        impl_->run(image, rect, width, height, 1, false,
+                   [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
+                       for (int j = first; j < end; ++j) {
+                           for (int x0 = 0; x0 < width; x0 += SpanEvaluator::kChunk) {
+                               int n = std::min(SpanEvaluator::kChunk, width - x0);
+                               writeFloats(ev.evaluate(height - 1 - j, x0, n), n,
+                                           out.data() + (static_cast<size_t>(j) * width + x0) * 4);
+                           }
+                       }
+                   });
     if (!ok)
         return {};
     return out;

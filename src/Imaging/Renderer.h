@@ -38,6 +38,11 @@ class Renderer {
     // The same into caller memory (stride in bytes); false when refused.
     bool render(const Image& image, const Rect& rect, int width, int height, uint8_t* out,
                 int stride) const;
+    // The same as Y'CbCr 4:2:0 planes (BT.709, limited range, as the export's encoder tags its
+    // pictures), converted inside the band loop so no RGBA frame is kept. Chroma planes are
+    // (width + 1) / 2 × (height + 1) / 2; strides in bytes. False when refused.
+    bool renderYUV420(const Image& image, const Rect& rect, int width, int height, uint8_t* y,
+                      int strideY, uint8_t* u, int strideU, uint8_t* v, int strideV) const;
     // Float output for tests: premultiplied RGBA in the working space, top row first.
     std::vector<float> renderFloat(const Image& image, const Rect& rect, int width,
                                    int height) const;

@@ -53,20 +53,31 @@ bool VideoEncoder::open(const Settings& s) {
     av_dict_free(&options);
     if (rc < 0)
         return fail("cannot open the H.264 encoder", rc);
+    return true;
+}
 
-    sws_.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_RGBA, s.width, s.height,
-                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+bool VideoEncoder::prepareConverter() {
+    if (sws_ && frame_)
+        return true;
+    // Only RGBA pictures need these; rendered YUV pictures go straight in.
+    const int w = codec_->width, h = codec_->height;
+    sws_.reset(sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                              nullptr, nullptr, nullptr));
     if (!sws_)
         return fail("cannot convert pictures for the encoder", 0);
     const int* fromRGB = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(sws_.get(), fromRGB, 1, fromRGB, 0, 0, 1 << 16, 1 << 16);
     frame_ = makeFrame();
+    if (!frame_)
+        return fail("out of memory", 0);
     frame_->format = AV_PIX_FMT_YUV420P;
-    frame_->width = s.width;
-    frame_->height = s.height;
-    rc = av_frame_get_buffer(frame_.get(), 0);
-    if (rc < 0)
+    frame_->width = w;
+    frame_->height = h;
+    int rc = av_frame_get_buffer(frame_.get(), 0);
+    if (rc < 0) {
+        frame_.reset();
         return fail("out of memory", rc);
+    }
     return true;
 }
 
@@ -90,6 +101,8 @@ bool VideoEncoder::drain(const PacketSink& sink) {
 bool VideoEncoder::encode(const uint8_t* rgba, int stride, int64_t index, const PacketSink& sink) {
     if (!codec_)
         return fail("the encoder is not open", 0);
+    if (!prepareConverter())
+        return false;
     // The encoder may still hold the previous picture's buffer; write into a fresh one then.
     int rc = av_frame_make_writable(frame_.get());
     if (rc < 0)
@@ -99,6 +112,37 @@ bool VideoEncoder::encode(const uint8_t* rgba, int stride, int64_t index, const 
     sws_scale(sws_.get(), src, srcStride, 0, codec_->height, frame_->data, frame_->linesize);
     frame_->pts = index;
     rc = avcodec_send_frame(codec_.get(), frame_.get());
+    if (rc < 0)
+        return fail("encoding the picture failed", rc);
+    return drain(sink);
+}
+
+FramePtr VideoEncoder::makePicture(int width, int height) {
+    if (width <= 0 || height <= 0 || width % 2 || height % 2)
+        return nullptr;
+    FramePtr picture = makeFrame();
+    if (!picture)
+        return nullptr;
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    picture->colorspace = AVCOL_SPC_BT709;
+    picture->color_primaries = AVCOL_PRI_BT709;
+    picture->color_trc = AVCOL_TRC_BT709;
+    picture->color_range = AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(picture.get(), 0) < 0)
+        return nullptr;
+    return picture;
+}
+
+bool VideoEncoder::encodePicture(AVFrame* picture, int64_t index, const PacketSink& sink) {
+    if (!codec_)
+        return fail("the encoder is not open", 0);
+    if (!picture || picture->format != AV_PIX_FMT_YUV420P || picture->width != codec_->width ||
+        picture->height != codec_->height)
+        return fail("the picture does not fit the encoder", 0);
+    picture->pts = index;
+    int rc = avcodec_send_frame(codec_.get(), picture);
     if (rc < 0)
         return fail("encoding the picture failed", rc);
     return drain(sink);

@@ -29,12 +29,21 @@ class VideoEncoder {
     AVRational timeBase() const { return codec_->time_base; }
     // Encodes picture number `index` (8-bit RGBA, top row first).
     bool encode(const uint8_t* rgba, int stride, int64_t index, const PacketSink& sink);
+    // A 4:2:0 picture of width×height (even) for a caller to fill on any thread and hand to
+    // encodePicture; null when out of memory.
+    static FramePtr makePicture(int width, int height);
+    // Encodes a ready picture from makePicture of the encoder's size (BT.709, limited range, top
+    // row first) as picture number `index`, without converting it. The encoder keeps a reference
+    // to its buffers while it needs them: the caller writes into it again only once
+    // av_frame_is_writable says so.
+    bool encodePicture(AVFrame* picture, int64_t index, const PacketSink& sink);
     // Drains the frames the encoder holds back.
     bool finish(const PacketSink& sink);
     const std::string& error() const { return error_; }
 
   private:
     bool drain(const PacketSink& sink);
+    bool prepareConverter();
     bool fail(const std::string& what, int code);
 
     CodecContextPtr codec_;

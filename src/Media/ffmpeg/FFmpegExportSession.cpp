@@ -30,8 +30,10 @@ constexpr const char* kPreset = "veryfast";
 constexpr int64_t kAudioBitRate = 256000;
 constexpr int kSampleRate = 48000;
 // Frames in flight between threads: enough to ride out uneven frames, small enough that 1080p
-// stays well under the memory budget (a frame is 8 MB as RGBA).
+// stays well under the memory budget (a frame is 8 MB as RGBA, 3 MB as rendered 4:2:0).
 constexpr size_t kQueueFrames = 2;
+// Rendered pictures kept for reuse: those queued, the one being encoded, the one being drawn.
+constexpr size_t kPicturePool = kQueueFrames + 2;
 constexpr int kAudioBlockFrames = 1024;
 
 void nameThread(const char* name) {
@@ -45,9 +47,10 @@ int64_t samplesOf(MediaTime t) {
     return static_cast<int64_t>((n + t.timescale / 2) / t.timescale);
 }
 
+// A rendered picture, ready for the encoder: a reference to a pooled 4:2:0 frame.
 struct RenderedFrame {
     int64_t index = 0;
-    std::shared_ptr<PixelBuffer> pixels;
+    ff::FramePtr picture;
 };
 
 class FFmpegExportSession final : public ExportSession {
@@ -230,18 +233,42 @@ class FFmpegExportSession final : public ExportSession {
         std::thread renderThread([&] {
             nameThread("render");
             const Rect area = Rect::make(0, 0, video.renderSize().width, video.renderSize().height);
+            // The renderer writes the encoder's 4:2:0 planes directly: no RGBA frame, no
+            // conversion pass. A pooled picture is reused once the encoder has let go of it.
+            std::vector<ff::FramePtr> pool;
+            auto freePicture = [&]() -> AVFrame* {
+                for (auto& p : pool)
+                    if (av_frame_is_writable(p.get()))
+                        return p.get();
+                auto p = ff::VideoEncoder::makePicture(width, height);
+                if (!p)
+                    return nullptr;
+                pool.push_back(std::move(p));
+                AVFrame* fresh = pool.back().get();
+                if (pool.size() > kPicturePool)
+                    pool.erase(pool.begin());
+                return fresh;
+            };
             int64_t index = 0;
             while (auto frame = decoded_->pop()) {
                 VideoCompositionRequest request{
                     displayOrientedImage(frame->pixels, frame->preferredTransform),
                     frame->outputTime};
                 Image image = video.apply(request);
-                auto pixels = Renderer::shared().render(image, area, width, height);
-                if (!pixels || pixels->width != width || pixels->height != height) {
+                AVFrame* picture = freePicture();
+                ff::FramePtr handed(picture ? av_frame_clone(picture) : nullptr);
+                if (!handed) {
+                    fail("out of memory for frame " + std::to_string(index));
+                    break;
+                }
+                if (!Renderer::shared().renderYUV420(image, area, width, height, picture->data[0],
+                                                     picture->linesize[0], picture->data[1],
+                                                     picture->linesize[1], picture->data[2],
+                                                     picture->linesize[2])) {
                     fail("rendering frame " + std::to_string(index) + " failed");
                     break;
                 }
-                if (!rendered_->push({index++, std::move(pixels)}))
+                if (!rendered_->push({index++, std::move(handed)}))
                     break;
             }
             rendered_->close();
@@ -289,8 +316,7 @@ class FFmpegExportSession final : public ExportSession {
             MediaTime end =
                 MediaTime::make((frame->index + 1) * frameDuration.value, frameDuration.timescale);
             encodeAudioUntil(samplesOf(end));
-            if (!videoEncoder.encode(frame->pixels->data.data(), frame->pixels->stride,
-                                     frame->index, videoSink)) {
+            if (!videoEncoder.encodePicture(frame->picture.get(), frame->index, videoSink)) {
                 fail(videoEncoder.error().empty() ? muxer.error() : videoEncoder.error());
                 break;
             }
