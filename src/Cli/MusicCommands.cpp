@@ -10,8 +10,12 @@
 namespace vantro {
 namespace {
 
+// One set of on-demand resources for the process, as the editor has: it lives until the process
+// ends, with the download thread that owns its network objects.
 SoundFetcher makeFetcher() {
-    return SoundFetcher(OnDemandResources::create(OnDemandResources::optionsFromSettings()));
+    static const auto* resources = new std::shared_ptr<OnDemandResources>(
+        OnDemandResources::create(OnDemandResources::optionsFromSettings()));
+    return SoundFetcher(*resources);
 }
 
 }  // namespace

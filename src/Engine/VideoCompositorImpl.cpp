@@ -143,7 +143,12 @@ void VideoCompositorImpl::layMusic(const std::string& url) {
 
 VideoCompositionHandler VideoCompositorImpl::makeHandler(
     std::shared_ptr<const SegmentManager> segments) {
-    return [segments](const VideoCompositionRequest& request) -> Image {
+    // Held weakly: the hub holds the item that holds this handler, and the timeline holds the hub.
+    std::weak_ptr<const SegmentManager> weak = segments;
+    return [weak](const VideoCompositionRequest& request) -> Image {
+        auto segments = weak.lock();
+        if (!segments)
+            return request.sourceImage;
         double time = request.compositionSeconds();
         if (segments->isFilteringNow()) {
             auto effect = segments->applyingEffect();
