@@ -57,8 +57,9 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
                 s.columns =
                     std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));
             // Decided for the whole render, so that every part of it samples one way.
+            // A bitmap that is the whole recipe needs no scan: its rows check their own texels.
             s.fixedPoint = s.columns && fixedPointSampling(*s.pixels, map) &&
-                           (s.pixels->opaque || pixelsNode.isOpaque());
+                           (s.pixels->opaque || !insideComposite_ || pixelsNode.isOpaque());
             return add(std::move(s));
         }
         case NodeKind::Constant:
@@ -87,6 +88,7 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
         }
         case NodeKind::Blend: {
             const auto& b = static_cast<const BlendNode&>(node);
+            insideComposite_ = true;
             bool want = wantOpacity || b.blend == BlendKind::SourceAtop;
             int fg = b.foreground ? build(*b.foreground, map, regions, want, depth + 1) : -1;
             int bg = b.background ? build(*b.background, map, regions, want, depth + 1) : -1;
@@ -108,6 +110,7 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             const NodePtr& input = node.kind == NodeKind::Mono
                                        ? static_cast<const MonoNode&>(node).input
                                        : static_cast<const VignetteNode&>(node).input;
+            insideComposite_ = true;
             int in = build(*input, map, regions, wantOpacity, depth + 1);
             if (in < 0)
                 return -1;

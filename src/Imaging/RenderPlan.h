@@ -63,6 +63,7 @@ class RenderPlan {
     int outputWidth_ = 0;
     int64_t tableEntries_ = 0;
     bool overflow_ = false;
+    bool insideComposite_ = false;  // set once a blend, mono or vignette has been met
 };
 
 }  // namespace vantro::imaging

@@ -297,10 +297,11 @@ void SpanEvaluator::stripes(const PlanStep& step, Span s) const {
         o[3] = node.color0.a + (node.color1.a - node.color0.a) * mf;
     };
     const AffineTransform& m = step.map;
-    if (m.a == 0) {
-        // The stripes run along this row: one colour for the whole span.
+    // Stripes turned a quarter run along the rows; the turn leaves a ~1e-16 slope, far below
+    // anything a pixel can show: one colour for the whole span.
+    if (std::abs(m.a) * (s.hi - s.lo) <= 1e-9 * node.width) {
         float c[4];
-        colorAt(m.c * py + m.tx, c);
+        colorAt(m.a * (x0 + 0.5 * (s.lo + s.hi)) + m.c * py + m.tx, c);
         fill(s.data, s.lo, s.hi, {c[0], c[1], c[2], c[3]});
         return;
     }

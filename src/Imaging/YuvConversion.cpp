@@ -75,7 +75,39 @@ void rgbaToYUV420Rows(const uint8_t* row0, const uint8_t* row1, int width, uint8
     // Sums of four pixels carry two more bits; the offset rounds and centres at 128.
     constexpr int kShift4 = kShift + 2;
     constexpr int kCOffset = (128 << kShift4) + (1 << (kShift4 - 1));
-    for (int c = 0; 2 * c <= last; ++c) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ku = _mm_set_epi16(0, kUB, kUG, kUR, 0, kUB, kUG, kUR);
+    const __m128i kv = _mm_set_epi16(0, kVB, kVG, kVR, 0, kVB, kVG, kVR);
+    const __m128i offset = _mm_set1_epi32(kCOffset);
+    // The 2×2 sums of four pixel columns: two chroma samples, RGBA as int16.
+    auto sums = [&](int x) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 4 * x));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + 4 * x));
+        __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        return _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+    };
+    auto combine = [&](__m128i p, __m128i q) {
+        __m128 fp = _mm_castsi128_ps(p), fq = _mm_castsi128_ps(q);
+        __m128i even = _mm_castps_si128(_mm_shuffle_ps(fp, fq, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128i odd = _mm_castps_si128(_mm_shuffle_ps(fp, fq, _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(even, odd), offset), kShift4);
+    };
+    for (; 2 * c + 16 <= width; c += 8) {
+        __m128i s0 = sums(2 * c), s1 = sums(2 * c + 4), s2 = sums(2 * c + 8), s3 = sums(2 * c + 12);
+        __m128i u03 = combine(_mm_madd_epi16(s0, ku), _mm_madd_epi16(s1, ku));
+        __m128i u47 = combine(_mm_madd_epi16(s2, ku), _mm_madd_epi16(s3, ku));
+        __m128i v03 = combine(_mm_madd_epi16(s0, kv), _mm_madd_epi16(s1, kv));
+        __m128i v47 = combine(_mm_madd_epi16(s2, kv), _mm_madd_epi16(s3, kv));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + c),
+                         _mm_packus_epi16(_mm_packs_epi32(u03, u47), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + c),
+                         _mm_packus_epi16(_mm_packs_epi32(v03, v47), zero));
+    }
+#endif
+    for (; 2 * c <= last; ++c) {
         const int a = 8 * c, b = 4 * std::min(2 * c + 1, last);
         int r = row0[a] + row0[b] + below[a] + below[b];
         int g = row0[a + 1] + row0[b + 1] + below[a + 1] + below[b + 1];
