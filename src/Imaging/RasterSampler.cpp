@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vantro::imaging {
 
@@ -86,13 +89,15 @@ ColumnTable makeColumnTable(const PixelBuffer& px, const AffineTransform& map, i
     table.x0.resize(outputWidth);
     table.x1.resize(outputWidth);
     table.fx.resize(outputWidth);
-    table.w1.resize(outputWidth);
+    table.weights.resize(outputWidth);
     const double bx = map.a * 0.5 + map.tx - 0.5;
     for (int i = 0; i < outputWidth; ++i) {
         split(map.a * i + bx, px.width - 1, table.x0[i], table.x1[i], table.fx[i]);
-        table.w1[i] = table.x1[i] == table.x0[i]
+        const int w = table.x1[i] == table.x0[i]
                           ? 0
-                          : static_cast<int16_t>(std::lround(table.fx[i] * kUnitWeight));
+                          : static_cast<int>(std::lround(table.fx[i] * kUnitWeight));
+        table.weights[i] = static_cast<int32_t>((static_cast<uint32_t>(w) << 16) |
+                                                static_cast<uint32_t>(kUnitWeight - w));
     }
     return table;
 }
@@ -208,12 +213,57 @@ bool blendRows16(const uint8_t* r0, const uint8_t* r1, int w, int count, int16_t
     return (alpha >> 24) == 255;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTRO_AVX2_COLUMNS 1
+
+__attribute__((target("avx2"))) inline __m256i columnPair(const int16_t* row, int a, int b,
+                                                          __m256i w, __m256i round) {
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * a));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * b));
+    __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(va), vb, 1);
+    __m256i pairs = _mm256_unpacklo_epi16(v, _mm256_srli_si256(v, 8));
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, w), round), 14);
+}
+
+// The byte column pass eight pixels at a time, with the same integer arithmetic as the SSE2
+// pass (so the bytes do not depend on the processor). Returns how many pixels it wrote.
+__attribute__((target("avx2"))) int blendColumnBytesAvx2(const int16_t* row, const int32_t* x0,
+                                                         const int32_t* weights, int xs, int count,
+                                                         uint8_t* out) {
+    const __m256i round = _mm256_set1_epi32(1 << 13), half = _mm256_set1_epi32(64);
+    const __m256i spread01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        __m256i q[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i spread = _mm256_add_epi32(spread01, _mm256_set1_epi32(2 * k));
+            __m256i v = columnPair(row, x0[i + 2 * k] - xs, x0[i + 2 * k + 1] - xs,
+                                   _mm256_permutevar8x32_epi32(w, spread), round);
+            q[k] = _mm256_srai_epi32(_mm256_add_epi32(v, half), 7);
+        }
+        // Lanes hold pixels (0, 2, 4, 6) and (1, 3, 5, 7) after packing; put them in order.
+        __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_permutevar8x32_epi32(packed, order));
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 // Output pixels from the blended row: texels x0 and x0 + 1 (relative to the row) weighted in
 // 1/16384 and rounded to 1/128 of a level; then either bytes (rounded again) or floats that
 // round to the same bytes. The floats sit a quarter of the last step off every rounding
 // boundary, so a later float → byte conversion cannot land on the other side of a tie.
 template <bool Bytes>
-void blendColumns(const int16_t* row, const int32_t* x0, const int16_t* w1, int xs, int count,
+void blendColumns(const int16_t* row, const int32_t* x0, const int32_t* weights, int xs, int count,
                   void* dst) {
     [[maybe_unused]] uint8_t* bytes = static_cast<uint8_t*>(dst);
     [[maybe_unused]] float* floats = static_cast<float*>(dst);
@@ -221,34 +271,45 @@ void blendColumns(const int16_t* row, const int32_t* x0, const int16_t* w1, int 
     int i = 0;
 #if defined(__SSE2__)
     const __m128i round = _mm_set1_epi32(1 << 13);
-    auto one = [&](int k) {
+    auto one = [&](int k, __m128i w) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * (x0[k] - xs)));
         __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-        int w = w1[k];
-        __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((w << 16) | (kUnitWeight - w)));
-        return _mm_srai_epi32(_mm_add_epi32(sum, round), 14);
+        return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, w), round), 14);
+    };
+    auto four = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
     };
     if constexpr (Bytes) {
+#if defined(VANTRO_AVX2_COLUMNS)
+        if (hasAvx2())
+            i = blendColumnBytesAvx2(row, x0, weights, xs, count, bytes);
+#endif
         const __m128i half = _mm_set1_epi32(64);
-        auto level = [&](int k) { return _mm_srai_epi32(_mm_add_epi32(one(k), half), 7); };
+        auto level = [&](int k, __m128i w) {
+            return _mm_srai_epi32(_mm_add_epi32(one(k, w), half), 7);
+        };
         for (; i + 4 <= count; i += 4) {
-            __m128i p01 = _mm_packs_epi32(level(i), level(i + 1));
-            __m128i p23 = _mm_packs_epi32(level(i + 2), level(i + 3));
+            const __m128i w = four(i);
+            __m128i p01 = _mm_packs_epi32(level(i, _mm_shuffle_epi32(w, 0x00)),
+                                          level(i + 1, _mm_shuffle_epi32(w, 0x55)));
+            __m128i p23 = _mm_packs_epi32(level(i + 2, _mm_shuffle_epi32(w, 0xAA)),
+                                          level(i + 3, _mm_shuffle_epi32(w, 0xFF)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * i), _mm_packus_epi16(p01, p23));
         }
     } else {
         const __m128 k = _mm_set1_ps(kLevel), bias = _mm_set1_ps(0.5f), unit = _mm_set1_ps(1);
         for (; i < count; ++i) {
-            __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(one(i)), bias), k);
+            __m128i w = _mm_set1_epi32(weights[i]);
+            __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(one(i, w)), bias), k);
             _mm_storeu_ps(floats + 4 * i, _mm_min_ps(f, unit));
         }
     }
 #endif
     for (; i < count; ++i) {
         const int16_t* a = row + 4 * (x0[i] - xs);
-        const int w = w1[i];
+        const int w0 = weights[i] & 0xFFFF, w = static_cast<uint32_t>(weights[i]) >> 16;
         for (int c = 0; c < 4; ++c) {
-            int q = (a[c] * (kUnitWeight - w) + a[c + 4] * w + (1 << 13)) >> 14;
+            int q = (a[c] * w0 + a[c + 4] * w + (1 << 13)) >> 14;
             if constexpr (Bytes)
                 bytes[4 * i + c] = static_cast<uint8_t>(std::clamp((q + 64) >> 7, 0, 255));
             else
@@ -282,7 +343,7 @@ bool sampleFixed(const PixelBuffer& px, const AffineTransform& map, const Column
     if (!blendRows16(r0, w == 0 ? r0 : px.row(y1) + 4 * xs, w, span, scratch.data()))
         return false;
     std::fill(scratch.end() - 4, scratch.end(), int16_t{0});
-    blendColumns<Bytes>(scratch.data(), x0 + lo, columns.w1.data() + lo, xs, hi - lo, out);
+    blendColumns<Bytes>(scratch.data(), x0 + lo, columns.weights.data() + lo, xs, hi - lo, out);
     return true;
 }
 

@@ -13,8 +13,9 @@ namespace vantro::imaging {
 struct ColumnTable {
     std::vector<int32_t> x0, x1;
     std::vector<float> fx;
-    // The weight of texel x0 + 1 in 1/16384 for the 8-bit path; 0 where x1 is x0.
-    std::vector<int16_t> w1;
+    // Fixed-point weights of texels x0 and x0 + 1 in 1/16384, packed as two int16 (x0's in the
+    // low half) the way the SIMD pass multiplies them; all on x0 where x1 is x0.
+    std::vector<int32_t> weights;
 };
 
 ColumnTable makeColumnTable(const PixelBuffer& pixels, const AffineTransform& map, int outputWidth);
