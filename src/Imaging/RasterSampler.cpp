@@ -172,47 +172,6 @@ void sampleRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTa
 
 namespace {
 
-// Rows y0 and y1 blended with weight w (of y1) for texels xs...xs + count − 1, as int16 RGBA in
-// 1/128 of a level. False when one of those texels is not opaque.
-bool blendRows16(const uint8_t* r0, const uint8_t* r1, int w, int count, int16_t* out) {
-    const int w0 = kUnitWeight - w;
-    int i = 0;
-    uint32_t alpha = 0xFFFFFFFFu;
-#if defined(__SSE2__)
-    const __m128i weights = _mm_set1_epi32((w << 16) | w0);
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(64);
-    __m128i all = _mm_set1_epi32(-1);
-    for (; i + 4 <= count; i += 4) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 4 * i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 4 * i));
-        all = _mm_and_si128(all, _mm_and_si128(a, b));
-        __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
-        __m128i t0 = _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights);
-        __m128i t1 = _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights);
-        __m128i t2 = _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights);
-        __m128i t3 = _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights);
-        t0 = _mm_srai_epi32(_mm_add_epi32(t0, round), 7);
-        t1 = _mm_srai_epi32(_mm_add_epi32(t1, round), 7);
-        t2 = _mm_srai_epi32(_mm_add_epi32(t2, round), 7);
-        t3 = _mm_srai_epi32(_mm_add_epi32(t3, round), 7);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packs_epi32(t0, t1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), _mm_packs_epi32(t2, t3));
-    }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
-    alpha = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-#endif
-    for (; i < count; ++i) {
-        const uint8_t* a = r0 + 4 * i;
-        const uint8_t* b = r1 + 4 * i;
-        if (a[3] != 255 || b[3] != 255)
-            return false;
-        for (int c = 0; c < 4; ++c)
-            out[4 * i + c] = static_cast<int16_t>((a[c] * w0 + b[c] * w + 64) >> 7);
-    }
-    return (alpha >> 24) == 255;
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VANTRO_AVX2_COLUMNS 1
 
@@ -252,11 +211,87 @@ __attribute__((target("avx2"))) int blendColumnBytesAvx2(const int16_t* row, con
     return i;
 }
 
+// The row blend eight texels at a time, same arithmetic as blendRows16; returns how many
+// texels it wrote and ANDs their bytes into `all`.
+__attribute__((target("avx2"))) int blendRowsAvx2(const uint8_t* r0, const uint8_t* r1, int w,
+                                                  int count, int16_t* out, uint32_t& all) {
+    const __m256i weights = _mm256_set1_epi32((w << 16) | (kUnitWeight - w));
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi32(64);
+    __m256i bits = _mm256_set1_epi32(-1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 4 * i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4 * i));
+        bits = _mm256_and_si256(bits, _mm256_and_si256(a, b));
+        __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
+        __m256i t[4] = {_mm256_unpacklo_epi8(lo, zero), _mm256_unpackhi_epi8(lo, zero),
+                        _mm256_unpacklo_epi8(hi, zero), _mm256_unpackhi_epi8(hi, zero)};
+        for (__m256i& v : t)
+            v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(v, weights), round), 7);
+        // Lanes hold texels (0, 1 | 4, 5) and (2, 3 | 6, 7).
+        __m256i p01 = _mm256_packs_epi32(t[0], t[1]), p23 = _mm256_packs_epi32(t[2], t[3]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16),
+                            _mm256_permute2x128_si256(p01, p23, 0x31));
+    }
+    alignas(32) uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), bits);
+    for (uint32_t lane : lanes)
+        all &= lane;
+    return i;
+}
+
 bool hasAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
 #endif
+
+// Rows y0 and y1 blended with weight w (of y1) for texels xs...xs + count − 1, as int16 RGBA in
+// 1/128 of a level. False when one of those texels is not opaque.
+bool blendRows16(const uint8_t* r0, const uint8_t* r1, int w, int count, int16_t* out) {
+    const int w0 = kUnitWeight - w;
+    int i = 0;
+    uint32_t alpha = 0xFFFFFFFFu;
+#if defined(__SSE2__)
+    const __m128i weights = _mm_set1_epi32((w << 16) | w0);
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(64);
+    __m128i all = _mm_set1_epi32(-1);
+#if defined(VANTRO_AVX2_COLUMNS)
+    if (hasAvx2())
+        i = blendRowsAvx2(r0, r1, w, count, out, alpha);
+#endif
+    for (; i + 4 <= count; i += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 4 * i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 4 * i));
+        all = _mm_and_si128(all, _mm_and_si128(a, b));
+        __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+        __m128i t0 = _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights);
+        __m128i t1 = _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights);
+        __m128i t2 = _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights);
+        __m128i t3 = _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights);
+        t0 = _mm_srai_epi32(_mm_add_epi32(t0, round), 7);
+        t1 = _mm_srai_epi32(_mm_add_epi32(t1, round), 7);
+        t2 = _mm_srai_epi32(_mm_add_epi32(t2, round), 7);
+        t3 = _mm_srai_epi32(_mm_add_epi32(t3, round), 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packs_epi32(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), _mm_packs_epi32(t2, t3));
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    alpha &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* a = r0 + 4 * i;
+        const uint8_t* b = r1 + 4 * i;
+        if (a[3] != 255 || b[3] != 255)
+            return false;
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = static_cast<int16_t>((a[c] * w0 + b[c] * w + 64) >> 7);
+    }
+    return (alpha >> 24) == 255;
+}
 
 // Output pixels from the blended row: texels x0 and x0 + 1 (relative to the row) weighted in
 // 1/16384 and rounded to 1/128 of a level; then either bytes (rounded again) or floats that
