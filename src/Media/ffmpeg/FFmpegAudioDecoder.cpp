@@ -1,5 +1,5 @@
 #include "Media/ffmpeg/FFmpegAudioDecoder.h"
-#include "Media/ffmpeg/FFmpegInput.h"
+#include "Media/ffmpeg/FFmpegStreamOpener.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,47 +30,19 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, int st
     };
     if (sampleRate <= 0)
         return failOpen("invalid sample rate");
-    AVFormatContext* raw = nullptr;
-    int rc = ff::openInputFile(path, &raw);
-    if (rc < 0)
-        return failOpen("cannot open " + path + ": " + errorText(rc));
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_AUDIO, 1, error);
+    if (!opened)
+        return nullptr;
     std::unique_ptr<AudioDecoder> d(new AudioDecoder);
-    d->format_.reset(raw);
+    d->format_ = std::move(opened->format);
+    d->codec_ = std::move(opened->codec);
+    d->stream_ = opened->stream;
+    d->streamIndex_ = streamIndex;
+    d->originTicks_ = opened->originTicks;
     d->path_ = path;
     d->sampleRate_ = sampleRate;
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0)
-        return failOpen("cannot read the streams of " + path + ": " + errorText(rc));
-    if (streamIndex < 0 || streamIndex >= static_cast<int>(raw->nb_streams) ||
-        raw->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
-        return failOpen(path + " has no audio stream " + std::to_string(streamIndex));
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        if (static_cast<int>(i) != streamIndex)
-            raw->streams[i]->discard = AVDISCARD_ALL;
-    }
-    d->stream_ = raw->streams[streamIndex];
-    d->streamIndex_ = streamIndex;
-    const AVCodec* codec = avcodec_find_decoder(d->stream_->codecpar->codec_id);
-    if (!codec)
-        return failOpen(path + ": no decoder for " +
-                        std::string(avcodec_get_name(d->stream_->codecpar->codec_id)));
-    d->codec_.reset(avcodec_alloc_context3(codec));
-    if (!d->codec_)
-        return failOpen("out of memory");
-    rc = avcodec_parameters_to_context(d->codec_.get(), d->stream_->codecpar);
-    if (rc < 0)
-        return failOpen(path + ": " + errorText(rc));
-    d->codec_->pkt_timebase = d->stream_->time_base;
-    rc = avcodec_open2(d->codec_.get(), codec, nullptr);
-    if (rc < 0)
-        return failOpen(path + ": cannot open the audio decoder: " + errorText(rc));
-
-    // Source time zero is the file's start, shared with the picture.
+    AVFormatContext* raw = d->format_.get();
     const AVRational tb = d->stream_->time_base;
-    if (raw->start_time != AV_NOPTS_VALUE)
-        d->originTicks_ = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, tb);
-    else if (d->stream_->start_time != AV_NOPTS_VALUE)
-        d->originTicks_ = d->stream_->start_time;
     const AVRational sampleBase{1, sampleRate};
     if (d->stream_->duration != AV_NOPTS_VALUE && d->stream_->duration > 0) {
         int64_t start =

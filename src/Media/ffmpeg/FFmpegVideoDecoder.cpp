@@ -3,63 +3,28 @@
 #include <algorithm>
 #include <thread>
 
-#include "Media/ffmpeg/FFmpegInput.h"
+#include "Media/ffmpeg/FFmpegStreamOpener.h"
 #include "Media/ffmpeg/FFmpegTime.h"
 
 namespace vantro::ff {
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int streamIndex,
                                                  std::string* error) {
-    auto fail = [&](std::string text) -> std::unique_ptr<VideoDecoder> {
-        if (error)
-            *error = std::move(text);
-        return nullptr;
-    };
-    AVFormatContext* raw = nullptr;
-    int rc = ff::openInputFile(path, &raw);
-    if (rc < 0)
-        return fail("cannot open " + path + ": " + errorText(rc));
-    std::unique_ptr<VideoDecoder> d(new VideoDecoder);
-    d->format_.reset(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0)
-        return fail("cannot read the streams of " + path + ": " + errorText(rc));
-    if (streamIndex < 0 || streamIndex >= static_cast<int>(raw->nb_streams) ||
-        raw->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
-        return fail(path + " has no video stream " + std::to_string(streamIndex));
-    // Only the picture is demuxed; the other streams' packets are skipped in the container.
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        if (static_cast<int>(i) != streamIndex)
-            raw->streams[i]->discard = AVDISCARD_ALL;
-    }
-    d->stream_ = raw->streams[streamIndex];
-    d->streamIndex_ = streamIndex;
-
-    const AVCodec* codec = avcodec_find_decoder(d->stream_->codecpar->codec_id);
-    if (!codec)
-        return fail(path + ": no decoder for " +
-                    std::string(avcodec_get_name(d->stream_->codecpar->codec_id)));
-    d->codec_.reset(avcodec_alloc_context3(codec));
-    if (!d->codec_)
-        return fail("out of memory");
-    rc = avcodec_parameters_to_context(d->codec_.get(), d->stream_->codecpar);
-    if (rc < 0)
-        return fail(path + ": " + errorText(rc));
-    d->codec_->pkt_timebase = d->stream_->time_base;
     // Frame threads decode several pictures at once; two to four pay off without hogging cores
     // that rendering and encoding need.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    d->codec_->thread_count = static_cast<int>(std::clamp(cores, 2u, 4u));
-    d->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    rc = avcodec_open2(d->codec_.get(), codec, nullptr);
-    if (rc < 0)
-        return fail(path + ": cannot open the decoder: " + errorText(rc));
-
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO,
+                             static_cast<int>(std::clamp(cores, 2u, 4u)), error);
+    if (!opened)
+        return nullptr;
+    std::unique_ptr<VideoDecoder> d(new VideoDecoder);
+    d->format_ = std::move(opened->format);
+    d->codec_ = std::move(opened->codec);
+    d->stream_ = opened->stream;
+    d->streamIndex_ = streamIndex;
+    d->origin_ = opened->originTicks;
+    AVFormatContext* raw = d->format_.get();
     AVRational tb = d->stream_->time_base;
-    if (raw->start_time != AV_NOPTS_VALUE)
-        d->origin_ = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, tb);
-    else if (d->stream_->start_time != AV_NOPTS_VALUE)
-        d->origin_ = d->stream_->start_time;
     if (d->stream_->duration != AV_NOPTS_VALUE && d->stream_->duration > 0) {
         int64_t start =
             d->stream_->start_time != AV_NOPTS_VALUE ? d->stream_->start_time : d->origin_;
