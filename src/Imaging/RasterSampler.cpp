@@ -242,25 +242,6 @@ __attribute__((target("avx2"))) int blendRowsAvx2(const uint8_t* r0, const uint8
     return i;
 }
 
-// The float column pass two pixels per step, same arithmetic as the SSE2 pass.
-__attribute__((target("avx2"))) int blendColumnFloatsAvx2(const int16_t* row, const int32_t* x0,
-                                                          const int32_t* weights, int xs, int count,
-                                                          float* out) {
-    const __m256i round = _mm256_set1_epi32(1 << 13);
-    const __m256 k = _mm256_set1_ps(1.0f / (255 * 128)), bias = _mm256_set1_ps(0.5f),
-                 unit = _mm256_set1_ps(1);
-    int i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const __m256i w =
-            _mm256_setr_epi32(weights[i], weights[i], weights[i], weights[i], weights[i + 1],
-                              weights[i + 1], weights[i + 1], weights[i + 1]);
-        __m256i q = columnPair(row, x0[i] - xs, x0[i + 1] - xs, w, round);
-        __m256 f = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(q), bias), k);
-        _mm256_storeu_ps(out + 4 * i, _mm256_min_ps(f, unit));
-    }
-    return i;
-}
-
 bool hasAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
@@ -352,10 +333,6 @@ void blendColumns(const int16_t* row, const int32_t* x0, const int32_t* weights,
         }
     } else {
         const __m128 k = _mm_set1_ps(kLevel), bias = _mm_set1_ps(0.5f), unit = _mm_set1_ps(1);
-#if defined(VANTRO_AVX2_COLUMNS)
-        if (hasAvx2())
-            i = blendColumnFloatsAvx2(row, x0, weights, xs, count, floats);
-#endif
         for (; i < count; ++i) {
             __m128i w = _mm_set1_epi32(weights[i]);
             __m128 f = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(one(i, w)), bias), k);
