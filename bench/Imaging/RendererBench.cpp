@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "Imaging/Filter.h"
 #include "Imaging/Image.h"
@@ -74,6 +75,20 @@ void BM_Zoom1080p(benchmark::State& state) {
     renderLoop(state, zoomIn(f, 1920, 1080), 1920, 1080);
 }
 
+// The export's path: the zoom written straight into 4:2:0 planes.
+void BM_Zoom1080pYUV(benchmark::State& state) {
+    const int w = 1920, h = 1080;
+    Image image = zoomIn(Image::fromPixels(frame(w, h)), w, h);
+    Renderer renderer(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(y.size() / 4), v(y.size() / 4);
+    for (auto _ : state) {
+        renderer.renderYUV420(image, Rect::make(0, 0, w, h), w, h, y.data(), w, u.data(), w / 2,
+                              v.data(), w / 2);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_ColorPopChain1080p(benchmark::State& state) {
     Image f = Image::fromPixels(frame(1920, 1080));
     renderLoop(state, colorPopChain(f, 1920, 1080), 1920, 1080);
@@ -85,6 +100,7 @@ void BM_ColorPopChain780x440(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Zoom1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Zoom1080pYUV)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorPopChain1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorPopChain780x440)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
