@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "Platform/QtMainQueue.h"
 
 int main(int argc, char** argv) {
+    // Frames are several megabytes: keeping such blocks on the heap lets a freed frame be reused
+    // instead of going back to the kernel and being faulted in, zeroed, for the next one.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = vantro::parseRenderOptions(args, &error);

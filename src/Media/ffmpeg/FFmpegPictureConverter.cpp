@@ -77,6 +77,8 @@ std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int
         sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     if (rows != height)
         return nullptr;
+    // Without an alpha plane every converted pixel is opaque.
+    out->opaque = !desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     return out;
 }
 
