@@ -6,11 +6,11 @@
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
-#include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
@@ -32,18 +32,15 @@ constexpr int64_t kMaxPixels = int64_t{1} << 26;
 constexpr int64_t kMaxFloatPixels = int64_t{1} << 24;
 constexpr int kMaxThreads = 256;
 
-// Gives the arena's worker threads the name of their role.
-class RenderThreadNamer : public tbb::task_scheduler_observer {
-  public:
-    explicit RenderThreadNamer(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) {
-        observe(true);
-    }
-    ~RenderThreadNamer() override { observe(false); }
-    void on_scheduler_entry(bool isWorker) override {
-        if (isWorker)
-            pthread_setname_np(pthread_self(), "render");
-    }
-};
+// Names a pool thread after its role the first time it renders. (A scheduler observer would do
+// it on entry, but TBB may free the observer's record only after the process has ended.)
+void nameRenderThread(std::thread::id caller) {
+    thread_local bool named = false;
+    if (named || std::this_thread::get_id() == caller)
+        return;
+    named = true;
+    pthread_setname_np(pthread_self(), "render");
+}
 
 bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
@@ -84,10 +81,9 @@ void writeFloats(const Span& s, int n, float* dst) {
 }  // namespace
 
 struct Renderer::Impl {
-    explicit Impl(int n) : threads(n), arena(n), namer(arena) {}
+    explicit Impl(int n) : threads(n), arena(n) {}
     int threads;
     tbb::task_arena arena;
-    RenderThreadNamer namer;
 
     // Compiles the recipe and runs body(evaluator, plan, first, end) over groups of `group`
     // consecutive output rows (0 = top) of `height`, in parallel bands. Which thread gets which
@@ -101,8 +97,11 @@ struct Renderer::Impl {
         auto plan = RenderPlan::compile(image.node(), outputToImage, width);
         if (!plan)
             return false;
-        tbb::enumerable_thread_specific<SpanEvaluator> evaluators(
-            [&plan, bytes] { return SpanEvaluator(*plan, bytes); });
+        const std::thread::id caller = std::this_thread::get_id();
+        tbb::enumerable_thread_specific<SpanEvaluator> evaluators([&plan, bytes, caller] {
+            nameRenderThread(caller);
+            return SpanEvaluator(*plan, bytes);
+        });
         const int groups = (height + group - 1) / group;
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<int>(0, groups),
