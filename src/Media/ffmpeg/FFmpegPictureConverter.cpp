@@ -58,8 +58,10 @@ std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int
     }
     auto format = static_cast<AVPixelFormat>(frame->format);
     bool shrinking = width < frame->width || height < frame->height;
-    // Area averaging keeps small previews free of aliasing; same size needs only chroma upsampling.
-    int flags = (shrinking ? SWS_AREA : SWS_BILINEAR) | SWS_ACCURATE_RND;
+    // Area averaging keeps small previews free of aliasing. Same size needs only chroma
+    // upsampling, and there the SIMD converter is used: accurate rounding would take it away and
+    // cost eight times as long a frame (7 ms against 0.9 ms at 1080p) for a level here and there.
+    int flags = shrinking ? SWS_AREA | SWS_ACCURATE_RND : SWS_BILINEAR;
     sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, format, width,
                                     height, AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr));
     if (!sws_)
