@@ -92,75 +92,43 @@ void Canvas::paint(int x, int y, const Rgba& c, float cover, Paint mode) {
 
 void Canvas::disc(double cx, double cy, double radius, const Rgba& c, double feather, Paint mode) {
     double reach = radius + feather;
-    int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-    int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
-    int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-    int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
     double reach2 = reach * reach;
-    for (int y = y0; y <= y1; ++y) {
-        double dy = y + 0.5 - cy;
-        for (int x = x0; x <= x1; ++x) {
-            double dx = x + 0.5 - cx;
-            double r2 = dx * dx + dy * dy;
-            if (r2 > reach2)
-                continue;
+    forEachPixelAround(cx, cy, reach, [&](int x, int y, double dx, double dy) {
+        double r2 = dx * dx + dy * dy;
+        if (r2 <= reach2)
             paint(x, y, c, coverage(std::sqrt(r2) - radius, feather), mode);
-        }
-    }
+    });
 }
 
 void Canvas::glow(double cx, double cy, double sigma, const Rgba& c, Paint mode) {
-    double reach = 3 * sigma;
-    int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-    int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
-    int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-    int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
     double k = -0.5 / (sigma * sigma);
-    for (int y = y0; y <= y1; ++y) {
-        double dy = y + 0.5 - cy;
-        for (int x = x0; x <= x1; ++x) {
-            double dx = x + 0.5 - cx;
-            paint(x, y, c, static_cast<float>(std::exp((dx * dx + dy * dy) * k)), mode);
-        }
-    }
+    forEachPixelAround(cx, cy, 3 * sigma, [&](int x, int y, double dx, double dy) {
+        paint(x, y, c, static_cast<float>(std::exp((dx * dx + dy * dy) * k)), mode);
+    });
 }
 
 void Canvas::ring(double cx, double cy, double radius, double thickness, const Rgba& c,
                   double feather, Paint mode) {
     double reach = radius + thickness / 2 + feather;
-    int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-    int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
-    int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-    int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            double d = std::abs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius) - thickness / 2;
-            paint(x, y, c, coverage(d, feather), mode);
-        }
-    }
+    forEachPixelAround(cx, cy, reach, [&](int x, int y, double dx, double dy) {
+        double d = std::abs(std::hypot(dx, dy) - radius) - thickness / 2;
+        paint(x, y, c, coverage(d, feather), mode);
+    });
 }
 
 void Canvas::bokeh(double cx, double cy, double radius, const Rgba& c, double feather, Paint mode) {
     double reach = radius + feather;
-    int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
-    int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
-    int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
-    int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
     double reach2 = reach * reach;
-    for (int y = y0; y <= y1; ++y) {
-        double dy = y + 0.5 - cy;
-        for (int x = x0; x <= x1; ++x) {
-            double dx = x + 0.5 - cx;
-            double r2 = dx * dx + dy * dy;
-            if (r2 > reach2)
-                continue;
-            double r = std::sqrt(r2);
-            double q2 = std::min(1.0, r2 / (radius * radius));
-            // Flat body, a brighter rim.
-            float body = static_cast<float>(0.55 + 0.45 * q2 * q2 * q2);
-            paint(x, y, c, coverage(r - radius, feather) * body, mode);
-        }
-    }
+    forEachPixelAround(cx, cy, reach, [&](int x, int y, double dx, double dy) {
+        double r2 = dx * dx + dy * dy;
+        if (r2 > reach2)
+            return;
+        double r = std::sqrt(r2);
+        double q2 = std::min(1.0, r2 / (radius * radius));
+        // Flat body, a brighter rim.
+        float body = static_cast<float>(0.55 + 0.45 * q2 * q2 * q2);
+        paint(x, y, c, coverage(r - radius, feather) * body, mode);
+    });
 }
 
 void Canvas::roundedRect(double x0, double y0, double x1, double y1, double radius, const Rgba& c,

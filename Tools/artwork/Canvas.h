@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -75,6 +77,19 @@ class Canvas {
     const std::vector<float>& data() const { return data_; }
 
   private:
+    // Calls visit(x, y, dx, dy) for every pixel whose centre lies within `reach` of (cx, cy) on
+    // both axes, (dx, dy) being that centre's offset from (cx, cy).
+    template <class Visit>
+    void forEachPixelAround(double cx, double cy, double reach, Visit&& visit) {
+        int x0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
+        int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(cx + reach)));
+        int y0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
+        int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(cy + reach)));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x)
+                visit(x, y, x + 0.5 - cx, y + 0.5 - cy);
+        }
+    }
     float* at(int x, int y) { return data_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
 
     int width_;
