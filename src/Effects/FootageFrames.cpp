@@ -85,14 +85,18 @@ size_t FootageFrames::acquire(double seconds) const {
                 oldest = i;
         }
         size_t chosen = best;
-        if (chosen == none && mayGrow && slots_.size() < kMaxGenerators) {
+        if (chosen == none && mayGrow && slots_.size() + making_ < kMaxGenerators) {
+            ++making_;
             lock.unlock();
             auto generator = makeConfiguredGenerator();
             lock.lock();
-            if (generator && slots_.size() < kMaxGenerators) {
+            --making_;
+            if (generator) {
                 slots_.push_back({std::move(generator), -1, true, ++useCounter_});
                 return slots_.size() - 1;
             }
+            // Room came free: anyone waiting may grow or pick again.
+            idle_.notify_all();
             mayGrow = false;
             continue;
         }

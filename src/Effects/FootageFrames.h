@@ -62,6 +62,8 @@ class FootageFrames {
     mutable std::condition_variable idle_;
     mutable std::vector<Slot> slots_;
     mutable uint64_t useCounter_ = 0;
+    // Generators being made outside the lock; they count against the limit already.
+    mutable size_t making_ = 0;
 };
 
 }  // namespace vantro

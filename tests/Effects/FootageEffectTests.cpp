@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "Effects/FlareEffect.h"
@@ -56,13 +57,16 @@ class FootageEffectTest : public testing::EffectsTest {
   protected:
     std::shared_ptr<FootageFrames> footage(double seconds, Image frame,
                                            std::vector<std::shared_ptr<RecordingGenerator>>* made) {
-        return std::make_shared<FootageFrames>(testing::fakeFootageAsset(seconds), Size{320, 180},
-                                               [frame, made](const std::shared_ptr<const Asset>&) {
-                                                   auto g =
-                                                       std::make_shared<RecordingGenerator>(frame);
-                                                   made->push_back(g);
-                                                   return g;
-                                               });
+        // Generators may be made from several render threads at once, as the real one may be.
+        auto lock = std::make_shared<std::mutex>();
+        return std::make_shared<FootageFrames>(
+            testing::fakeFootageAsset(seconds), Size{320, 180},
+            [frame, made, lock](const std::shared_ptr<const Asset>&) {
+                auto g = std::make_shared<RecordingGenerator>(frame);
+                std::lock_guard guard(*lock);
+                made->push_back(g);
+                return g;
+            });
     }
 };
 
