@@ -1,0 +1,54 @@
+#include "App/AppSettings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <mutex>
+#include <set>
+
+#include "Core/Console.h"
+
+namespace vantro {
+namespace {
+
+void reportUnreadable(const std::string& filePath, const char* why) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(filePath).second)
+        consoleLog("Settings file " + filePath + " " + why + "; using the defaults");
+}
+
+}  // namespace
+
+std::string AppSettings::standardFilePath() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            "/Vantro/Vantro.conf")
+        .toStdString();
+}
+
+std::string AppSettings::stringValue(const std::string& key) {
+    return stringValue(key, standardFilePath());
+}
+
+std::string AppSettings::stringValue(const std::string& key, const std::string& filePath) {
+    const QString path = QString::fromStdString(filePath);
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isReadable())) {
+        reportUnreadable(filePath, "cannot be read");
+        return {};
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() == QSettings::AccessError) {
+        reportUnreadable(filePath, "cannot be read");
+        return {};
+    }
+    if (settings.status() == QSettings::FormatError) {
+        reportUnreadable(filePath, "is malformed");
+        return {};
+    }
+    return settings.value(QString::fromStdString(key)).toString().trimmed().toStdString();
+}
+
+}  // namespace vantro

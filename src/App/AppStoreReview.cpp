@@ -1,0 +1,94 @@
+#include "App/AppStoreReview.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "App/AppSettings.h"
+#include "App/AppStoreReviewDialog.h"
+#include "Core/Console.h"
+#include "Platform/SettingsUserDefaults.h"
+
+namespace vantro {
+namespace {
+
+// Only addresses that open a browser or a mail program; anything else in the setting is
+// refused rather than handed to the desktop.
+bool isFeedbackAddress(const QUrl& url) {
+    return url.isValid() &&
+           ((url.scheme() == "https" || url.scheme() == "http") ? !url.host().isEmpty()
+                                                                : url.scheme() == "mailto");
+}
+
+}  // namespace
+
+AppStoreReviewController::AppStoreReviewController(std::shared_ptr<UserDefaults> defaults,
+                                                   AppStoreReviewPolicy::Clock clock,
+                                                   std::string feedbackURL)
+    : defaults_(defaults),
+      policy_(defaults, std::move(clock)),
+      feedbackURL_(std::move(feedbackURL)),
+      openURL_([](const std::string& url) {
+          QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+      }) {}
+
+AppStoreReviewController& AppStoreReviewController::shared() {
+    static AppStoreReviewController controller(
+        SettingsUserDefaults::standard(), [] { return std::chrono::system_clock::now(); },
+        AppSettings::stringValue(kFeedbackURLKey));
+    return controller;
+}
+
+AppStoreReviewDialog* AppStoreReviewController::requestReview(QWidget* window) {
+    if (!window || !policy_.takePrompt())
+        return nullptr;
+    auto* dialog = new AppStoreReviewDialog(window);
+    QObject::connect(dialog, &AppStoreReviewDialog::rated, dialog,
+                     [this](int stars) { rated(stars); });
+    dialog->open();
+    return dialog;
+}
+
+void AppStoreReviewController::rated(int stars) {
+    std::vector<DefaultsValue> ratings =
+        defaults_->arrayForKey(kRatingsKey).value_or(std::vector<DefaultsValue>{});
+    ratings.emplace_back(static_cast<long long>(stars));
+    defaults_->setArray(kRatingsKey, ratings);
+    if (feedbackURL_.empty())
+        return;
+    const QUrl url(QString::fromStdString(feedbackURL_), QUrl::StrictMode);
+    if (!isFeedbackAddress(url)) {
+        consoleLog("The feedback address \"" + feedbackURL_ +
+                   "\" is not an http(s) or mailto "
+                   "address; not opened");
+        return;
+    }
+    openURL_(url.toString().toStdString());
+}
+
+void AppStoreReview::requestReview() {
+    requestReview(mainQueue(), AppStoreReviewController::shared());
+}
+
+void AppStoreReview::requestReview(MainQueue& queue, AppStoreReviewController& controller) {
+    queue.async([&queue, &controller] {
+        QPointer<QWidget> window = firstWindow();
+        if (!window)
+            return;
+        queue.asyncAfter(kDelaySeconds, [&controller, window] {
+            if (window)
+                controller.requestReview(window);
+        });
+    });
+}
+
+QWidget* AppStoreReview::firstWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isWindow() && widget->isVisible() && !qobject_cast<QDialog*>(widget) &&
+            !(widget->windowFlags() & Qt::Popup))
+            return widget;
+    }
+    return nullptr;
+}
+
+}  // namespace vantro

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/AppStoreReviewPolicy.h"
+#include "Core/MainQueue.h"
+#include "Core/UserDefaults.h"
+
+namespace vantro {
+
+class AppStoreReviewDialog;
+
+// The desktop's review controller: shows the rating prompt over a window when the policy allows.
+// A rating is kept in the user defaults ("reviewRatings", newest last); when the setting
+// "reviewFeedbackURL" holds an http(s) or mailto address, that address is opened after a rating.
+// Main thread.
+class AppStoreReviewController {
+  public:
+    static constexpr const char* kRatingsKey = "reviewRatings";
+    static constexpr const char* kFeedbackURLKey = "reviewFeedbackURL";
+
+    AppStoreReviewController(std::shared_ptr<UserDefaults> defaults,
+                             AppStoreReviewPolicy::Clock clock, std::string feedbackURL);
+    // On the standard user defaults, the system clock and the feedback setting.
+    static AppStoreReviewController& shared();
+
+    // The prompt over WINDOW, if the policy allows one now. The dialog, or null.
+    AppStoreReviewDialog* requestReview(QWidget* window);
+    AppStoreReviewPolicy& policy() { return policy_; }
+    // Opens the feedback address (tests replace it to see what would be opened).
+    void setOpenURL(std::function<void(const std::string&)> open) { openURL_ = std::move(open); }
+
+  private:
+    void rated(int stars);
+
+    std::shared_ptr<UserDefaults> defaults_;
+    AppStoreReviewPolicy policy_;
+    std::string feedbackURL_;
+    std::function<void(const std::string&)> openURL_;
+};
+
+// Asks for the rating prompt after a save.
+class AppStoreReview {
+  public:
+    static constexpr double kDelaySeconds = 3.0;
+
+    // On the main queue: takes the application's first window (none: nothing happens) and 3.0 s
+    // later asks the shared review controller for a prompt over it.
+    static void requestReview();
+    static void requestReview(MainQueue& queue, AppStoreReviewController& controller);
+    // The application's first visible top-level window that is not a dialog; null if none.
+    static QWidget* firstWindow();
+};
+
+}  // namespace vantro

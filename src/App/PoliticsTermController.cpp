@@ -1,0 +1,109 @@
+#include "App/PoliticsTermController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "App/AppSettings.h"
+#include "App/PoliticsTermNavigationController.h"
+#include "Core/Console.h"
+#include "Core/Resources.h"
+
+namespace vantro {
+
+PoliticsTermController::PoliticsTermController() : QWidget(nullptr) {
+    setObjectName("PoliticsTermController");
+    loadView();
+}
+
+PoliticsTermController::~PoliticsTermController() = default;
+
+std::string PoliticsTermController::defaultTermsURL() {
+    return QUrl::fromLocalFile(QString::fromStdString(resourcesDirectory() + "/terms/"))
+        .toString()
+        .toStdString();
+}
+
+std::string PoliticsTermController::termsURL() {
+    std::string address = AppSettings::stringValue(kTermsURLKey);
+    return address.empty() ? defaultTermsURL() : address;
+}
+
+std::optional<QUrl> PoliticsTermController::requestURL(const std::string& text) {
+    QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    if (url.isLocalFile()) {
+        // As a web server answers for a folder: its index page.
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir())
+            return QUrl::fromLocalFile(QDir(path).filePath("index.html"));
+        return url;
+    }
+    if ((url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty())
+        return url;
+    return std::nullopt;
+}
+
+void PoliticsTermController::loadView() {
+    wkWebView_ = new QWebEngineView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(wkWebView_);
+    connect(wkWebView_, &QWebEngineView::loadFinished, this, [this](bool) {
+        const QString title = wkWebView_->title();
+        // The engine stands the address in for a page without a title: that is no title.
+        setWindowTitle(title == wkWebView_->url().toString() ||
+                               title == wkWebView_->url().toDisplayString()
+                           ? QString()
+                           : title);
+    });
+}
+
+void PoliticsTermController::viewDidLoad() {
+    if (auto* navigation = navigationController())
+        navigation->setLeftBarButton("Done", [this] { close(); });
+    const std::string address = termsURL_ ? *termsURL_ : termsURL();
+    const auto url = requestURL(address);
+    if (!url) {
+        consoleLog("The terms address \"" + address + "\" is not an http(s) or file address");
+        return;
+    }
+    loadedURL_ = *url;
+    wkWebView_->load(*url);
+}
+
+PoliticsTermNavigationController* PoliticsTermController::navigationController() const {
+    return qobject_cast<PoliticsTermNavigationController*>(parentWidget());
+}
+
+PoliticsTermNavigationController* PoliticsTermController::present(QWidget* presenter) {
+    auto* page = new PoliticsTermController;
+    auto* navigation = new PoliticsTermNavigationController(page);
+    navigation->presentOver(presenter, true);
+    return navigation;
+}
+
+void PoliticsTermController::close() {
+    if (auto* navigation = navigationController())
+        navigation->dismiss(true);
+}
+
+void PoliticsTermController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        viewDidLoad();
+    }
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(false);
+}
+
+void PoliticsTermController::hideEvent(QHideEvent* event) {
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    QWidget::hideEvent(event);
+}
+
+}  // namespace vantro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QWebEngineView;
+
+namespace vantro {
+
+class PoliticsTermNavigationController;
+
+// The terms page: a web view showing the page at the setting "termsURL" (by default the terms
+// installed with the application, file://…/resources/terms/), titled by the loaded page, with
+// "Done" on the left of its navigation bar. The bar is shown only while the page is.
+class PoliticsTermController final : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr const char* kTermsURLKey = "termsURL";
+
+    PoliticsTermController();
+    ~PoliticsTermController() override;
+
+    QWebEngineView* wkWebView() const { return wkWebView_; }
+
+    // The page's address: the setting, else the installed terms.
+    static std::string termsURL();
+    static std::string defaultTermsURL();
+    // The address to load for TEXT: http(s) or file only; a local folder loads its index.html.
+    // None when the text is not such an address.
+    static std::optional<QUrl> requestURL(const std::string& text);
+
+    // Loads ADDRESS instead of the setting (tests, the tour). Before the view is shown.
+    void setTermsURL(std::string address) { termsURL_ = std::move(address); }
+    // What was asked for the last load; empty when nothing could be loaded.
+    const QUrl& loadedURL() const { return loadedURL_; }
+
+    // Wraps a new terms page in its navigation controller, presents it over PRESENTER (full
+    // screen, animated) and returns the controller.
+    static PoliticsTermNavigationController* present(QWidget* presenter);
+
+    PoliticsTermNavigationController* navigationController() const;
+    // "Done": dismisses the page, animated.
+    void close();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void loadView();
+    void viewDidLoad();
+
+    QWebEngineView* wkWebView_ = nullptr;
+    std::optional<std::string> termsURL_;
+    QUrl loadedURL_;
+    bool loaded_ = false;
+};
+
+}  // namespace vantro

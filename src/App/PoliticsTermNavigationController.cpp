@@ -1,0 +1,123 @@
+#include "App/PoliticsTermNavigationController.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+#include "Flows/Common/Fonts.h"
+
+namespace vantro {
+
+PoliticsTermNavigationController::PoliticsTermNavigationController(QWidget* root)
+    : QWidget(nullptr), root_(root) {
+    setObjectName("PoliticsTermNavigationController");
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    bar_ = new QWidget(this);
+    bar_->setObjectName("navigationBar");
+    bar_->setAttribute(Qt::WA_StyledBackground);
+    bar_->setStyleSheet(
+        "#navigationBar { background-color: rgb(248, 248, 248); "
+        "border-bottom: 1px solid rgb(222, 222, 226); }");
+    title_ = new QLabel(bar_);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(Fonts::gilroySemiBold(17));
+    title_->setStyleSheet("color: rgb(0, 0, 0); background: transparent;");
+    done_ = new QPushButton(bar_);
+    done_->setFlat(true);
+    done_->setCursor(Qt::PointingHandCursor);
+    done_->setFont(Fonts::gilroySemiBold(17));
+    done_->setStyleSheet(
+        "QPushButton { color: rgb(0, 122, 255); border: none; "
+        "background: transparent; text-align: left; }");
+    done_->hide();
+    connect(done_, &QPushButton::clicked, this, [this] {
+        if (doneAction_)
+            doneAction_();
+    });
+    root_->setParent(this);
+    connect(root_, &QWidget::windowTitleChanged, title_, &QLabel::setText);
+    bar_->hide();
+}
+
+void PoliticsTermNavigationController::setNavigationBarHidden(bool hidden) {
+    barHidden_ = hidden;
+    bar_->setVisible(!hidden);
+    layOut();
+}
+
+void PoliticsTermNavigationController::setLeftBarButton(const QString& title,
+                                                        std::function<void()> action) {
+    done_->setText(title);
+    done_->setAccessibleName(title);
+    doneAction_ = std::move(action);
+    done_->show();
+    layOut();
+}
+
+void PoliticsTermNavigationController::layOut() {
+    const int barHeight = barHidden_ ? 0 : kBarHeight;
+    bar_->setGeometry(0, 0, width(), kBarHeight);
+    done_->setGeometry(16, 0, 80, kBarHeight);
+    title_->setGeometry(100, 0, qMax(0, width() - 200), kBarHeight);
+    root_->setGeometry(0, barHeight, width(), qMax(0, height() - barHeight));
+}
+
+void PoliticsTermNavigationController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void PoliticsTermNavigationController::presentOver(QWidget* presenter, bool animated) {
+    QWidget* window = presenter ? presenter->window() : nullptr;
+    if (!window)
+        return;
+    setParent(window);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    raise();
+    show();
+    root_->show();
+    if (!animated)
+        return;
+    auto* slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(kAnimationMs);
+    slide->setStartValue(QPoint(0, window->height()));
+    slide->setEndValue(QPoint(0, 0));
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    move(0, window->height());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PoliticsTermNavigationController::dismiss(bool animated) {
+    if (dismissing_)
+        return;
+    dismissing_ = true;
+    auto finish = [this] {
+        hide();  // the root's hide event takes the bar away first
+        emit dismissed();
+        deleteLater();
+    };
+    if (!animated || !parentWidget()) {
+        finish();
+        return;
+    }
+    auto* slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(kAnimationMs);
+    slide->setStartValue(pos());
+    slide->setEndValue(QPoint(0, parentWidget()->height()));
+    slide->setEasingCurve(QEasingCurve::InCubic);
+    connect(slide, &QPropertyAnimation::finished, this, finish);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool PoliticsTermNavigationController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !dismissing_)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vantro
