@@ -84,8 +84,9 @@ void AppStoreReview::requestReview(MainQueue& queue, AppStoreReviewController& c
 
 QWidget* AppStoreReview::firstWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isWindow() && widget->isVisible() && !qobject_cast<QDialog*>(widget) &&
-            !(widget->windowFlags() & Qt::Popup))
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Widget) &&
+            !qobject_cast<QDialog*>(widget))
             return widget;
     }
     return nullptr;

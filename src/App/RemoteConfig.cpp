@@ -249,12 +249,14 @@ void RemoteConfig::startFetch(FetchCompletion completion) {
                                   completion);
                 return;
             }
-            if (reply->error() != QNetworkReply::NoError) {
+            // A server that answered says so by its status; only without one is the network's
+            // own error the reason.
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() != QNetworkReply::NoError && status == 0) {
                 self->finishFetch(std::nullopt, error(reply->errorString().toStdString()),
                                   completion);
                 return;
             }
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 200) {
                 self->finishFetch(std::nullopt,
                                   error(where + " answered HTTP " + std::to_string(status)),

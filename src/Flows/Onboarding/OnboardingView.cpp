@@ -1,5 +1,7 @@
 #include "Flows/Onboarding/OnboardingView.h"
 
+#include <QGraphicsDropShadowEffect>
+
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Onboarding/OnboardingSizes.h"
@@ -27,6 +29,12 @@ OnboardingView::OnboardingView(QWidget* parent)
     Anchors text = Anchors().withLeft(kSideInset).withRight(kSideInset).withTop(90);
     titleTop_ = text.top;
     layout->addWidget(ui_->textBox, text);
+    // White text stays legible over the brightest frames of the videos.
+    auto* shadow = new QGraphicsDropShadowEffect(ui_->textBox);
+    shadow->setBlurRadius(14);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 150));
+    ui_->textBox->setGraphicsEffect(shadow);
     Anchors terms = Anchors().withCenterX().withWidth(160).withHeight(kTermsHeight).withBottom(26);
     termsBottom_ = terms.bottom;
     layout->addWidget(ui_->termsLabel, terms);

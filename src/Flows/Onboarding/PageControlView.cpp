@@ -35,6 +35,8 @@ void PageControlView::setup() {
                           .withCenterY()
                           .withWidth(sizes.buttonWidth)
                           .withHeight(sizes.buttonHeight);
+    // The anchors alone size the button (a push button's own policy would cap its height).
+    ui_->button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     buttonWidth_ = anchors.width;
     buttonHeight_ = anchors.height;
     layout->addWidget(ui_->button, anchors);

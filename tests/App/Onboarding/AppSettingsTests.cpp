@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "App/AppSettings.h"
+#include "App/Onboarding/OnboardingTestSupport.h"
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+
+TEST(AppSettings, ValuesAreReadTrimmedAndAMissingFileGivesDefaults) {
+    testing::TempDir dir;
+    const std::string file = dir.file("Vantro.conf");
+    std::ofstream(file) << "[General]\nremoteConfigURL=  http://127.0.0.1:8080/config.json  \n";
+    EXPECT_EQ(AppSettings::stringValue("remoteConfigURL", file),
+              "http://127.0.0.1:8080/config.json");
+    EXPECT_EQ(AppSettings::stringValue("termsURL", file), "");
+    EXPECT_EQ(AppSettings::stringValue("termsURL", dir.file("absent.conf")), "");
+}
+
+TEST(AppSettings, AnUnreadableSettingsFileGivesDefaultsAndSaysSo) {
+    testing::TempDir dir;
+    const std::string folder = dir.file("Vantro.conf");
+    std::filesystem::create_directories(folder);  // a folder where the file should be
+    testing::ConsoleCapture console;
+    EXPECT_EQ(AppSettings::stringValue("remoteConfigURL", folder), "");
+    EXPECT_TRUE(console.contains("cannot be read; using the defaults"));
+}
+
+TEST(AppSettings, AMalformedSettingsFileGivesDefaults) {
+    testing::TempDir dir;
+    const std::string file = dir.file("Vantro.conf");
+    std::ofstream(file, std::ios::binary) << "[General\n\x01\x02remoteConfigURL=\"http://x\n";
+    testing::ConsoleCapture console;
+    const std::string value = AppSettings::stringValue("remoteConfigURL", file);
+    EXPECT_TRUE(value.empty() || console.contains("malformed")) << value;
+}
+
+}  // namespace
+}  // namespace vantro

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWebEngineView>
+
+#include <filesystem>
+
+#include "App/Onboarding/OnboardingTestSupport.h"
+#include "App/PoliticsTermController.h"
+#include "App/PoliticsTermNavigationController.h"
+#include "Core/Resources.h"
+
+namespace vantro {
+namespace {
+
+using test::waitUntil;
+
+TEST(PoliticsTermController, TheDefaultAddressIsTheInstalledTermsFolder) {
+    const std::string address = PoliticsTermController::defaultTermsURL();
+    const QUrl url(QString::fromStdString(address));
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_TRUE(url.path().endsWith("/terms/")) << address;
+    auto request = PoliticsTermController::requestURL(address);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(std::filesystem::exists(request->toLocalFile().toStdString()))
+        << "the terms are installed with the application: " << request->toString().toStdString();
+
+    struct Case {
+        std::string text;
+        bool loads;
+    };
+    for (const Case& c :
+         {Case{"https://vantro.example/terms/", true}, Case{"http://127.0.0.1:9/terms/", true},
+          Case{"javascript:alert(1)", false}, Case{"not an address", false},
+          Case{"http://[::1", false}, Case{"ftp://example.org/terms/", false}, Case{"", false}}) {
+        EXPECT_EQ(PoliticsTermController::requestURL(c.text).has_value(), c.loads) << c.text;
+    }
+}
+
+struct Presented {
+    QWidget window;
+    QPointer<PoliticsTermNavigationController> navigation;
+    PoliticsTermController* page = nullptr;
+
+    explicit Presented(std::optional<std::string> address = std::nullopt) {
+        test::qtTestApp();
+        window.resize(390, 844);
+        window.show();
+        page = new PoliticsTermController;
+        if (address)
+            page->setTermsURL(*address);
+        navigation = new PoliticsTermNavigationController(page);
+        navigation->presentOver(&window, true);
+    }
+};
+
+TEST(PoliticsTermController, ShowsTheInstalledTermsTitledByThePageAndDoneClosesIt) {
+    Presented p;
+    ASSERT_TRUE(waitUntil([&] { return !p.page->windowTitle().isEmpty(); }, 30000))
+        << "the installed page loads offscreen";
+    EXPECT_EQ(p.page->windowTitle(), "Vantro Terms of Use");
+    EXPECT_EQ(p.navigation->titleLabel()->text(), "Vantro Terms of Use");
+    EXPECT_TRUE(p.navigation->navigationBar()->isVisible());
+    EXPECT_EQ(p.navigation->leftBarButton()->text(), "Done");
+    EXPECT_TRUE(p.navigation->leftBarButton()->isVisible());
+    EXPECT_EQ(p.page->wkWebView()->parentWidget(), p.page);
+    ASSERT_TRUE(waitUntil([&] { return p.navigation->pos() == QPoint(0, 0); }, 2000));
+    EXPECT_EQ(p.navigation->size(), p.window.size()) << "full screen";
+
+    p.navigation->leftBarButton()->click();
+    EXPECT_TRUE(p.navigation) << "dismissed with an animation";
+    ASSERT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));
+}
+
+TEST(PoliticsTermController, TheBarIsOnlyShownWhileThePageIs) {
+    Presented p;
+    EXPECT_TRUE(p.navigation->navigationBar()->isVisible());
+    p.page->hide();
+    EXPECT_TRUE(p.navigation->isNavigationBarHidden());
+    p.page->show();
+    EXPECT_FALSE(p.navigation->isNavigationBarHidden());
+}
+
+TEST(PoliticsTermController, AnAddressThatCannotBeParsedLoadsNothing) {
+    testing::ConsoleCapture console;
+    Presented p(std::string("javascript:alert(1)"));
+    EXPECT_TRUE(p.page->loadedURL().isEmpty());
+    EXPECT_TRUE(console.contains("not an http(s) or file address"));
+    EXPECT_EQ(p.navigation->leftBarButton()->text(), "Done") << "the page can still be closed";
+    p.page->close();
+    EXPECT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));
+}
+
+TEST(PoliticsTermController, AnUnreachableAddressShowsThePageWithoutTitle) {
+    Presented p(std::string("http://127.0.0.1:9/terms/"));
+    EXPECT_EQ(p.page->loadedURL().toString(), "http://127.0.0.1:9/terms/");
+    bool finished = false;
+    QObject::connect(p.page->wkWebView(), &QWebEngineView::loadFinished, [&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 30000));
+    EXPECT_NE(p.page->windowTitle(), "Vantro Terms of Use");
+    p.navigation->leftBarButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));
+}
+
+}  // namespace
+}  // namespace vantro
