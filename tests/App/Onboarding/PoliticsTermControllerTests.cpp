@@ -40,12 +40,12 @@ TEST(PoliticsTermController, TheDefaultAddressIsTheInstalledTermsFolder) {
 }
 
 struct Presented {
+    QApplication& app = test::qtTestApp();
     QWidget window;
     QPointer<PoliticsTermNavigationController> navigation;
     PoliticsTermController* page = nullptr;
 
     explicit Presented(std::optional<std::string> address = std::nullopt) {
-        test::qtTestApp();
         window.resize(390, 844);
         window.show();
         page = new PoliticsTermController;
