@@ -4,8 +4,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "App/AppSettings.h"
 #include "App/AppStoreReviewDialog.h"
+#include "App/TextSettings.h"
 #include "Core/Console.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -35,7 +35,7 @@ AppStoreReviewController::AppStoreReviewController(std::shared_ptr<UserDefaults>
 AppStoreReviewController& AppStoreReviewController::shared() {
     static AppStoreReviewController controller(
         SettingsUserDefaults::standard(), [] { return std::chrono::system_clock::now(); },
-        AppSettings::stringValue(kFeedbackURLKey));
+        TextSettings::stringValue(kFeedbackURLKey));
     return controller;
 }
 

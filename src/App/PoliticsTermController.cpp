@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-#include "App/AppSettings.h"
 #include "App/PoliticsTermNavigationController.h"
+#include "App/TextSettings.h"
 #include "Core/Console.h"
 #include "Core/Resources.h"
 
@@ -26,7 +26,7 @@ std::string PoliticsTermController::defaultTermsURL() {
 }
 
 std::string PoliticsTermController::termsURL() {
-    std::string address = AppSettings::stringValue(kTermsURLKey);
+    std::string address = TextSettings::stringValue(kTermsURLKey);
     return address.empty() ? defaultTermsURL() : address;
 }
 

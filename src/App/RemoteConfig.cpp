@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-#include "App/AppSettings.h"
+#include "App/TextSettings.h"
 
 namespace vantro {
 namespace {
@@ -114,7 +114,7 @@ std::shared_ptr<RemoteConfig> RemoteConfig::remoteConfig() {
 void RemoteConfig::configure() {
     std::lock_guard lock(sharedMutex());
     if (!sharedSlot())
-        sharedSlot() = make(AppSettings::stringValue(kAddressKey));
+        sharedSlot() = make(TextSettings::stringValue(kAddressKey));
 }
 
 std::shared_ptr<RemoteConfig> RemoteConfig::make(std::string address) {

@@ -1,4 +1,4 @@
-#include "App/AppSettings.h"
+#include "App/TextSettings.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -22,17 +22,17 @@ void reportUnreadable(const std::string& filePath, const char* why) {
 
 }  // namespace
 
-std::string AppSettings::standardFilePath() {
+std::string TextSettings::standardFilePath() {
     return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             "/Vantro/Vantro.conf")
         .toStdString();
 }
 
-std::string AppSettings::stringValue(const std::string& key) {
+std::string TextSettings::stringValue(const std::string& key) {
     return stringValue(key, standardFilePath());
 }
 
-std::string AppSettings::stringValue(const std::string& key, const std::string& filePath) {
+std::string TextSettings::stringValue(const std::string& key, const std::string& filePath) {
     const QString path = QString::fromStdString(filePath);
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || !info.isReadable())) {
