@@ -8,14 +8,12 @@ namespace vantro {
 PlayerLayer::PlayerLayer(QWidget* view, VideoGravity gravity) : gravity_(gravity), view_(view) {}
 
 void PlayerLayer::present(std::shared_ptr<const PixelBuffer> frame, MediaTime) {
-    QWidget* view = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        frame_ = std::move(frame);
-        view = view_.data();
-    }
     presented_.fetch_add(1);
+    std::lock_guard lock(mutex_);
+    frame_ = std::move(frame);
     // One repaint request in flight at a time; the paint takes whatever frame is newest then.
+    // Posted under the lock, so none is posted once detach() has returned.
+    QWidget* view = view_;
     if (view && !repaintPending_->exchange(true)) {
         QMetaObject::invokeMethod(
             view,

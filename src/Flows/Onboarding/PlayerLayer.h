@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -33,9 +32,9 @@ class PlayerLayer final : public VideoSink {
 
   private:
     const VideoGravity gravity_;
-    mutable std::mutex mutex_;  // guards frame_ and view_; nothing is called under it
+    mutable std::mutex mutex_;  // guards frame_ and view_; only a repaint is posted under it
     std::shared_ptr<const PixelBuffer> frame_;
-    QPointer<QWidget> view_;
+    QWidget* view_;  // cleared by detach(), before the view goes
     // Shared with the queued repaint, which may run after this layer is gone.
     std::shared_ptr<std::atomic<bool>> repaintPending_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int64_t> presented_{0};
