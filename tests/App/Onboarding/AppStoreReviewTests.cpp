@@ -3,10 +3,14 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "App/AppStoreReview.h"
+#include "App/AppStoreReviewController.h"
 #include "App/AppStoreReviewDialog.h"
+#include "App/AppStoreReviewImpl.h"
 #include "App/Onboarding/OnboardingTestSupport.h"
 #include "Core/ManualMainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Engine/EditingSession.h"
+#include "Engine/MediaManagerImpl.h"
 #include "Music/MemoryUserDefaults.h"
 
 namespace vantro {
@@ -72,8 +76,8 @@ TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
     QWidget window;
     window.resize(390, 844);
     window.show();
-    EXPECT_EQ(AppStoreReview::firstWindow(), &window);
-    AppStoreReview::requestReview(queue, controller);
+    EXPECT_EQ(AppStoreReviewImpl::firstWindow(), &window);
+    AppStoreReviewImpl(queue, controller).requestReview();
     queue.runPending();
     queue.advance(2.9);
     EXPECT_FALSE(window.findChild<AppStoreReviewDialog*>());
@@ -84,7 +88,7 @@ TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
 
     // A second save the same day asks again; the policy says no.
     dialog->notNowButton()->click();
-    AppStoreReview::requestReview(queue, controller);
+    AppStoreReviewImpl(queue, controller).requestReview();
     queue.runPending();
     queue.advance(3.0);
     test::spinFor(20);
@@ -93,7 +97,7 @@ TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
 
 TEST_F(ReviewRequest, WithoutAWindowNothingIsRequested) {
     AppStoreReviewController controller(defaults, time.clock(), "");
-    AppStoreReview::requestReview(queue, controller);
+    AppStoreReviewImpl(queue, controller).requestReview();
     queue.runPending();
     EXPECT_EQ(queue.pendingCount(), 0u) << "no delayed request";
     EXPECT_TRUE(controller.policy().recentPrompts().empty());
@@ -122,6 +126,39 @@ TEST_F(ReviewRequest, ARatingIsKeptAndTheFeedbackAddressOpenedWhenOneIsSet) {
         EXPECT_EQ(*ratings, std::vector<DefaultsValue>{4LL});
         EXPECT_EQ(opened, c.opens ? c.feedbackURL : std::string()) << c.feedbackURL;
     }
+}
+
+// A library nobody may write to: this test never gets as far as a save of its own.
+class ClosedLibrary final : public PhotoLibrary, public SettingsOpener {
+  public:
+    PhotoLibraryAuthorizationStatus authorizationStatusForAddOnly() const override {
+        return PhotoLibraryAuthorizationStatus::denied;
+    }
+    void requestAuthorizationForAddOnly(AuthorizationHandler handler) override {
+        handler(PhotoLibraryAuthorizationStatus::denied);
+    }
+    void addVideo(const std::string&, AddCompletion completion) override {
+        completion(false, "closed");
+    }
+    void openSettings() override {}
+};
+
+TEST_F(ReviewRequest, TheEditorsSuccessfulSaveAsksForTheReview) {
+    AppStoreReviewController controller(defaults, time.clock(), "");
+    QWidget window;
+    window.show();
+    auto library = std::make_shared<ClosedLibrary>();
+    EditingSession::Options options;
+    options.mediaManager = std::make_shared<MediaManagerImpl>(library, library);
+    options.appStoreReview = std::make_shared<AppStoreReviewImpl>(queue, controller);
+    EditingSession session(options);
+    session.redactorMediator->isSaved = true;
+    ASSERT_TRUE(test::waitUntil([&] { return queue.pendingCount() > 0; }));
+    queue.runPending();
+    queue.advance(2.9);
+    EXPECT_FALSE(window.findChild<AppStoreReviewDialog*>());
+    queue.advance(0.2);
+    EXPECT_TRUE(window.findChild<AppStoreReviewDialog*>());
 }
 
 }  // namespace

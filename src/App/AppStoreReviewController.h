@@ -9,7 +9,6 @@
 #include <string>
 
 #include "App/AppStoreReviewPolicy.h"
-#include "Core/MainQueue.h"
 #include "Core/UserDefaults.h"
 
 namespace vantro {
@@ -43,19 +42,6 @@ class AppStoreReviewController {
     AppStoreReviewPolicy policy_;
     std::string feedbackURL_;
     std::function<void(const std::string&)> openURL_;
-};
-
-// Asks for the rating prompt after a save.
-class AppStoreReview {
-  public:
-    static constexpr double kDelaySeconds = 3.0;
-
-    // On the main queue: takes the application's first window (none: nothing happens) and 3.0 s
-    // later asks the shared review controller for a prompt over it.
-    static void requestReview();
-    static void requestReview(MainQueue& queue, AppStoreReviewController& controller);
-    // The application's first visible top-level window that is not a dialog; null if none.
-    static QWidget* firstWindow();
 };
 
 }  // namespace vantro

@@ -1,6 +1,5 @@
-#include "App/AppStoreReview.h"
+#include "App/AppStoreReviewController.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -64,32 +63,6 @@ void AppStoreReviewController::rated(int stars) {
         return;
     }
     openURL_(url.toString().toStdString());
-}
-
-void AppStoreReview::requestReview() {
-    requestReview(mainQueue(), AppStoreReviewController::shared());
-}
-
-void AppStoreReview::requestReview(MainQueue& queue, AppStoreReviewController& controller) {
-    queue.async([&queue, &controller] {
-        QPointer<QWidget> window = firstWindow();
-        if (!window)
-            return;
-        queue.asyncAfter(kDelaySeconds, [&controller, window] {
-            if (window)
-                controller.requestReview(window);
-        });
-    });
-}
-
-QWidget* AppStoreReview::firstWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && (type == Qt::Window || type == Qt::Widget) &&
-            !qobject_cast<QDialog*>(widget))
-            return widget;
-    }
-    return nullptr;
 }
 
 }  // namespace vantro

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "App/AppStoreReviewController.h"
+#include "Core/MainQueue.h"
+#include "Engine/PhotoLibrary.h"
+
+namespace vantro {
+
+// The review request after a save: on the main queue it takes the application's first window
+// (none: nothing happens) and 3.0 s later asks the review controller for a prompt over it.
+class AppStoreReviewImpl final : public AppStoreReview {
+  public:
+    static constexpr double kDelaySeconds = 3.0;
+
+    AppStoreReviewImpl(MainQueue& queue, AppStoreReviewController& controller);
+    // On the process's main queue and the shared review controller.
+    static std::shared_ptr<AppStoreReviewImpl> make();
+
+    void requestReview() override;
+
+    // The application's first visible top-level window that is not a dialog; null if none.
+    static QWidget* firstWindow();
+
+  private:
+    MainQueue& queue_;
+    AppStoreReviewController& controller_;
+};
+
+}  // namespace vantro
