@@ -8,9 +8,13 @@
 #include <filesystem>
 
 #include "App/Onboarding/OnboardingTestSupport.h"
+#include "App/OnboardingLaunch.h"
 #include "App/PoliticsTermController.h"
 #include "App/PoliticsTermNavigationController.h"
 #include "Core/Resources.h"
+#include "Flows/Onboarding/OnboardingView.h"
+#include "Flows/Onboarding/PageView.h"
+#include "Flows/Onboarding/PaggingViewController.h"
 
 namespace vantro {
 namespace {
@@ -102,6 +106,27 @@ TEST(PoliticsTermController, AnUnreachableAddressShowsThePageWithoutTitle) {
     EXPECT_NE(p.page->windowTitle(), "Vantro Terms of Use");
     p.navigation->leftBarButton()->click();
     EXPECT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));
+}
+
+TEST(PoliticsTermController, TheOnboardingsTermsLinkOpensTheInstalledTermsOverThePager) {
+    QApplication& app = test::qtTestApp();
+    (void)app;
+    QWidget window;
+    window.resize(390, 844);
+    QPointer<PaggingViewController> pager = OnboardingLaunch::makeOnboarding();
+    pager->setParent(&window);
+    pager->setGeometry(window.rect());
+    window.show();
+    OnboardingView* first = pager->pageViewControllers()[0]->onboardingView();
+    emit first->termsLabel()->linkActivated("terms");
+    auto* navigation = window.findChild<PoliticsTermNavigationController*>();
+    ASSERT_TRUE(navigation);
+    auto* page = qobject_cast<PoliticsTermController*>(navigation->rootController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->windowTitle() == "Vantro Terms of Use"; }, 30000));
+    const QObjectList& children = window.children();
+    EXPECT_GT(children.indexOf(navigation), children.indexOf(pager.data())) << "over the pager";
+    delete pager.data();
 }
 
 }  // namespace
