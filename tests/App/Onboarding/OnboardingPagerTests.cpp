@@ -152,13 +152,29 @@ TEST(OnboardingPager, PagesSlideInFromTheRight) {
     Pager p;
     PageView* first = p.pager->pageViewControllers()[0];
     PageView* second = p.pager->pageViewControllers()[1];
-    p.tap();
-    test::spinFor(PaggingViewController::kSlideDurationMs / 3);
     const int width = p.pager->width();
-    EXPECT_GT(second->x(), 0);
-    EXPECT_LT(second->x(), width);
-    EXPECT_LT(first->x(), 0) << "the old page leaves to the left";
-    EXPECT_TRUE(waitUntil([&] { return second->x() == 0 && first->isHidden(); }, 2000));
+    p.tap();
+    // The positions the pages pass through until the new one has arrived.
+    std::vector<std::pair<int, int>> seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen.emplace_back(first->x(), second->x());
+            return second->x() == 0 && first->isHidden();
+        },
+        3000));
+    bool between = false;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const auto [oldX, newX] = seen[i];
+        if (newX > 0 && newX < width) {
+            between = true;
+            EXPECT_NEAR(oldX, newX - width, 2)
+                << "the old page leaves to the left beside the new one";
+        }
+        if (i > 0) {
+            EXPECT_LE(newX, seen[i - 1].second) << "the new page only moves left";
+        }
+    }
+    EXPECT_TRUE(between) << "the page slides rather than jumps";
     EXPECT_EQ(second->y(), 0);
 }
 
