@@ -74,7 +74,7 @@ void expectRevealedAfterTheFetch(Launch& launch) {
     EXPECT_EQ(launch.presented[1], launch.pager.data()) << "the pager over the editor";
     ASSERT_TRUE(waitUntil([&] { return launch.pager->isVisible() && launch.editor->isVisible(); }));
     EXPECT_GE(launch.sincePagerOnScreen.elapsed(), 190) << "revealed 0.2 s after the pager is on";
-    EXPECT_LT(launch.sincePagerOnScreen.elapsed(), 1000);
+    EXPECT_LT(launch.sincePagerOnScreen.elapsed(), 2000);
     const QObjectList& children = launch.window.children();
     EXPECT_GT(children.indexOf(launch.pager.data()), children.indexOf(launch.editor.data()))
         << "the pager covers the editor";

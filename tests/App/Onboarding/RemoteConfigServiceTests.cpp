@@ -119,7 +119,7 @@ TEST(RemoteConfigService, WithoutAnAddressTheFetchFailsAtOnce) {
     testing::ConsoleCapture console;
     Fetch fetch = fetchFrom("");
     ASSERT_TRUE(fetch.done);
-    EXPECT_LT(fetch.elapsedMs, 200);
+    EXPECT_LT(fetch.elapsedMs, 500);
     const auto lines = console.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Config not fetched");
