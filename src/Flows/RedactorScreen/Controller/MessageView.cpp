@@ -6,7 +6,7 @@ namespace vantro {
 
 namespace {
 constexpr int kSideInset = 20;
-constexpr int kTop = 104;
+constexpr int kTop = 95;
 }  // namespace
 
 MessageView::MessageView(QWidget* parent) : QLabel(parent) {

@@ -44,6 +44,8 @@ AddVideoView::AddVideoView(std::shared_ptr<AddVideoViewModel> viewModel, QWidget
     const QRect wide = addFromPhotoButton_->geometry();
     const QRect plus = plusImageView_->geometry();
     const QRect big = addPlusButton_->geometry();
+    letsgoSize_ = letsgo.size();
+    descriptionSize_ = description.size();
     letsgoTop_ = Constraint::make(letsgo.y());
     letsgoBottom_ = Constraint::make(description.y() - letsgo.bottom() - 1);
     addFromPhotoButtonTop_ = Constraint::make(wide.y() - description.bottom() - 1);
@@ -126,14 +128,14 @@ void AddVideoView::layOut() {
     };
     const double screenWidth = QWidget::width();
     const double letsgoTop = letsgoTop_->constant();
-    const double letsgoHeight = letsgoLabel_->height();
-    place(letsgoLabel_, (screenWidth - letsgoLabel_->width()) / 2, letsgoTop,
-          letsgoLabel_->width(), letsgoHeight);
+    const double letsgoHeight = letsgoSize_.height();
+    place(letsgoLabel_, (screenWidth - letsgoSize_.width()) / 2, letsgoTop, letsgoSize_.width(),
+          letsgoHeight);
     const double descriptionTop = letsgoTop + letsgoHeight + letsgoBottom_->constant();
-    place(discriptionLabel_, (screenWidth - discriptionLabel_->width()) / 2, descriptionTop,
-          discriptionLabel_->width(), discriptionLabel_->height());
+    place(discriptionLabel_, (screenWidth - descriptionSize_.width()) / 2, descriptionTop,
+          descriptionSize_.width(), descriptionSize_.height());
     const double wideTop =
-        descriptionTop + discriptionLabel_->height() + addFromPhotoButtonTop_->constant();
+        descriptionTop + descriptionSize_.height() + addFromPhotoButtonTop_->constant();
     const double wideWidth = addFromPhotoButtonWidth_->constant();
     const double wideHeight = addFromPhotoButtonHeight_->constant();
     const double wideX = (screenWidth - wideWidth) / 2;

@@ -66,6 +66,7 @@ class AddVideoView final : public QWidget {
     ConstraintRef letsgoTop_, letsgoBottom_, addFromPhotoButtonTop_, addFromPhotoPlusWidth_,
         addFromPhotoButtonWidth_, addFromPhotoButtonHeight_, addButtonTop_, addButtonWidth_;
     double addFromPhotoButtonCorner_ = 0;
+    QSize letsgoSize_, descriptionSize_;  // as the interface file has them
     AnchorLayout* layout_ = nullptr;
     Lifetime lifetime_;
 };

@@ -120,11 +120,11 @@ void SaveView::layOut() {
     };
     setTop(stunningLabel_, stunningTop_->constant());
     setTop(savingLabel_, savingTop_->constant());
-    setTop(progressView_, savingTop_->constant() + savingLabel_->height() +
+    setTop(progressView_, savingTop_->constant() + layout_->anchorsOf(savingLabel_)->height->constant() +
                               betweenSavingAndProgress_->constant());
     setTop(savedLabel_, savedTop_->constant());
     setTop(againButton_,
-           savedTop_->constant() + savedLabel_->height() + betweenSavedOutro_->constant());
+           savedTop_->constant() + layout_->anchorsOf(savedLabel_)->height->constant() + betweenSavedOutro_->constant());
 }
 
 void SaveView::bind() {
