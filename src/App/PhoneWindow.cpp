@@ -1,6 +1,7 @@
 #include "App/PhoneWindow.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QTimer>
 
 #include "Platform/MainScreen.h"
@@ -11,6 +12,9 @@ PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Vantro");
     const QSize size(static_cast<int>(MainScreen::width()), static_cast<int>(MainScreen::height()));
     setFixedSize(size);
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 void PhoneWindow::setRootViewController(QWidget* root) {
