@@ -14,6 +14,8 @@
 #include "App/AppSettings.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/PhoneWindow.h"
+#include "App/PoliticsTermController.h"
+#include "App/RemoteConfig.h"
 #include "App/SettingsPage.h"
 #include "App/Tour.h"
 #include "App/TrackedPhotoLibrary.h"
@@ -69,7 +71,8 @@ void installDeviceSound() {
         if (!output) {
             static std::once_flag said;
             std::call_once(said, [] {
-                consoleLog("No sound output device: the preview plays silently, timed by the clock");
+                consoleLog(
+                    "No sound output device: the preview plays silently, timed by the clock");
             });
         }
         return output;
@@ -115,6 +118,7 @@ int AppDelegate::main(int argc, char** argv) {
     if (scale != 1.0)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
 
+    PoliticsTermController::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
     setMainQueue(std::make_shared<QtMainQueue>());
@@ -154,26 +158,31 @@ void AppDelegate::installPlatform() {
 }
 
 bool AppDelegate::didFinishLaunching() {
-    // The remote-configuration client is configured first; this build has none.
+    // The remote-configuration client is configured first (its address is a setting; none by
+    // default).
+    RemoteConfig::configure();
     window_ = new PhoneWindow;
     window_->setCloseHandler([this] { return windowShouldClose(); });
     installPlatform();
     coordinator_ = std::make_unique<UserFlowCoordinator>(window_, defaults_);
+    // On a first launch the editor is made once the remote settings have answered.
+    std::optional<std::string> openFile = options_.openFile;
+    coordinator_->setEditorReady([this, openFile](RedactorScreen* editor) {
+        watchSaving(editor);
+        if (openFile) {
+            QPointer<RedactorScreen> shown(editor);
+            const std::string file = *openFile;
+            QTimer::singleShot(0, [shown, file] {
+                if (shown)
+                    shown->openFile(file);
+            });
+        }
+    });
     coordinator_->start();
-    watchSaving();
-    if (options_.openFile) {
-        QPointer<RedactorScreen> editor(coordinator_->editor());
-        const std::string file = *options_.openFile;
-        QTimer::singleShot(0, [editor, file] {
-            if (editor)
-                editor->openFile(file);
-        });
-    }
     return true;
 }
 
-void AppDelegate::watchSaving() {
-    RedactorScreen* editor = coordinator_->editor();
+void AppDelegate::watchSaving(RedactorScreen* editor) {
     if (!editor)
         return;
     auto* self = this;

@@ -13,6 +13,7 @@ namespace vantro {
 
 class LibraryPermissionDialog;
 class PhoneWindow;
+class RedactorScreen;
 class SettingsPageOpener;
 class TrackedPhotoLibrary;
 class UserDefaults;
@@ -39,7 +40,7 @@ class AppDelegate {
 
   private:
     void installPlatform();
-    void watchSaving();
+    void watchSaving(RedactorScreen* editor);
 
     AppOptions options_;
     std::shared_ptr<UserDefaults> defaults_;

@@ -6,7 +6,6 @@
 #include "App/AppStoreReviewDialog.h"
 #include "App/TextSettings.h"
 #include "Core/Console.h"
-#include "Platform/SettingsUserDefaults.h"
 
 namespace vantro {
 namespace {
@@ -31,19 +30,22 @@ AppStoreReviewController::AppStoreReviewController(std::shared_ptr<UserDefaults>
           QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
       }) {}
 
-AppStoreReviewController& AppStoreReviewController::shared() {
-    static AppStoreReviewController controller(
-        SettingsUserDefaults::standard(), [] { return std::chrono::system_clock::now(); },
+std::shared_ptr<AppStoreReviewController> AppStoreReviewController::withSettings(
+    std::shared_ptr<UserDefaults> defaults) {
+    return std::make_shared<AppStoreReviewController>(
+        std::move(defaults), [] { return std::chrono::system_clock::now(); },
         TextSettings::stringValue(kFeedbackURLKey));
-    return controller;
 }
 
 AppStoreReviewDialog* AppStoreReviewController::requestReview(QWidget* window) {
     if (!window || !policy_.takePrompt())
         return nullptr;
     auto* dialog = new AppStoreReviewDialog(window);
-    QObject::connect(dialog, &AppStoreReviewDialog::rated, dialog,
-                     [this](int stars) { rated(stars); });
+    std::weak_ptr<AppStoreReviewController> weakSelf = weak_from_this();
+    QObject::connect(dialog, &AppStoreReviewDialog::rated, dialog, [weakSelf](int stars) {
+        if (auto self = weakSelf.lock())
+            self->rated(stars);
+    });
     dialog->open();
     return dialog;
 }

@@ -19,17 +19,19 @@ class AppStoreReviewDialog;
 // A rating is kept in the user defaults ("reviewRatings", newest last); when the setting
 // "reviewFeedbackURL" holds an http(s) or mailto address, that address is opened after a rating.
 // Main thread.
-class AppStoreReviewController {
+class AppStoreReviewController : public std::enable_shared_from_this<AppStoreReviewController> {
   public:
     static constexpr const char* kRatingsKey = "reviewRatings";
     static constexpr const char* kFeedbackURLKey = "reviewFeedbackURL";
 
     AppStoreReviewController(std::shared_ptr<UserDefaults> defaults,
                              AppStoreReviewPolicy::Clock clock, std::string feedbackURL);
-    // On the standard user defaults, the system clock and the feedback setting.
-    static AppStoreReviewController& shared();
+    // On DEFAULTS, the system clock and the feedback address from the settings.
+    static std::shared_ptr<AppStoreReviewController> withSettings(
+        std::shared_ptr<UserDefaults> defaults);
 
-    // The prompt over WINDOW, if the policy allows one now. The dialog, or null.
+    // The prompt over WINDOW, if the policy allows one now. The dialog, or null. Held by a
+    // shared_ptr: a dialog outliving the controller keeps its rating to itself.
     AppStoreReviewDialog* requestReview(QWidget* window);
     AppStoreReviewPolicy& policy() { return policy_; }
     // Opens the feedback address (tests replace it to see what would be opened).

@@ -6,23 +6,26 @@
 
 namespace vantro {
 
-AppStoreReviewImpl::AppStoreReviewImpl(MainQueue& queue, AppStoreReviewController& controller)
-    : queue_(queue), controller_(controller) {}
+AppStoreReviewImpl::AppStoreReviewImpl(MainQueue& queue,
+                                       std::shared_ptr<AppStoreReviewController> controller)
+    : queue_(queue), controller_(std::move(controller)) {}
 
-std::shared_ptr<AppStoreReviewImpl> AppStoreReviewImpl::make() {
-    return std::make_shared<AppStoreReviewImpl>(mainQueue(), AppStoreReviewController::shared());
+std::shared_ptr<AppStoreReviewImpl> AppStoreReviewImpl::make(
+    std::shared_ptr<UserDefaults> defaults) {
+    return std::make_shared<AppStoreReviewImpl>(
+        mainQueue(), AppStoreReviewController::withSettings(std::move(defaults)));
 }
 
 void AppStoreReviewImpl::requestReview() {
     MainQueue& queue = queue_;
-    AppStoreReviewController& controller = controller_;
-    queue.async([&queue, &controller] {
+    std::shared_ptr<AppStoreReviewController> controller = controller_;
+    queue.async([&queue, controller] {
         QPointer<QWidget> window = firstWindow();
         if (!window)
             return;
-        queue.asyncAfter(kDelaySeconds, [&controller, window] {
+        queue.asyncAfter(kDelaySeconds, [controller, window] {
             if (window)
-                controller.requestReview(window);
+                controller->requestReview(window);
         });
     });
 }

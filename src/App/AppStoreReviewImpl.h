@@ -16,9 +16,9 @@ class AppStoreReviewImpl final : public AppStoreReview {
   public:
     static constexpr double kDelaySeconds = 3.0;
 
-    AppStoreReviewImpl(MainQueue& queue, AppStoreReviewController& controller);
-    // On the process's main queue and the shared review controller.
-    static std::shared_ptr<AppStoreReviewImpl> make();
+    AppStoreReviewImpl(MainQueue& queue, std::shared_ptr<AppStoreReviewController> controller);
+    // On the process's main queue, with the prompts and ratings kept in DEFAULTS.
+    static std::shared_ptr<AppStoreReviewImpl> make(std::shared_ptr<UserDefaults> defaults);
 
     void requestReview() override;
 
@@ -27,7 +27,7 @@ class AppStoreReviewImpl final : public AppStoreReview {
 
   private:
     MainQueue& queue_;
-    AppStoreReviewController& controller_;
+    std::shared_ptr<AppStoreReviewController> controller_;
 };
 
 }  // namespace vantro

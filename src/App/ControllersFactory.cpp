@@ -1,7 +1,11 @@
 #include "App/ControllersFactory.h"
 
+#include "App/AppStoreReviewImpl.h"
+#include "App/PoliticsTermController.h"
 #include "Engine/EditingSession.h"
 #include "Engine/RedactorScreenViewModelImpl.h"
+#include "Flows/Onboarding/PaggingViewController.h"
+#include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -13,8 +17,11 @@ RedactorScreen* ControllersFactory::makeRedactorScreen() {
 
 RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefaults> defaults) {
     // Steps 1-8: hub, undo manager, the shared media manager, slice timeline, playback manager,
-    // composition builder, views factory, view model.
-    EditingSession session;
+    // composition builder, views factory, view model; a successful save asks for the rating
+    // prompt.
+    EditingSession::Options options;
+    options.appStoreReview = AppStoreReviewImpl::make(defaults);
+    EditingSession session(std::move(options));
     // Step 9: the screen; the view model holds the rest of the session.
     auto* screen = new RedactorScreen(session.viewModel, std::move(defaults));
     screen->setMusicListScreenMaker([] { return makeMusicListScreen(); });
@@ -23,6 +30,18 @@ RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefau
 
 QWidget* ControllersFactory::makeMusicListScreen() {
     return nullptr;
+}
+
+PaggingViewController* ControllersFactory::makeOnboarding() {
+    return makeOnboarding(SettingsUserDefaults::standard());
+}
+
+PaggingViewController* ControllersFactory::makeOnboarding(std::shared_ptr<UserDefaults> defaults) {
+    auto* pager = new PaggingViewController(
+        std::make_shared<PaggingViewControllerModelImpl>(std::move(defaults)));
+    pager->setWebControllerPresenter(
+        [](QWidget* presenter) { PoliticsTermController::present(presenter); });
+    return pager;
 }
 
 }  // namespace vantro

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace vantro {
 
+class PaggingViewController;
 class RedactorScreen;
 class UserDefaults;
 
@@ -19,6 +20,10 @@ class ControllersFactory {
     // The music list screen, shown over the editor when the hub's openChooseMusic becomes true.
     // This build has no music list screen yet: nothing is returned and nothing is presented.
     static QWidget* makeMusicListScreen();
+    // The onboarding pager over a new model; its "Terms" link presents the terms page over it.
+    // The flag it writes on leaving the last page goes to DEFAULTS (the standard ones without).
+    static PaggingViewController* makeOnboarding();
+    static PaggingViewController* makeOnboarding(std::shared_ptr<UserDefaults> defaults);
 };
 
 }  // namespace vantro

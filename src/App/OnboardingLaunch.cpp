@@ -1,9 +1,5 @@
 #include "App/OnboardingLaunch.h"
 
-#include "App/PoliticsTermController.h"
-#include "Flows/Onboarding/PaggingViewController.h"
-#include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
-
 namespace vantro {
 
 void OnboardingLaunch::start(RemoteConfigService& service, MainQueue& queue, Steps steps) {
@@ -27,13 +23,6 @@ void OnboardingLaunch::start(RemoteConfigService& service, MainQueue& queue, Ste
             });
         });
     });
-}
-
-PaggingViewController* OnboardingLaunch::makeOnboarding() {
-    auto* pager = new PaggingViewController(std::make_shared<PaggingViewControllerModelImpl>());
-    pager->setWebControllerPresenter(
-        [](QWidget* presenter) { PoliticsTermController::present(presenter); });
-    return pager;
 }
 
 }  // namespace vantro

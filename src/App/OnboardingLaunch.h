@@ -10,8 +10,6 @@
 
 namespace vantro {
 
-class PaggingViewController;
-
 // The first-launch branch of start-up: nothing but the white splash until the remote settings
 // have answered (or failed); then the editor is presented hidden over the splash, the onboarding
 // pager hidden over the editor, and 0.2 s after the pager is on screen both are revealed, pager
@@ -28,10 +26,6 @@ class OnboardingLaunch {
     };
 
     static void start(RemoteConfigService& service, MainQueue& queue, Steps steps);
-
-    // A new pager over a new model on the standard user defaults; its terms link presents the
-    // terms page over it.
-    static PaggingViewController* makeOnboarding();
 };
 
 }  // namespace vantro

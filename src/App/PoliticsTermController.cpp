@@ -1,5 +1,8 @@
 #include "App/PoliticsTermController.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -9,6 +12,7 @@
 #include "App/TextSettings.h"
 #include "Core/Console.h"
 #include "Core/Resources.h"
+#include "Platform/MainScreen.h"
 
 namespace vantro {
 
@@ -18,6 +22,19 @@ PoliticsTermController::PoliticsTermController() : QWidget(nullptr) {
 }
 
 PoliticsTermController::~PoliticsTermController() = default;
+
+void PoliticsTermController::prepareWebEngine() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        return;
+    QByteArray flags;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        flags += "--disable-gpu --disable-gpu-compositing";
+    if (::geteuid() == 0)
+        flags += flags.isEmpty() ? "--no-sandbox" : " --no-sandbox";
+    if (!flags.isEmpty())
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
 
 std::string PoliticsTermController::defaultTermsURL() {
     return QUrl::fromLocalFile(QString::fromStdString(resourcesDirectory() + "/terms/"))
@@ -82,6 +99,17 @@ PoliticsTermNavigationController* PoliticsTermController::present(QWidget* prese
     auto* page = new PoliticsTermController;
     auto* navigation = new PoliticsTermNavigationController(page);
     navigation->presentOver(presenter, true);
+    return navigation;
+}
+
+PoliticsTermNavigationController* PoliticsTermController::presentWindow(QWidget* owner) {
+    auto* page = new PoliticsTermController;
+    auto* navigation = new PoliticsTermNavigationController(page);
+    navigation->setParent(owner, Qt::Window);
+    navigation->setWindowTitle("Vantro: terms of use");
+    navigation->resize(static_cast<int>(MainScreen::width()),
+                       static_cast<int>(MainScreen::height()));
+    navigation->show();
     return navigation;
 }
 

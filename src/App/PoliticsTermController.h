@@ -25,6 +25,11 @@ class PoliticsTermController final : public QWidget {
 
     QWebEngineView* wkWebView() const { return wkWebView_; }
 
+    // Before the application object exists: web views need shared GL contexts, and Chromium
+    // needs no GPU process on the offscreen platform and no sandbox when run as root (it refuses
+    // to start otherwise). Flags set in QTWEBENGINE_CHROMIUM_FLAGS are left as they are.
+    static void prepareWebEngine();
+
     // The page's address: the setting, else the installed terms.
     static std::string termsURL();
     static std::string defaultTermsURL();
@@ -40,6 +45,8 @@ class PoliticsTermController final : public QWidget {
     // Wraps a new terms page in its navigation controller, presents it over PRESENTER (full
     // screen, animated) and returns the controller.
     static PoliticsTermNavigationController* present(QWidget* presenter);
+    // The same in a window of its own beside OWNER (from a dialog, which would cover the page).
+    static PoliticsTermNavigationController* presentWindow(QWidget* owner);
 
     PoliticsTermNavigationController* navigationController() const;
     // "Done": dismisses the page, animated.

@@ -101,7 +101,7 @@ void PoliticsTermNavigationController::dismiss(bool animated) {
         emit dismissed();
         deleteLater();
     };
-    if (!animated || !parentWidget()) {
+    if (!animated || !parentWidget() || isWindow()) {
         finish();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "App/AppSettings.h"
+#include "App/PoliticsTermController.h"
 #include "Core/UserDefaults.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
@@ -52,10 +53,12 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     }
     form->addRow("Adding videos to the library", access_);
 
-    folder_ = new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
+    folder_ =
+        new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
     auto* browse = new QPushButton("Choose…");
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, "Library folder", folder_->text());
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this, "Library folder", folder_->text());
         if (!chosen.isEmpty())
             folder_->setText(chosen);
     });
@@ -87,6 +90,12 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     auto* note = new QLabel("Folder, screen and scale apply the next time Vantro starts.");
     note->setWordWrap(true);
     form->addRow(note);
+
+    terms_ = new QLabel("<a href=\"terms\">Terms of Use</a>");
+    terms_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(terms_, &QLabel::linkActivated, this,
+            [this] { PoliticsTermController::presentWindow(this); });
+    form->addRow(terms_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {

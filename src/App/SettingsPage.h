@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 
 namespace vantro {
@@ -23,6 +24,8 @@ class SettingsPage final : public QDialog {
     SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* parent = nullptr);
 
     void store();
+    // The link that opens the terms page.
+    QLabel* termsLink() const { return terms_; }
 
   private:
     std::shared_ptr<UserDefaults> defaults_;
@@ -31,6 +34,7 @@ class SettingsPage final : public QDialog {
     QComboBox* screen_;
     QDoubleSpinBox* scale_;
     QLineEdit* music_;
+    QLabel* terms_;
 };
 
 // Opens the settings page over the window: where the user goes when library access is missing.

@@ -2,21 +2,31 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "App/PhoneWindow.h"
+#include "App/PoliticsTermController.h"
+#include "App/PoliticsTermNavigationController.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Flows/Onboarding/LoopedVideoPlayerView.h"
+#include "Flows/Onboarding/OnboardingView.h"
+#include "Flows/Onboarding/PageControlView.h"
+#include "Flows/Onboarding/PageView.h"
+#include "Flows/Onboarding/PaggingViewController.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
@@ -75,13 +85,42 @@ class NoSettings final : public SettingsOpener {
 
 bool makeClip(const std::string& path) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=1280x720:rate=30:duration=8", "-f", "lavfi", "-i",
-                            "sine=frequency=440:sample_rate=48000:duration=8", "-c:v", "libx264",
-                            "-pix_fmt", "yuv420p", "-preset", "veryfast", "-c:a", "aac",
+    ffmpeg.start("ffmpeg", {"-nostdin",  "-loglevel",
+                            "error",     "-y",
+                            "-f",        "lavfi",
+                            "-i",        "testsrc2=size=1280x720:rate=30:duration=8",
+                            "-f",        "lavfi",
+                            "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
+                            "-c:v",      "libx264",
+                            "-pix_fmt",  "yuv420p",
+                            "-preset",   "veryfast",
+                            "-c:a",      "aac",
                             "-shortest", QString::fromStdString(path)});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
            ffmpeg.exitCode() == 0 && fs::exists(path);
+}
+
+PaggingViewController* pagerOf(Tour::Stage& stage) {
+    return stage.window->findChild<PaggingViewController*>();
+}
+
+// The pager is on screen, its page has arrived and its video shows a frame (or has none).
+bool onboardingPageShown(Tour::Stage& stage, int index) {
+    PaggingViewController* pager = pagerOf(stage);
+    if (!pager || !pager->isVisible() || pager->viewModel().pageIndex().value() != index)
+        return false;
+    PageView* page = pager->currentPage();
+    const auto& layer = page->playerView()->playerLayer();
+    return page->x() == 0 && page->isVisible() && (!layer || layer->presentedFrameCount() > 2);
+}
+
+// The first launch: waits for the pager and presses its button TAPS times, as the user does.
+void goThroughOnboarding(Tour::Stage& stage, int taps) {
+    for (int i = 0; i < taps; ++i) {
+        waitFor([&] { return onboardingPageShown(stage, i); }, kStateTimeoutMs);
+        if (PaggingViewController* pager = pagerOf(stage))
+            pager->pageControlView()->button()->click();
+    }
 }
 
 void openClipWithoutHelp(Tour::Stage& stage) {
@@ -96,9 +135,10 @@ std::vector<Tour::State> Tour::states() {
     auto openClip = [](Stage& s) { s.editor->openFile(s.clip); };
     std::vector<State> list;
     list.push_back({"add-video-first-use", [](Stage&) {}, [](Stage&) {}, always, 300});
-    list.push_back({"add-video-later",
-                    [](Stage& s) { s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true); },
-                    [](Stage&) {}, always, 300});
+    list.push_back(
+        {"add-video-later",
+         [](Stage& s) { s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true); },
+         [](Stage&) {}, always, 300});
     list.push_back({"editor", openClipWithoutHelp, openClip, previewPainted, 300});
     list.push_back({"help-overlay", [](Stage&) {}, openClip,
                     [](Stage& s) {
@@ -128,7 +168,8 @@ std::vector<Tour::State> Tour::states() {
                     [](Stage& s) {
                         openClipWithoutHelp(s);
                         // A library folder that cannot be made: a file stands where it should be.
-                        const fs::path blocker = fs::path(s.libraryFolder).parent_path() / "blocker";
+                        const fs::path blocker =
+                            fs::path(s.libraryFolder).parent_path() / "blocker";
                         std::ofstream(blocker) << "not a folder";
                         s.libraryFolder = (blocker / "library").string();
                     },
@@ -138,6 +179,39 @@ std::vector<Tour::State> Tour::states() {
                         hubOf(s).isSaved = false;
                     },
                     [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
+    // The first launch's onboarding pages on a short and a tall screen, and the terms page.
+    for (const auto& [suffix, width, height] :
+         {std::tuple{"short", 320.0, 568.0}, std::tuple{"tall", 390.0, 844.0}}) {
+        for (int page = 0; page < 3; ++page) {
+            State state{"onboarding-" + std::to_string(page + 1) + "-" + suffix,
+                        [](Stage& s) {
+                            s.defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey,
+                                                false);
+                        },
+                        [page](Stage& s) { goThroughOnboarding(s, page); },
+                        [page](Stage& s) { return onboardingPageShown(s, page); }, 400};
+            state.screenWidth = width;
+            state.screenHeight = height;
+            list.push_back(state);
+        }
+    }
+    list.push_back(
+        {"terms",
+         [](Stage& s) { s.defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, false); },
+         [](Stage& s) {
+             goThroughOnboarding(s, 0);
+             waitFor([&] { return onboardingPageShown(s, 0); }, kStateTimeoutMs);
+             if (PaggingViewController* pager = pagerOf(s)) {
+                 OnboardingView* texts = pager->currentPage()->onboardingView();
+                 emit texts->termsLabel()->linkActivated("terms");
+             }
+         },
+         [](Stage& s) {
+             auto* navigation = s.window->findChild<PoliticsTermNavigationController*>();
+             return navigation && navigation->pos().y() == 0 &&
+                    navigation->rootController()->windowTitle() == "Vantro Terms of Use";
+         },
+         600});
     return list;
 }
 
@@ -158,6 +232,8 @@ int Tour::run(const std::string& folder) {
     }
     int failures = 0;
     int index = 0;
+    const double screenWidth = MainScreen::width();
+    const double screenHeight = MainScreen::height();
     for (const State& state : states()) {
         Stage stage;
         stage.defaults = std::make_shared<MemoryUserDefaults>();
@@ -165,7 +241,11 @@ int Tour::run(const std::string& folder) {
         const fs::path stateFolder = work / ("state-" + std::to_string(++index));
         fs::create_directories(stateFolder, ec);
         stage.libraryFolder = (stateFolder / "library").string();
+        // The editor's states are later launches; the onboarding's say otherwise.
+        stage.defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, true);
         state.configure(stage);
+        if (state.screenHeight > 0)
+            MainScreen::setSize(state.screenWidth, state.screenHeight);
         stage.defaults->setArray(FolderPhotoLibrary::kStatusKey,
                                  {DefaultsValue(std::string("authorized"))});
         MediaManagerImpl::configureShared(
@@ -197,6 +277,7 @@ int Tour::run(const std::string& folder) {
         if (!ready)
             ++failures;
         delete window;
+        MainScreen::setSize(screenWidth, screenHeight);
         spin(50);
     }
     fs::remove_all(work, ec);

@@ -33,6 +33,9 @@ class Tour {
         // When the picture is ready (checked while the event loop runs).
         std::function<bool(Stage&)> ready;
         int settleMs = 100;  // after ready, for animations to end
+        // The simulated screen for this state; 0: the default one.
+        double screenWidth = 0;
+        double screenHeight = 0;
     };
 
     // The states drawn, in order. Add a state here to have it drawn.

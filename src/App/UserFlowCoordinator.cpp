@@ -1,16 +1,25 @@
 #include "App/UserFlowCoordinator.h"
 
 #include "App/ControllersFactory.h"
+#include "App/OnboardingLaunch.h"
 #include "App/PhoneWindow.h"
+#include "App/RemoteConfigService.h"
 #include "App/SplashViewController.h"
+#include "Core/MainQueue.h"
 #include "Core/UserDefaults.h"
+#include "Flows/Onboarding/PaggingViewController.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 
 namespace vantro {
 
 UserFlowCoordinator::UserFlowCoordinator(PhoneWindow* window,
                                          std::shared_ptr<UserDefaults> defaults)
-    : window_(window), defaults_(std::move(defaults)) {}
+    : UserFlowCoordinator(window, std::move(defaults), RemoteConfigService::shared()) {}
+
+UserFlowCoordinator::UserFlowCoordinator(PhoneWindow* window,
+                                         std::shared_ptr<UserDefaults> defaults,
+                                         RemoteConfigService& remoteConfigService)
+    : window_(window), defaults_(std::move(defaults)), remoteConfigService_(remoteConfigService) {}
 
 void UserFlowCoordinator::start() {
     window_->setRootViewController(new SplashViewController);
@@ -21,9 +30,34 @@ void UserFlowCoordinator::start() {
         openEditor();
         return;
     }
-    // A launch before the onboarding was completed: this build has no onboarding pages or remote
-    // settings yet, so it opens the editor as a later launch does.
-    openEditor();
+    openEditorUnderOnboarding();
+}
+
+void UserFlowCoordinator::openEditorUnderOnboarding() {
+    QPointer<PhoneWindow> window(window_);
+    std::shared_ptr<UserDefaults> defaults = defaults_;
+    std::weak_ptr<char> alive = alive_;
+    OnboardingLaunch::Steps steps;
+    steps.makeRedactorScreen = [this, window, defaults, alive]() -> QWidget* {
+        if (!window || !window->rootViewController())
+            return nullptr;
+        RedactorScreen* editor = ControllersFactory::makeRedactorScreen(defaults);
+        editor->loadViewIfNeeded();
+        if (!alive.expired()) {
+            editor_ = editor;
+            if (editorReady_)
+                editorReady_(editor);
+        }
+        return editor;
+    };
+    steps.makeOnboarding = [window, defaults]() -> QWidget* {
+        return window ? ControllersFactory::makeOnboarding(defaults) : nullptr;
+    };
+    steps.present = [window](QWidget* screen, std::function<void()> completion) {
+        if (window)
+            window->present(screen, std::move(completion));
+    };
+    OnboardingLaunch::start(remoteConfigService_, mainQueue(), std::move(steps));
 }
 
 void UserFlowCoordinator::openEditor() {
@@ -33,6 +67,8 @@ void UserFlowCoordinator::openEditor() {
     editor_ = editor;
     editor->hide();
     editor->loadViewIfNeeded();
+    if (editorReady_)
+        editorReady_(editor);
     QPointer<RedactorScreen> shown(editor);
     window_->present(editor, [shown] {
         if (shown) {

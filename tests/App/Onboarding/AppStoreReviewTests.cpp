@@ -72,7 +72,7 @@ class ReviewRequest : public ::testing::Test {
 };
 
 TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
-    AppStoreReviewController controller(defaults, time.clock(), "");
+    auto controller = std::make_shared<AppStoreReviewController>(defaults, time.clock(), "");
     QWidget window;
     window.resize(390, 844);
     window.show();
@@ -96,11 +96,11 @@ TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
 }
 
 TEST_F(ReviewRequest, WithoutAWindowNothingIsRequested) {
-    AppStoreReviewController controller(defaults, time.clock(), "");
+    auto controller = std::make_shared<AppStoreReviewController>(defaults, time.clock(), "");
     AppStoreReviewImpl(queue, controller).requestReview();
     queue.runPending();
     EXPECT_EQ(queue.pendingCount(), 0u) << "no delayed request";
-    EXPECT_TRUE(controller.policy().recentPrompts().empty());
+    EXPECT_TRUE(controller->policy().recentPrompts().empty());
 }
 
 TEST_F(ReviewRequest, ARatingIsKeptAndTheFeedbackAddressOpenedWhenOneIsSet) {
@@ -112,12 +112,13 @@ TEST_F(ReviewRequest, ARatingIsKeptAndTheFeedbackAddressOpenedWhenOneIsSet) {
                           Case{"mailto:team@example.org", true}, Case{"file:///etc/passwd", false},
                           Case{"https://", false}}) {
         auto store = std::make_shared<MemoryUserDefaults>();
-        AppStoreReviewController controller(store, time.clock(), c.feedbackURL);
+        auto controller =
+            std::make_shared<AppStoreReviewController>(store, time.clock(), c.feedbackURL);
         std::string opened;
-        controller.setOpenURL([&](const std::string& url) { opened = url; });
+        controller->setOpenURL([&](const std::string& url) { opened = url; });
         QWidget window;
         window.show();
-        AppStoreReviewDialog* dialog = controller.requestReview(&window);
+        AppStoreReviewDialog* dialog = controller->requestReview(&window);
         ASSERT_TRUE(dialog);
         ASSERT_EQ(dialog->starButtons().size(), 5);
         dialog->starButtons()[3]->click();
@@ -144,7 +145,7 @@ class ClosedLibrary final : public PhotoLibrary, public SettingsOpener {
 };
 
 TEST_F(ReviewRequest, TheEditorsSuccessfulSaveAsksForTheReview) {
-    AppStoreReviewController controller(defaults, time.clock(), "");
+    auto controller = std::make_shared<AppStoreReviewController>(defaults, time.clock(), "");
     QWidget window;
     window.show();
     auto library = std::make_shared<ClosedLibrary>();

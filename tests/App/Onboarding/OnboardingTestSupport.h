@@ -2,29 +2,22 @@
 
 #include <QCoreApplication>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "App/PoliticsTermController.h"
 #include "Core/Console.h"
 #include "support/QtTestApp.h"
 
 namespace vantro::testing {
 
-// Web views need shared GL contexts before the application exists, and Chromium must run
-// without its GPU process offscreen (and without its sandbox as root).
+// Web views are prepared for before the application exists (offscreen here).
 inline const bool webEngineReady = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        std::string flags = "--disable-gpu --disable-gpu-compositing";
-        if (::geteuid() == 0)
-            flags += " --no-sandbox";
-        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-    }
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PoliticsTermController::prepareWebEngine();
     return true;
 }();
 

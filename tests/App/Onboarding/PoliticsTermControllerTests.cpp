@@ -7,14 +7,15 @@
 
 #include <filesystem>
 
+#include "App/ControllersFactory.h"
 #include "App/Onboarding/OnboardingTestSupport.h"
-#include "App/OnboardingLaunch.h"
 #include "App/PoliticsTermController.h"
 #include "App/PoliticsTermNavigationController.h"
 #include "Core/Resources.h"
 #include "Flows/Onboarding/OnboardingView.h"
 #include "Flows/Onboarding/PageView.h"
 #include "Flows/Onboarding/PaggingViewController.h"
+#include "Music/MemoryUserDefaults.h"
 
 namespace vantro {
 namespace {
@@ -113,7 +114,8 @@ TEST(PoliticsTermController, TheOnboardingsTermsLinkOpensTheInstalledTermsOverTh
     (void)app;
     QWidget window;
     window.resize(390, 844);
-    QPointer<PaggingViewController> pager = OnboardingLaunch::makeOnboarding();
+    QPointer<PaggingViewController> pager =
+        ControllersFactory::makeOnboarding(std::make_shared<MemoryUserDefaults>());
     pager->setParent(&window);
     pager->setGeometry(window.rect());
     window.show();
