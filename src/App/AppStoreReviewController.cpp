@@ -46,7 +46,9 @@ AppStoreReviewDialog* AppStoreReviewController::requestReview(QWidget* window) {
         if (auto self = weakSelf.lock())
             self->rated(stars);
     });
-    dialog->open();
+    // Not modal: the editor and its quit key stay usable while the prompt is up.
+    dialog->setModal(false);
+    dialog->show();
     return dialog;
 }
 
