@@ -1,8 +1,10 @@
 #include "App/TextSettings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <mutex>
 #include <set>
@@ -18,6 +20,20 @@ void reportUnreadable(const std::string& filePath, const char* why) {
     std::lock_guard lock(mutex);
     if (reported.insert(filePath).second)
         consoleLog("Settings file " + filePath + " " + why + "; using the defaults");
+}
+
+// Qt shares one parse of a settings file among all its readers, and only the first one to parse
+// it hears of a format error: the check parses a private copy.
+bool isMalformed(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(file.readAll()) < 0 || !copy.flush())
+        return false;
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    (void)settings.allKeys();
+    return settings.status() == QSettings::FormatError;
 }
 
 }  // namespace
@@ -44,7 +60,7 @@ std::string TextSettings::stringValue(const std::string& key, const std::string&
         reportUnreadable(filePath, "cannot be read");
         return {};
     }
-    if (settings.status() == QSettings::FormatError) {
+    if (settings.status() == QSettings::FormatError || isMalformed(path)) {
         reportUnreadable(filePath, "is malformed");
         return {};
     }

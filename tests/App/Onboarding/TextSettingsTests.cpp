@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +35,9 @@ TEST(TextSettings, AMalformedSettingsFileGivesDefaults) {
     testing::TempDir dir;
     const std::string file = dir.file("Vantro.conf");
     std::ofstream(file, std::ios::binary) << "[General\n\x01\x02remoteConfigURL=\"http://x\n";
+    // The application's user defaults have read the file already.
+    QSettings first(QString::fromStdString(file), QSettings::IniFormat);
+    (void)first.allKeys();
     testing::ConsoleCapture console;
     const std::string value = TextSettings::stringValue("remoteConfigURL", file);
     EXPECT_EQ(value, "");
