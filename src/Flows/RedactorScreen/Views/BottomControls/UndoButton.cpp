@@ -15,6 +15,11 @@ UndoButton::UndoButton(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setToolTip("Undo the last stroke (Ctrl+Z)");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize UndoButton::sizeHint() const {
+    return {46, 46};
 }
 
 void UndoButton::refresh(bool enabled) {

@@ -14,6 +14,7 @@ class UndoButton final : public QAbstractButton {
     // The active image and enabled exactly when ENABLED.
     void refresh(bool enabled);
     bool showsActiveImage() const { return showsActive_; }
+    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
