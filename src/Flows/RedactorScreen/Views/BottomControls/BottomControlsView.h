@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -78,12 +77,13 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     void switchPanels(ToolType tool);
     bool handleKey(QKeyEvent* event);
 
-    QPointer<VideoTimeLineLayer> timeLine_;
-    QPointer<SpeedControlsView> speedControls_;
-    QPointer<EffectView> effectView_;
-    QPointer<QWidget> musicView_;
-    QPointer<CustomTabBar> tabBarView_;
-    QPointer<UndoButton> undoButton_;
+    VideoTimeLineLayer* timeLine_ = nullptr;
+    SpeedControlsView* speedControls_ = nullptr;
+    EffectView* effectView_ = nullptr;
+    QWidget* musicView_ = nullptr;
+    CustomTabBar* tabBarView_ = nullptr;
+    UndoButton* undoButton_ = nullptr;
+    // Children of this view: they live exactly as long as it does.
     QList<QWidget*> tabBarViews_;
     std::shared_ptr<RedactorScreenViewModel> viewModel_;
     std::shared_ptr<SpeedControlsViewModelImpl> speedModel_;
