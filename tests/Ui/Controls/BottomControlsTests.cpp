@@ -205,6 +205,17 @@ TEST(BottomControls, SpaceHoldsTheApplyButtonAndSwitchingTabsMidStrokeClosesIt) 
     c.session.load(2.0);
     auto& hub = c.session.hub();
     auto& undo = *c.session.session->undoManager;
+    // The window's own Space shortcut (play/pause) gives way while the speed tab is shown.
+    auto overridden = [&] {
+        QKeyEvent so(QEvent::ShortcutOverride, Qt::Key_Space, Qt::NoModifier);
+        so.ignore();
+        QApplication::sendEvent(&c.window, &so);
+        return so.isAccepted();
+    };
+    EXPECT_TRUE(overridden());
+    c.tapTab(1);
+    EXPECT_FALSE(overridden());
+    c.tapTab(0);
     test::keyEvent(&c.window, QEvent::KeyPress, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return hub.startSpeedApplying.value().has_value(); }, 1000));
     EXPECT_TRUE(c.applyButton()->isApplying());

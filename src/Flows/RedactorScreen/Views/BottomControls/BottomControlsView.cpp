@@ -209,12 +209,31 @@ void BottomControlsView::openChooseMusic() {
 }
 
 bool BottomControlsView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return QWidget::eventFilter(watched, event);
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != window())
         return false;
-    return handleKey(static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed before the window's own shortcuts (Space plays and pauses elsewhere), so the
+        // key press reaches us.
+        if (wantsKey(key)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    return handleKey(key);
+}
+
+bool BottomControlsView::wantsKey(QKeyEvent* event) const {
+    if (!isVisible() || !isUserInteractionEnabled())
+        return false;
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)
+        return speedControls_->isVisible();
+    return event->matches(QKeySequence::Undo);
 }
 
 bool BottomControlsView::handleKey(QKeyEvent* event) {
@@ -225,7 +244,7 @@ bool BottomControlsView::handleKey(QKeyEvent* event) {
             return spaceHeld_;
         if (press) {
             // Only while the speed dial is up and takes touches (a video is loaded).
-            if (!isVisible() || !speedControls_->isVisible() || !isUserInteractionEnabled())
+            if (!wantsKey(event))
                 return false;
             spaceHeld_ = true;
             apply->pressBegan();
@@ -238,7 +257,7 @@ bool BottomControlsView::handleKey(QKeyEvent* event) {
         return true;
     }
     if (press && event->matches(QKeySequence::Undo)) {
-        if (!isVisible() || !isUserInteractionEnabled())
+        if (!wantsKey(event))
             return false;
         tappedOnUndo();
         return true;

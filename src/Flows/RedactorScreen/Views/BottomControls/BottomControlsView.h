@@ -76,6 +76,7 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     void bind();
     void switchPanels(ToolType tool);
     bool handleKey(QKeyEvent* event);
+    bool wantsKey(QKeyEvent* event) const;
 
     VideoTimeLineLayer* timeLine_ = nullptr;
     SpeedControlsView* speedControls_ = nullptr;

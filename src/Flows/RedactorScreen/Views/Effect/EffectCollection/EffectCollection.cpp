@@ -43,7 +43,7 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(minimumPressDurationMs);
     connect(&holdTimer_, &QTimer::timeout, this,
-            [this] { longPress(PressState::began, pressPoint_); });
+            [this] { longPress(PressState::began, touchPoint_); });
 }
 
 int EffectCollection::numberOfItems() const {
@@ -86,6 +86,7 @@ bool EffectCollection::eventFilter(QObject* watched, QEvent* event) {
             pressed_ = true;
             dragging_ = false;
             pressPoint_ = e->position();
+            touchPoint_ = pressPoint_;
             pressScroll_ = horizontalScrollBar()->value();
             holdTimer_.start();
             return true;
@@ -99,6 +100,8 @@ bool EffectCollection::eventFilter(QObject* watched, QEvent* event) {
                 holdTimer_.stop();
                 dragging_ = true;
             }
+            if (holdTimer_.isActive())
+                touchPoint_ = e->position();  // where the hold will be recognised
             if (dragging_)
                 horizontalScrollBar()->setValue(pressScroll_ - static_cast<int>(d.x()));
             return true;

@@ -44,6 +44,7 @@ class EffectCollection final : public QScrollArea {
     std::vector<EffectCollectionCell*> cells_;
     QTimer holdTimer_;
     QPointF pressPoint_;
+    QPointF touchPoint_;
     int pressScroll_ = 0;
     bool pressed_ = false;
     bool dragging_ = false;
