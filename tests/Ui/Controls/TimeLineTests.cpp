@@ -96,6 +96,28 @@ TEST(VideoTimeLine, APressAtTheVeryEndPaintsTheLastCellAndALoopCompletesTheStrok
     hub.effectApplying = nullptr;
 }
 
+// A press inside the first 0.1 s slice is sought to the start, and the player's first report
+// says 0 while it plays on: the strip goes on painting from there instead of taking it for the
+// end of the video.
+TEST(VideoTimeLine, AReportOfTheStartRightAfterAPressInTheFirstSliceIsNotTakenForTheEnd) {
+    Strip strip(335);
+    auto& hub = strip.session.hub();
+    strip.players().seek(0.03);
+    hub.startSpeedApplying = std::optional<double>(2.0);
+    ASSERT_TRUE(hub.isPlaying.value());
+    EXPECT_EQ(strip.timeLine->coloredSegment(), 5);
+    strip.players().playerProgress() = 0.0;
+    EXPECT_EQ(strip.paintedCells(), 1);
+    strip.players().playerProgress() = 0.2;
+    EXPECT_EQ(strip.paintedCells(), 33);  // cells 1 … 33, the start cell among them
+    // The real end: playback stops and returns to the start.
+    strip.players().playerProgress() = 0.97;
+    hub.isPlaying = false;
+    strip.players().playerProgress() = 0.0;
+    EXPECT_EQ(strip.paintedCells(), 167 - 1);
+    hub.endSpeedApplying = std::optional<double>(2.0);
+}
+
 TEST(VideoTimeLine, DraggingThePlayheadSeeksClampedAndPaintsNothing) {
     Strip strip(335);
     auto* timeLine = strip.timeLine.get();

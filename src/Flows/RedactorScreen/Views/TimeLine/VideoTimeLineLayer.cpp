@@ -220,6 +220,7 @@ void VideoTimeLineLayer::paintStartCell(double p) {
         return;
     const int index = static_cast<int>(std::floor(lineSegmentCount_ * std::clamp(p, 0.0, 1.0)));
     coloredSegment_ = std::min(index, std::max(0, lineSegmentCount_ - 1));
+    lastFollowed_ = p;
     if (coloredSegment_ < static_cast<int>(lineSegmentViews_.size()))
         lineSegmentViews_[static_cast<size_t>(coloredSegment_)]->setBackgroundColor(color);
 }
@@ -236,9 +237,15 @@ void VideoTimeLineLayer::followProgress(double p) {
         color = effect->timeLineColor();
     if (!color)
         return;
+    const double last = lastFollowed_;
+    lastFollowed_ = p;
     int f = static_cast<int>(std::floor(lineSegmentCount_ * std::clamp(p, 0.0, 1.0)));
-    if (f == 0 && coloredSegment_ != 0)
-        f = lineSegmentCount_ - 1;  // playback looped: the stroke runs to the end of the strip
+    // Back at the start after the end (playback stopped there, or it jumped from far along): the
+    // stroke runs to the end of the strip. A press inside the first slice is sought to 0 and
+    // reports 0 while playing on; that is not the end and must not paint the whole strip.
+    const bool cameBack = !hub->isPlaying.value() || last - p > 0.5;
+    if (f == 0 && coloredSegment_ != 0 && cameBack)
+        f = lineSegmentCount_ - 1;
     if (coloredSegment_ < lineSegmentCount_ - 1) {
         for (int i = coloredSegment_ + 1; i <= f && i < lineSegmentCount_; ++i)
             lineSegmentViews_[static_cast<size_t>(i)]->setBackgroundColor(color);

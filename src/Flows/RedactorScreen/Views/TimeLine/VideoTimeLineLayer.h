@@ -83,6 +83,7 @@ class VideoTimeLineLayer final : public QWidget {
     int lineSegmentCount_ = 0;
     double lineSegmentWidth_ = 0;
     int coloredSegment_ = 0;
+    double lastFollowed_ = 0;  // the progress painting last looked at
     ConstraintRef leftDistance_ = Constraint::make(8);
     ConstraintRef rightDistance_ = Constraint::make(16);
 

@@ -45,7 +45,7 @@ bool CircularSlider::isOnTrack(QPointF point) const {
     return std::abs(distance - ring) <= thumbRadius + 12;
 }
 
-void CircularSlider::userSet(double value) {
+void CircularSlider::setValueByUser(double value) {
     value = std::clamp(value, 0.0, 1.0);
     if (value == value_)
         return;
@@ -59,12 +59,12 @@ void CircularSlider::mousePressEvent(QMouseEvent* event) {
         return;
     }
     dragging_ = true;
-    userSet(valueAt(event->position()));
+    setValueByUser(valueAt(event->position()));
 }
 
 void CircularSlider::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_)
-        userSet(valueAt(event->position()));
+        setValueByUser(valueAt(event->position()));
 }
 
 void CircularSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -78,18 +78,18 @@ void CircularSlider::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    userSet(value_ + keyStep * steps);
+    setValueByUser(value_ + keyStep * steps);
 }
 
 void CircularSlider::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Left:
         case Qt::Key_Down:
-            userSet(value_ - keyStep);
+            setValueByUser(value_ - keyStep);
             break;
         case Qt::Key_Right:
         case Qt::Key_Up:
-            userSet(value_ + keyStep);
+            setValueByUser(value_ + keyStep);
             break;
         default:
             QWidget::keyPressEvent(event);

@@ -20,6 +20,8 @@ class CircularSlider final : public QWidget {
 
     double value() const { return value_; }
     void setValue(double value);
+    // Moves the thumb as a drag would, reporting the change (the wheel and keys go this way).
+    void setValueByUser(double value);
     // The thumb's angle in screen radians (0 right, clockwise): 3π/2 at 0.5.
     double thumbAngle() const;
     // The value for a point in this widget's coordinates (ends held where the track stops).
@@ -38,8 +40,6 @@ class CircularSlider final : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void userSet(double value);
-
     double value_ = 0.5;
     bool dragging_ = false;
 };
