@@ -200,12 +200,21 @@ void BM_DialRepaintWhileDragging(benchmark::State& state) {
             step = -step;
         const auto start = Clock::now();
         send(QEvent::MouseMove, point(v));
-        editor.controls->speedControls()->repaint();
+        if (state.range(0) == 0) {
+            // What the window repaints: the regions the band and the dot marked dirty.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        } else {
+            editor.controls->speedControls()->repaint();  // the whole panel, face included
+        }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     send(QEvent::MouseButtonRelease, point(v));
 }
-BENCHMARK(BM_DialRepaintWhileDragging)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DialRepaintWhileDragging)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The parts of a load: the ten grabs alone on one thread, and the effect factory for 1080p.
 void BM_GrabTenThumbnails(benchmark::State& state) {

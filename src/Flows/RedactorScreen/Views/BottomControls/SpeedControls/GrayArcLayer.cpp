@@ -29,12 +29,22 @@ QPainterPath GrayArcLayer::outline(double h) {
 
 void GrayArcLayer::resizeEvent(QResizeEvent*) {
     outline_ = outline(height());
+    drawn_ = QPixmap();
 }
 
+// The band never changes: drawn once per size, then copied.
 void GrayArcLayer::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter band(&drawn_);
+        band.setRenderHint(QPainter::Antialiasing);
+        band.fillPath(outline_, rgb255(242, 242, 246));
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(outline_, rgb255(242, 242, 246));
+    painter.drawPixmap(0, 0, drawn_);
 }
 
 }  // namespace vantro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 
 namespace vantro {
@@ -25,6 +26,7 @@ class GrayArcLayer final : public QWidget {
 
   private:
     QPainterPath outline_;
+    QPixmap drawn_;
 };
 
 }  // namespace vantro
