@@ -112,12 +112,21 @@ BENCHMARK(BM_TenThumbnailsAfterLoad)->UseManualTime()->Unit(benchmark::kMillisec
 // From the hold being recognised to the first playhead report that has moved on from the press
 // position: the preview is playing the retimed composition. "ours_ms" is the part spent in the
 // hub's reaction (slices, composition, new player, seek, play) before control returns.
+// Arg 1 leaves the views out: the session's engine alone, to tell the views' share.
 void BM_HoldToPreviewAtNewSpeed(benchmark::State& state) {
     Editor editor;
-    editor.hub().videoAsset = Asset::assetWithURL(clip60s());
+    std::unique_ptr<EditingSession> bare;
+    std::unique_ptr<SpeedControlsViewModelImpl> bareModel;
+    if (state.range(0) == 1) {
+        bare = std::make_unique<EditingSession>();
+        bareModel = std::make_unique<SpeedControlsViewModelImpl>(bare->redactorMediator);
+    }
+    EditingSession& session = bare ? *bare : editor.session;
+    session.redactorMediator->videoAsset = Asset::assetWithURL(clip60s());
     spin(500);
-    auto& players = *editor.session.playersManager;
-    auto& model = *editor.controls->speedControlsViewModel();
+    auto& players = *session.playersManager;
+    SpeedControlsViewModel& model =
+        bareModel ? *bareModel : *editor.controls->speedControlsViewModel();
     double oursMs = 0;
     double position = 0.1;
     for (auto _ : state) {
@@ -138,6 +147,8 @@ void BM_HoldToPreviewAtNewSpeed(benchmark::State& state) {
     state.counters["ours_ms"] = oursMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HoldToPreviewAtNewSpeed)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);

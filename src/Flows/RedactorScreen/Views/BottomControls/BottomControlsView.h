@@ -7,7 +7,7 @@
 #include "Core/Lifetime.h"
 #include "Core/ToolType.h"
 #include "Flows/Common/Constraint.h"
-#include "Flows/RedactorScreen/Views/BottomControls/MusicViewDelegate.h"
+#include "Flows/RedactorScreen/Views/Music/MusicViewDelegate.h"
 
 namespace vantro {
 

@@ -5,11 +5,12 @@
 
 namespace vantro {
 
-// What the music panel asks of the bottom controls.
+// What the music panel asks of the editor; the bottom controls forward it to the editor view
+// model and the composition builder.
 class MusicViewDelegate {
   public:
     virtual ~MusicViewDelegate() = default;
-    // A picked track's file, or none to remove the music.
+    // Lays the file under the video; none removes the music.
     virtual void musicDidChange(std::optional<std::string> url) = 0;
     virtual void videoVolumeDidChange(float volume) = 0;
     virtual void musicVolumeDidChange(float volume) = 0;
