@@ -35,7 +35,8 @@ done
 # The manual page renders without warnings.
 warnings=$(zcat "$prefix/share/man/man1/vantro-render.1.gz" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page has problems: $warnings"
-if [ -x "$build/src/App/vantro" ]; then
+# (whether the build has the editor: a stale binary of an earlier configuration does not count)
+if cmake --build "$build" --target help | grep -q '^vantro:'; then
     for f in bin/vantro share/applications/vantro.desktop \
         share/icons/hicolor/scalable/apps/vantro.svg share/metainfo/app.vantro.Vantro.metainfo.xml; do
         [ -e "$prefix/$f" ] || fail "$f is not installed"
