@@ -143,7 +143,9 @@ TEST_F(PlayerFixture, PauseFreezesTimeAndUsesNoCpu) {
     player->pause();
     EXPECT_EQ(player->rate(), 0.0f);
     MediaTime paused = player->currentTime();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+    // The read-ahead fills up after the pause; then nothing is decoded or drawn.
+    ASSERT_TRUE(testing::waitUntilSteady(
+        [&] { return std::pair<int, int>(fakes.log->framesRead, fakes.renders); }, 0.05));
     double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     double cpu = processCpuSeconds() - cpuBefore;
