@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QThread>
 #include <QTimer>
 
@@ -69,7 +70,8 @@ void installDeviceSound() {
         if (!output) {
             static std::once_flag said;
             std::call_once(said, [] {
-                consoleLog("No sound output device: the preview plays silently, timed by the clock");
+                consoleLog(
+                    "No sound output device: the preview plays silently, timed by the clock");
             });
         }
         return output;
@@ -117,6 +119,9 @@ int AppDelegate::main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
+    // The windows belong to the installed launcher (vantro.desktop) and show its icon.
+    QApplication::setDesktopFileName("vantro");
+    QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
     Fonts::registerApplicationFonts();
     int code = 0;
