@@ -200,6 +200,27 @@ TEST(BottomControls, HoldingApplyDuringPlaybackPaintsCellsAndReleasingRecordsAnU
     EXPECT_FALSE(c.controls->undoButton()->isEnabled());
 }
 
+// Half a second of video: five slices under 167 cells. A slow stroke held past its end stops
+// with the video and still closes into one snapshot when let go.
+TEST(BottomControls, AStrokeHeldPastTheEndOfAClipShorterThanASecondClosesOnRelease) {
+    Controls c;
+    c.session.load(0.5);
+    auto& hub = c.session.hub();
+    auto& undo = *c.session.session->undoManager;
+    test::press(c.applyButton(), QPointF(30, 30));
+    ASSERT_TRUE(test::waitUntil([&] { return hub.startSpeedApplying.value().has_value(); }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return !hub.isPlaying.value(); }, 5000));
+    test::spinFor(100);
+    EXPECT_EQ(c.paintedCells(), c.controls->timeLine()->lineSegmentCount());
+    test::release(c.applyButton(), QPointF(30, 30));
+    EXPECT_FALSE(hub.startSpeedApplying.value().has_value());
+    EXPECT_EQ(undo.speedStates().size(), 2u);
+    EXPECT_TRUE(c.controls->undoButton()->isEnabled());
+    c.controls->undoButton()->click();
+    EXPECT_EQ(undo.speedStates().size(), 1u);
+    EXPECT_EQ(c.paintedCells(), 0);
+}
+
 TEST(BottomControls, SpaceHoldsTheApplyButtonAndSwitchingTabsMidStrokeClosesIt) {
     Controls c;
     c.session.load(2.0);
