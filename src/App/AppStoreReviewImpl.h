@@ -6,7 +6,7 @@
 
 #include "App/AppStoreReviewController.h"
 #include "Core/MainQueue.h"
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 namespace vantro {
 

@@ -2,31 +2,23 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
-#include <QPushButton>
 #include <QThread>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <tuple>
 
+#include "App/ControlsTour.h"
+#include "App/OnboardingTour.h"
 #include "App/PhoneWindow.h"
-#include "App/PoliticsTermController.h"
-#include "App/PoliticsTermNavigationController.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
-#include "Flows/Onboarding/LoopedVideoPlayerView.h"
-#include "Flows/Onboarding/OnboardingView.h"
-#include "Flows/Onboarding/PageControlView.h"
-#include "Flows/Onboarding/PageView.h"
-#include "Flows/Onboarding/PaggingViewController.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
@@ -100,29 +92,6 @@ bool makeClip(const std::string& path) {
            ffmpeg.exitCode() == 0 && fs::exists(path);
 }
 
-PaggingViewController* pagerOf(Tour::Stage& stage) {
-    return stage.window->findChild<PaggingViewController*>();
-}
-
-// The pager is on screen, its page has arrived and its video shows a frame (or has none).
-bool onboardingPageShown(Tour::Stage& stage, int index) {
-    PaggingViewController* pager = pagerOf(stage);
-    if (!pager || !pager->isVisible() || pager->viewModel().pageIndex().value() != index)
-        return false;
-    PageView* page = pager->currentPage();
-    const auto& layer = page->playerView()->playerLayer();
-    return page->x() == 0 && page->isVisible() && (!layer || layer->presentedFrameCount() > 2);
-}
-
-// The first launch: waits for the pager and presses its button TAPS times, as the user does.
-void goThroughOnboarding(Tour::Stage& stage, int taps) {
-    for (int i = 0; i < taps; ++i) {
-        waitFor([&] { return onboardingPageShown(stage, i); }, kStateTimeoutMs);
-        if (PaggingViewController* pager = pagerOf(stage))
-            pager->pageControlView()->button()->click();
-    }
-}
-
 void openClipWithoutHelp(Tour::Stage& stage) {
     stage.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
     stage.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true);
@@ -179,39 +148,8 @@ std::vector<Tour::State> Tour::states() {
                         hubOf(s).isSaved = false;
                     },
                     [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
-    // The first launch's onboarding pages on a short and a tall screen, and the terms page.
-    for (const auto& [suffix, width, height] :
-         {std::tuple{"short", 320.0, 568.0}, std::tuple{"tall", 390.0, 844.0}}) {
-        for (int page = 0; page < 3; ++page) {
-            State state{"onboarding-" + std::to_string(page + 1) + "-" + suffix,
-                        [](Stage& s) {
-                            s.defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey,
-                                                false);
-                        },
-                        [page](Stage& s) { goThroughOnboarding(s, page); },
-                        [page](Stage& s) { return onboardingPageShown(s, page); }, 400};
-            state.screenWidth = width;
-            state.screenHeight = height;
-            list.push_back(state);
-        }
-    }
-    list.push_back(
-        {"terms",
-         [](Stage& s) { s.defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, false); },
-         [](Stage& s) {
-             goThroughOnboarding(s, 0);
-             waitFor([&] { return onboardingPageShown(s, 0); }, kStateTimeoutMs);
-             if (PaggingViewController* pager = pagerOf(s)) {
-                 OnboardingView* texts = pager->currentPage()->onboardingView();
-                 emit texts->termsLabel()->linkActivated("terms");
-             }
-         },
-         [](Stage& s) {
-             auto* navigation = s.window->findChild<PoliticsTermNavigationController*>();
-             return navigation && navigation->pos().y() == 0 &&
-                    navigation->rootController()->windowTitle() == "Vantro Terms of Use";
-         },
-         600});
+    appendControlsTourStates(list);
+    appendOnboardingTourStates(list);
     return list;
 }
 
