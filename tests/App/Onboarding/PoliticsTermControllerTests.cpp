@@ -11,6 +11,7 @@
 #include "App/Onboarding/OnboardingTestSupport.h"
 #include "App/PoliticsTermController.h"
 #include "App/PoliticsTermNavigationController.h"
+#include "App/SettingsPage.h"
 #include "Core/Resources.h"
 #include "Flows/Onboarding/OnboardingView.h"
 #include "Flows/Onboarding/PageView.h"
@@ -129,6 +130,29 @@ TEST(PoliticsTermController, TheOnboardingsTermsLinkOpensTheInstalledTermsOverTh
     const QObjectList& children = window.children();
     EXPECT_GT(children.indexOf(navigation), children.indexOf(pager.data())) << "over the pager";
     delete pager.data();
+}
+
+TEST(PoliticsTermController, TheSettingsPageOffersTheTermsInAWindowOfTheirOwn) {
+    test::qtTestApp();
+    SettingsPage page(std::make_shared<MemoryUserDefaults>());
+    page.show();
+    emit page.termsLink()->linkActivated("terms");
+    auto* navigation = page.findChild<PoliticsTermNavigationController*>();
+    ASSERT_TRUE(navigation);
+    EXPECT_TRUE(navigation->isWindow()) << "beside the dialog, not under it";
+    auto* terms = qobject_cast<PoliticsTermController*>(navigation->rootController());
+    ASSERT_TRUE(terms);
+    ASSERT_TRUE(waitUntil([&] { return terms->windowTitle() == "Vantro Terms of Use"; }, 30000));
+    QPointer<PoliticsTermNavigationController> open(navigation);
+    navigation->leftBarButton()->click();
+    EXPECT_TRUE(open->isHidden()) << "Done closes it";
+    // The test's click comes from outside the event loop: its deferred delete is run by hand.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return open.isNull();
+        },
+        3000));
 }
 
 }  // namespace
