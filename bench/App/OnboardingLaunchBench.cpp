@@ -1,6 +1,6 @@
-// A first launch without a remote settings address, from the fetch to the first onboarding page's
-// video playing: the fetch fails at once, the pager is built and shown, its first video decodes
-// and its clock runs.
+// A first launch without a remote settings address to the first onboarding page's video playing:
+// the whole start-up flow, and the pager alone (the fetch fails at once, the pager is built and
+// shown, its first video decodes and its clock runs).
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 vantro_app_bench
 
 #include <benchmark/benchmark.h>
@@ -11,13 +11,16 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "App/PhoneWindow.h"
 #include "App/RemoteConfigService.h"
+#include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
 #include "Core/Resources.h"
 #include "Flows/Onboarding/LoopedVideoPlayerView.h"
 #include "Flows/Onboarding/PageView.h"
 #include "Flows/Onboarding/PaggingViewController.h"
 #include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
+#include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Music/MemoryUserDefaults.h"
 #include "Platform/MainScreen.h"
 #include "Platform/QtMainQueue.h"
@@ -62,6 +65,43 @@ void firstLaunchToFirstVideo(benchmark::State& state, double screenHeight) {
     MainScreen::setSize(MainScreen::kDefaultWidth, MainScreen::kDefaultHeight);
 }
 
+// The whole first launch after the application object: the window with its splash, the failed
+// fetch, the editor built and presented, the pager over it, the 0.2 s reveal, the first video.
+void firstLaunchThroughTheStartUpFlow(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto service = RemoteConfigService::make(RemoteConfig::make(""));
+        auto* window = new PhoneWindow;
+        {
+            UserFlowCoordinator coordinator(window, std::make_shared<MemoryUserDefaults>(),
+                                            *service);
+            coordinator.start();
+        }
+        PaggingViewController* pager = nullptr;
+        spinUntil([&] {
+            pager = window->findChild<PaggingViewController*>();
+            if (!pager || !pager->isVisible())
+                return false;
+            const auto* video = pager->pageViewControllers()[0]->playerView();
+            return !video->queuePlayer() || (video->playerLayer()->presentedFrameCount() > 0 &&
+                                             video->queuePlayer()->currentTime().seconds() > 0);
+        });
+        if (!pager->pageViewControllers()[0]->playerView()->queuePlayer()) {
+            state.SkipWithError("the onboarding videos are not built");
+            delete window;
+            break;
+        }
+        QApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        delete window;
+        QApplication::processEvents();
+    }
+}
+
+BENCHMARK(firstLaunchThroughTheStartUpFlow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(firstLaunchToFirstVideo, tall_844, 844.0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
