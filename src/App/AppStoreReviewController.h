@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "App/AppStoreReviewPolicy.h"
 #include "Core/UserDefaults.h"
+
+class QWidget;
 
 namespace vantro {
 
