@@ -190,5 +190,31 @@ TEST(FirstLaunchTest, SplashOnboardingThreeClicksThenTheEditorAndALaterLaunchGoe
     EXPECT_EQ(second.quit(), 0);
 }
 
+TEST(FirstLaunchTest, KillingTheProgramDuringTheOnboardingShowsItAgainNextTime) {
+    e2e::XServer x;
+    ASSERT_TRUE(x.ok()) << "Xvfb could not start on any free display";
+    TempDir dir;
+    const fs::path conf = dir.path() / "config" / "Vantro" / "Vantro.conf";
+    fs::create_directories(conf.parent_path());
+    {
+        Launch first(x, dir.path());
+        ASSERT_FALSE(first.screen.window.empty());
+        const Screen& s = first.screen;
+        ASSERT_TRUE(
+            s.waitFor([&] { return s.at(kButtonFaceX, kButtonY).near(kButtonYellow); }, 15));
+        s.click(kButtonX, kButtonY);
+        ASSERT_TRUE(s.waitFor([&] { return s.at(kSecondBarX, kBarY).near(kWhite, 20); }, 5));
+        first.app.stop();  // killed on the second page
+    }
+    EXPECT_FALSE(SettingsUserDefaults(conf.string()).boolForKey("wasShowedOnboardingKey"));
+    Launch again(x, dir.path());
+    ASSERT_FALSE(again.screen.window.empty());
+    const Screen& s = again.screen;
+    EXPECT_TRUE(s.waitFor([&] { return s.at(kButtonFaceX, kButtonY).near(kButtonYellow); }, 15))
+        << "the onboarding again";
+    EXPECT_FALSE(s.at(kSecondBarX, kBarY).near(kWhite, 20)) << "from its first page";
+    EXPECT_EQ(again.quit(), 0);
+}
+
 }  // namespace
 }  // namespace vantro
