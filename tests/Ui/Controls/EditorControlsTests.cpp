@@ -37,7 +37,7 @@ TEST(EditorControls, SitAtTheBottomUnderTheSaveScreenAndDriveTheSession) {
     auto* controls = editor.screen->bottomControlsView();
     auto* apply = controls->speedControls()->layersContainer()->applyButton();
     editor.hub().isPlaying = true;
-    test::holdMouse(apply, QPointF(40, 40), 600);
+    ASSERT_TRUE(test::holdUntil(apply, QPointF(40, 40), [&] { return apply->isApplying(); }));
     EXPECT_EQ(editor.session->undoManager->speedStates().size(), 2u);
     EXPECT_TRUE(editor.hub().isSpeedUndoEnabled.value());
     test::keyClick(editor.screen.get(), Qt::Key_Z, Qt::ControlModifier);
