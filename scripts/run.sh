@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "run.sh: no display here to open the Vantro window on; without one, edit from the command line with build/release/src/Cli/vantro-render --help" >&2
+    echo "run.sh: no display to open the Vantro window on; edit headless instead: cmake --preset release && cmake --build --preset release && build/release/src/Cli/vantro-render --help" >&2
     exit 3
 fi
 "$root/scripts/install-deps.sh"
