@@ -65,13 +65,16 @@ class FirstPaint final : public QObject {
 };
 
 std::string makeClip() {
-    const std::string path = (std::filesystem::temp_directory_path() / "vantro-bench-1080p60s.mp4").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "vantro-bench-1080p60s.mp4").string();
     if (std::filesystem::exists(path))
         return path;
     const std::string cmd =
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=60 "
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+        "testsrc2=size=1920x1080:rate=30:duration=60 "
         "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -c:v libx264 -preset "
-        "ultrafast -g 60 -pix_fmt yuv420p -c:a aac -shortest \"" + path + "\"";
+        "ultrafast -g 60 -pix_fmt yuv420p -c:a aac -shortest \"" +
+        path + "\"";
     if (std::system(cmd.c_str()) != 0)
         return {};
     return path;
@@ -144,17 +147,17 @@ int main(int argc, char** argv) {
         opens.push_back(msSince(t0));
     }
     std::sort(opens.begin(), opens.end());
-    std::printf("1080p30 60 s video to its first preview frame: median %.0f ms, worst %.0f ms "
-                "(target 300)\n",
-                opens[opens.size() / 2], opens.back());
+    std::printf(
+        "1080p30 60 s video to its first preview frame: median %.0f ms, worst %.0f ms "
+        "(target 300)\n",
+        opens[opens.size() / 2], opens.back());
 
     {
         Editor editor;
         waitFor([&] { return editor.screen->isVisible(); }, 5000);
         editor.screen->openFile(clip);
         waitFor([&] { return editor.screen->playerView()->paintedFrames() > 0; }, 10000);
-        auto player = std::dynamic_pointer_cast<PlayerImpl>(
-            editor.screen->playerView()->player());
+        auto player = std::dynamic_pointer_cast<PlayerImpl>(editor.screen->playerView()->player());
         const auto& sink = editor.screen->playerView()->videoSink();
         const int64_t painted0 = editor.screen->playerView()->paintedFrames();
         const int64_t presented0 = sink->presentedFrames();
@@ -167,7 +170,8 @@ int main(int argc, char** argv) {
         auto last = Clock::now();
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const auto now = Clock::now();
-            lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - 4));
+            lateness.push_back(
+                std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - 4));
             last = now;
         });
         tick.start();
@@ -183,15 +187,17 @@ int main(int argc, char** argv) {
         const int64_t replaced = sink->replacedFrames() - replaced0;
         const int64_t dropped = player ? player->droppedFrameCount() - dropped0 : 0;
         const double expected = 10.0 * 30;
-        std::printf("10 s of 1080p: %lld frames painted of %.0f; player dropped %lld, replaced "
-                    "before painting %lld: %.2f %% dropped (target 1 %%)\n",
-                    static_cast<long long>(painted), expected, static_cast<long long>(dropped),
-                    static_cast<long long>(replaced),
-                    100.0 * static_cast<double>(dropped + replaced) /
-                        std::max<double>(1.0, static_cast<double>(presented + dropped)));
-        std::printf("main thread blocked: 99th percentile %.1f ms, worst %.1f ms over %zu ticks "
-                    "(target 16)\n",
-                    percentile(lateness, 0.99), percentile(lateness, 1.0), lateness.size());
+        std::printf(
+            "10 s of 1080p: %lld frames painted of %.0f; player dropped %lld, replaced "
+            "before painting %lld: %.2f %% dropped (target 1 %%)\n",
+            static_cast<long long>(painted), expected, static_cast<long long>(dropped),
+            static_cast<long long>(replaced),
+            100.0 * static_cast<double>(dropped + replaced) /
+                std::max<double>(1.0, static_cast<double>(presented + dropped)));
+        std::printf(
+            "main thread blocked: 99th percentile %.1f ms, worst %.1f ms over %zu ticks "
+            "(target 16)\n",
+            percentile(lateness, 0.99), percentile(lateness, 1.0), lateness.size());
     }
     setMainQueue(nullptr);
     return 0;

@@ -70,7 +70,8 @@ void installDeviceSound() {
         if (!output) {
             static std::once_flag said;
             std::call_once(said, [] {
-                consoleLog("No sound output device: the preview plays silently, timed by the clock");
+                consoleLog(
+                    "No sound output device: the preview plays silently, timed by the clock");
             });
         }
         return output;
@@ -162,7 +163,8 @@ bool AppDelegate::didFinishLaunching() {
     // The settings page is also a key press away (Ctrl+,).
     auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window_);
     auto opener = settingsOpener_;
-    QObject::connect(settings, &QShortcut::activated, window_, [opener] { opener->openSettings(); });
+    QObject::connect(settings, &QShortcut::activated, window_,
+                     [opener] { opener->openSettings(); });
     coordinator_ = std::make_unique<UserFlowCoordinator>(window_, defaults_);
     coordinator_->start();
     watchSaving();

@@ -81,7 +81,8 @@ TEST(DeviceSoundTest, PreviewClockFollowsTheSoundDevice) {
     const std::string clip = vantro::testing::makeClip(dir, "tone", o);
     EditingSession session;
     session.redactorMediator->videoAsset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(test::waitUntil([&] { return session.playersManager->videoPlayer().value() != nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return session.playersManager->videoPlayer().value() != nullptr; }));
     auto player = session.playersManager->videoPlayer().value();
     session.redactorMediator->isPlaying = true;
     // The null output holds about two seconds of sound before the first is "heard".

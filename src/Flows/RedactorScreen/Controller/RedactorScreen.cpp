@@ -96,8 +96,8 @@ void RedactorScreen::buildViews() {
     layout->addWidget(saveView_, Anchors::pinAll());
     // 6. The navigation bar, at its own height.
     navBarView_ = makeNavBarView(factory);
-    layout->addWidget(navBarView_,
-                      Anchors().withLeft(0).withTop(0).withRight(0).withHeight(navBarView_->height()));
+    layout->addWidget(navBarView_, Anchors().withLeft(0).withTop(0).withRight(0).withHeight(
+                                       navBarView_->height()));
     // 7. The add-video screen.
     addVideoView_ =
         new AddVideoView(std::make_shared<AddVideoViewModel>(hub, Configuration{}, defaults_));
@@ -121,23 +121,23 @@ void RedactorScreen::bind() {
         if (QWidget* screen = self->musicListScreenMaker_())
             self->presentFullScreen(screen);
     });
-    hub.videoAsset.bind(lifetime_, true, {kInitial, kNew},
-                        [self](const std::shared_ptr<Asset>& asset, auto) {
-                            self->updateWindowTitle();
-                            if (!asset || !self->defaults_ ||
-                                self->defaults_->boolForKey(kWasShowedHelpViewKey))
-                                return;
-                            self->showHelpView();
-                            self->defaults_->setBool(kWasShowedHelpViewKey, true);
-                        });
+    hub.videoAsset.bind(
+        lifetime_, true, {kInitial, kNew}, [self](const std::shared_ptr<Asset>& asset, auto) {
+            self->updateWindowTitle();
+            if (!asset || !self->defaults_ || self->defaults_->boolForKey(kWasShowedHelpViewKey))
+                return;
+            self->showHelpView();
+            self->defaults_->setBool(kWasShowedHelpViewKey, true);
+        });
     hub.isNeedToOpenRhotoLibrary.bind(lifetime_, true, {kInitial, kNew}, [self](bool open, auto) {
         if (open)
             self->openPhotoPicker();
     });
-    hub.saveFailed.bind(lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
-        if (why)
-            self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
-    });
+    hub.saveFailed.bind(
+        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
+            if (why)
+                self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
+        });
 }
 
 void RedactorScreen::installShortcuts() {
