@@ -11,6 +11,7 @@
 #include "Core/Lifetime.h"
 
 #include <QFileDialog>
+#include <QShortcut>
 
 namespace vantro {
 
@@ -35,6 +36,8 @@ class RedactorScreen final : public QWidget {
   public:
     static constexpr const char* kWasShowedHelpViewKey = "wasShowedHelpView";
     static constexpr const char* kUnusableFileMessage = "This file can't be opened as a video";
+    static constexpr const char* kWaitForSaveMessage =
+        "Wait until the video is saved, then open the next one.";
     // Screens presented over the editor (the music list); may give nothing.
     using ScreenMaker = std::function<QWidget*()>;
 
@@ -59,6 +62,9 @@ class RedactorScreen final : public QWidget {
     bool isSaving() const;
 
     QFileDialog* picker() const { return picker_; }
+    // Space plays and pauses; a control that needs Space (the speed dial's apply button) turns
+    // this off while it is shown.
+    QShortcut* playPauseShortcut() const { return playPauseShortcut_; }
     double bottomControlsHeight() const { return bottomControlsHeight_; }
     PlayerView* playerView() const { return playerView_; }
     SaveView* saveView() const { return saveView_; }
@@ -98,6 +104,7 @@ class RedactorScreen final : public QWidget {
     SpinnerView* spinnerView_ = nullptr;
     MessageView* messageView_ = nullptr;
     QPointer<HelpView> helpView_;
+    QShortcut* playPauseShortcut_ = nullptr;
     Lifetime lifetime_;
 };
 
