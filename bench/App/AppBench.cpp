@@ -1,5 +1,6 @@
 // The editor window's speed, offscreen at the default 390 x 844 points:
-//   start       start of the process to the editor's first painted window
+//   start       QApplication made (libraries loaded) to the editor's first paint; the whole
+//               process start under X is vantro_start_bench
 //   open        a 1080p30 60 s video handed to the editor to its first preview frame on screen
 //   play        10 s of 1080p playback: frames dropped, and the main thread's blocks measured by
 //               a 4 ms timer that records its own lateness (99th percentile)
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
         startMs = msSince(processStart);
         editor.screen->removeEventFilter(&paint);
     }
-    std::printf("start to first painted window: %.0f ms (target 400)\n", startMs);
+    std::printf("offscreen, libraries loaded to the first painted editor: %.0f ms\n", startMs);
 
     const std::string clip = makeClip();
     if (clip.empty()) {

@@ -89,7 +89,7 @@ class XServer {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
                 continue;
-            display_ = ":" + std::to_string(n);
+            display_ = std::string(":").append(std::to_string(n));
             server_ = std::make_unique<Process>(std::vector<std::string>{
                 "Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
             for (int i = 0; i < 250 && server_->running(); ++i) {
