@@ -36,14 +36,14 @@ bool editorPainted(Display* display) {
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
             attributes.map_state != IsViewable || attributes.width < 300)
             continue;
-        XImage* image = XGetImage(display, children[i], 20, attributes.height / 2, 1, 1, AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display, children[i], 20, attributes.height / 2, 1, 1, AllPlanes, ZPixmap);
         if (!image)
             continue;
         const unsigned long pixel = XGetPixel(image, 0, 0);
         XDestroyImage(image);
-        found = ((pixel >> 16) & 0xff) == 242 && ((pixel >> 8) & 0xff) == 242 &&
-                (pixel & 0xff) == 246;
+        found =
+            ((pixel >> 16) & 0xff) == 242 && ((pixel >> 8) & 0xff) == 242 && (pixel & 0xff) == 246;
     }
     if (children)
         XFree(children);
@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         const auto start = Clock::now();
-        vantro::e2e::Process app({VANTRO_APP_BINARY},
-                                 {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
-                                  "XDG_CONFIG_HOME=" + config.path().string(),
-                                  "XDG_RUNTIME_DIR=" + config.path().string(),
-                                  "PULSE_SERVER=none"});
+        vantro::e2e::Process app(
+            {VANTRO_APP_BINARY},
+            {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
+             "XDG_CONFIG_HOME=" + config.path().string(),
+             "XDG_RUNTIME_DIR=" + config.path().string(), "PULSE_SERVER=none"});
         bool painted = false;
         while (!painted && Clock::now() - start < std::chrono::seconds(10))
             painted = editorPainted(display);
@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
         app.stop();
     }
     std::sort(times.begin(), times.end());
-    std::printf("start to first painted editor window (Xvfb): median %.0f ms, best %.0f ms, "
-                "worst %.0f ms over %d runs (target 400)\n",
-                times[times.size() / 2], times.front(), times.back(), runs);
+    std::printf(
+        "start to first painted editor window (Xvfb): median %.0f ms, best %.0f ms, "
+        "worst %.0f ms over %d runs (target 400)\n",
+        times[times.size() / 2], times.front(), times.back(), runs);
     XCloseDisplay(display);
     return 0;
 }
