@@ -37,9 +37,9 @@ graph="[0:v]split=3[v0][v1][v2];\
 [a2]atrim=7.5:10,asetpts=PTS-STARTPTS[ac];\
 [aa][ab][ac]concat=n=3:v=0:a=1,aresample=48000[a]"
 
-t_render=$(seconds taskset -c 0,1 "$render" "$work/clip.mp4" -o "$work/vantro.mov" \
+t_render=$(seconds taskset -c ${VANTRO_BENCH_CORES:-0,1} "$render" "$work/clip.mp4" -o "$work/vantro.mov" \
     --speed 0.25:0.745=0.5 --quiet)
-t_ffmpeg=$(seconds taskset -c 0,1 ffmpeg -nostdin -y -i "$work/clip.mp4" -filter_complex "$graph" \
+t_ffmpeg=$(seconds taskset -c ${VANTRO_BENCH_CORES:-0,1} ffmpeg -nostdin -y -i "$work/clip.mp4" -filter_complex "$graph" \
     -map '[v]' -map '[a]' -c:v libx264 -preset veryfast -crf 18 -profile:v high -pix_fmt yuv420p \
     -c:a aac -b:a 256k -ac 2 -movflags +faststart -threads 2 "$work/ffmpeg.mov")
 

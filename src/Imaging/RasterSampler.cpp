@@ -85,6 +85,18 @@ void sampleGeneral(const PixelBuffer& px, const TexelMapping& t, int lo, int hi,
 }  // namespace
 
 ColumnTable makeColumnTable(const PixelBuffer& px, const AffineTransform& map, int outputWidth) {
+    return makeColumnTable(px.width, map, outputWidth);
+}
+
+void fixedPointRows(int sourceHeight, const AffineTransform& map, double py, int& y0, int& y1,
+                    int& weight) {
+    const double by = sourceHeight - 0.5 - (map.b * 0.5 + map.d * py + map.ty);
+    float fy;
+    split(by, sourceHeight - 1, y0, y1, fy);
+    weight = y0 == y1 ? 0 : static_cast<int>(std::lround(fy * kUnitWeight));
+}
+
+ColumnTable makeColumnTable(int sourceWidth, const AffineTransform& map, int outputWidth) {
     ColumnTable table;
     table.x0.resize(outputWidth);
     table.x1.resize(outputWidth);
@@ -92,7 +104,7 @@ ColumnTable makeColumnTable(const PixelBuffer& px, const AffineTransform& map, i
     table.weights.resize(outputWidth);
     const double bx = map.a * 0.5 + map.tx - 0.5;
     for (int i = 0; i < outputWidth; ++i) {
-        split(map.a * i + bx, px.width - 1, table.x0[i], table.x1[i], table.fx[i]);
+        split(map.a * i + bx, sourceWidth - 1, table.x0[i], table.x1[i], table.fx[i]);
         const int w = table.x1[i] == table.x0[i]
                           ? 0
                           : static_cast<int>(std::lround(table.fx[i] * kUnitWeight));

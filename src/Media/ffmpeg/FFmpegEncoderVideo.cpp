@@ -1,5 +1,6 @@
 #include "Media/ffmpeg/FFmpegEncoderVideo.h"
 
+#include <cstdlib>
 #include <numeric>
 
 extern "C" {
@@ -45,6 +46,8 @@ bool VideoEncoder::open(const Settings& s) {
     codec_->profile = FF_PROFILE_H264_HIGH;
     if (s.globalHeader)
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (const char* t = std::getenv("VANTRO_ENCODE_THREADS"))
+        codec_->thread_count = std::atoi(t);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", s.preset.c_str(), 0);
     av_dict_set(&options, "profile", "high", 0);

@@ -1,5 +1,6 @@
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -29,11 +30,21 @@ constexpr int kCRF = 18;
 constexpr const char* kPreset = "veryfast";
 constexpr int64_t kAudioBitRate = 256000;
 constexpr int kSampleRate = 48000;
-// Frames in flight between threads: enough to ride out uneven frames, small enough that 1080p
-// stays well under the memory budget (a frame is 8 MB as RGBA, 3 MB as rendered 4:2:0).
-constexpr size_t kQueueFrames = 2;
-// Rendered pictures kept for reuse: those queued, the one being encoded, the one being drawn.
-constexpr size_t kPicturePool = kQueueFrames + 2;
+// Pictures in flight between the threads — the decoded ones queued for rendering, the rendered
+// ones queued for the encoder and the pool they are drawn into — share one budget in bytes, so
+// that a large frame size means fewer pictures in flight rather than more memory: 128 MB holds
+// the most useful four a queue at 1080p (3 MB a 4:2:0 picture), two at 4K and one at 8K (50 MB).
+constexpr int64_t kPictureBudgetBytes = int64_t{128} << 20;
+constexpr size_t kMaxQueuePictures = 4;
+
+// Pictures each queue may hold: (decoded + rendered + pool of rendered + 2 at work) within the
+// budget, at least one.
+size_t queuePictures(int width, int height) {
+    const int64_t bytes = int64_t{width} * height * 3 / 2;
+    const int64_t fit = (kPictureBudgetBytes / std::max<int64_t>(1, bytes) - 2) / 3;
+    return static_cast<size_t>(std::clamp<int64_t>(fit, 1, kMaxQueuePictures));
+}
+
 constexpr int kAudioBlockFrames = 1024;
 
 void nameThread(const char* name) {
@@ -203,11 +214,13 @@ class FFmpegExportSession final : public ExportSession {
         const MediaTime frameDuration = video.frameDuration();
         const double expectedFrames =
             std::max(1.0, std::ceil(duration.seconds() / frameDuration.seconds() - 1e-9));
+        const size_t queued = queuePictures(width, height);
+        // Those queued, the one being encoded, the one being drawn, the last one kept for reuse.
+        const size_t picturePool = queued + 3;
         {
             std::lock_guard lock(queuesMutex_);
-            decoded_ =
-                std::make_unique<ff::ExportQueue<CompositionVideoReader::Frame>>(kQueueFrames);
-            rendered_ = std::make_unique<ff::ExportQueue<RenderedFrame>>(kQueueFrames);
+            decoded_ = std::make_unique<ff::ExportQueue<CompositionVideoReader::Frame>>(queued);
+            rendered_ = std::make_unique<ff::ExportQueue<RenderedFrame>>(queued);
         }
         if (stopping())
             abortQueues();
@@ -219,6 +232,8 @@ class FFmpegExportSession final : public ExportSession {
                 fail("cannot read the composition's video");
                 return;
             }
+            // The renderer samples the decoder's planes itself.
+            reader->setPlanarFrames(true);
             while (!stopping()) {
                 auto frame = reader->nextFrame();
                 if (!frame)
@@ -245,16 +260,35 @@ class FFmpegExportSession final : public ExportSession {
                     return nullptr;
                 pool.push_back(std::move(p));
                 AVFrame* fresh = pool.back().get();
-                if (pool.size() > kPicturePool)
+                if (pool.size() > picturePool)
                     pool.erase(pool.begin());
                 return fresh;
             };
+            // Slow motion shows a picture on several output frames: when the recipe samples the
+            // same decoded picture the same way again, the rendered picture is handed over again.
+            std::shared_ptr<const PlanarPicture> lastSource;
+            AffineTransform lastMap;
+            ff::FramePtr lastPicture;
             int64_t index = 0;
             while (auto frame = decoded_->pop()) {
                 VideoCompositionRequest request{
-                    displayOrientedImage(frame->pixels, frame->preferredTransform),
+                    displayOrientedImage(frame->codedImage(), frame->preferredTransform),
                     frame->outputTime};
                 Image image = video.apply(request);
+                AffineTransform map;
+                const PlanarPicture* direct =
+                    Renderer::directPlanarSource(image, area, width, height, &map);
+                if (direct && lastPicture && direct == frame->planar.get() &&
+                    frame->planar == lastSource && map == lastMap) {
+                    ff::FramePtr again(av_frame_clone(lastPicture.get()));
+                    if (!again) {
+                        fail("out of memory for frame " + std::to_string(index));
+                        break;
+                    }
+                    if (!rendered_->push({index++, std::move(again)}))
+                        break;
+                    continue;
+                }
                 AVFrame* picture = freePicture();
                 ff::FramePtr handed(picture ? av_frame_clone(picture) : nullptr);
                 if (!handed) {
@@ -267,6 +301,14 @@ class FFmpegExportSession final : public ExportSession {
                                                      picture->linesize[2])) {
                     fail("rendering frame " + std::to_string(index) + " failed");
                     break;
+                }
+                lastPicture.reset();
+                if (direct && direct == frame->planar.get()) {
+                    lastSource = frame->planar;
+                    lastMap = map;
+                    lastPicture.reset(av_frame_clone(handed.get()));
+                } else {
+                    lastSource.reset();
                 }
                 if (!rendered_->push({index++, std::move(handed)}))
                     break;

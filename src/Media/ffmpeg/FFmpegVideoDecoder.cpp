@@ -1,6 +1,9 @@
 #include "Media/ffmpeg/FFmpegVideoDecoder.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "Media/ffmpeg/FFmpegStreamOpener.h"
@@ -8,13 +11,31 @@
 
 namespace vantro::ff {
 
+namespace {
+
+// The cores this process may run on (its affinity, not the machine's count).
+int availableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Frame threads decode several pictures at once, but each holds pictures of its own and they
+// share the cores with rendering and encoding.
+int decoderThreads() {
+    return std::clamp(availableCores(), 2, 4);
+}
+
+}  // namespace
+
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int streamIndex,
                                                  std::string* error) {
-    // Frame threads decode several pictures at once; two to four pay off without hogging cores
-    // that rendering and encoding need.
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO,
-                             static_cast<int>(std::clamp(cores, 2u, 4u)), error);
+    int threads = decoderThreads();
+    if (const char* t = std::getenv("VANTRO_DECODE_THREADS"))
+        threads = std::atoi(t);
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO, threads, error);
     if (!opened)
         return nullptr;
     std::unique_ptr<VideoDecoder> d(new VideoDecoder);
