@@ -98,15 +98,17 @@ struct MonoNode : Node {
 
 // Darkens towards the edges of the input's (finite) extent; see VignetteFilter.cpp.
 struct VignetteNode : Node {
-    VignetteNode(NodePtr in, Point c, double k, double i)
+    VignetteNode(NodePtr in, Point c, double k, double p, double i)
         : Node(NodeKind::Vignette, in->extent),
           input(std::move(in)),
           center(c),
           falloff(k),
+          power(p),
           intensity(i) {}
     const NodePtr input;
     const Point center;
-    const double falloff;  // radius / (2 × half-diagonal)², see VignetteFilter.cpp
+    const double falloff;  // 1 / half-diagonal²: distance² → n²
+    const double power;    // of n²: √radius, see VignetteFilter.h
     const double intensity;
 };
 
