@@ -1,11 +1,9 @@
 #include "Media/ffmpeg/FFmpegVideoDecoder.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 
+#include "Media/ffmpeg/FFmpegCores.h"
 #include "Media/ffmpeg/FFmpegStreamOpener.h"
 #include "Media/ffmpeg/FFmpegTime.h"
 
@@ -13,29 +11,19 @@ namespace vantro::ff {
 
 namespace {
 
-// The cores this process may run on (its affinity, not the machine's count).
-int availableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// Frame threads decode several pictures at once, but each holds pictures of its own and they
-// share the cores with rendering and encoding.
+// Frame threads decode several pictures at once, but each holds pictures of its own (50 MB each
+// at 8K) and they share the cores with rendering and encoding. Measured on two cores (10 s 1080p
+// export with the zoom, x264 on both cores): one decoding thread took the least CPU time and the
+// least memory, and no more wall time, than two or three; more cores get more threads.
 int decoderThreads() {
-    return std::clamp(availableCores(), 2, 4);
+    return std::clamp(availableCores() - 1, 1, 4);
 }
 
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int streamIndex,
                                                  std::string* error) {
-    int threads = decoderThreads();
-    if (const char* t = std::getenv("VANTRO_DECODE_THREADS"))
-        threads = std::atoi(t);
-    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO, threads, error);
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO, decoderThreads(), error);
     if (!opened)
         return nullptr;
     std::unique_ptr<VideoDecoder> d(new VideoDecoder);
