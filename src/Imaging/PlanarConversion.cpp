@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace vantro::imaging {
@@ -66,18 +67,68 @@ void convertRow(const PlanarPicture& p, const Coefficients& k, int y, uint8_t* o
     }
 }
 
+// Converted frames come and go once a frame: up to this many bytes of them are kept for the next
+// one, so the steady state neither allocates nor clears frame memory (an 8K frame is not kept).
+constexpr size_t kSpareBytes = size_t{40} << 20;
+
+class SpareBuffers {
+  public:
+    std::shared_ptr<PixelBuffer> take(int width, int height) {
+        const size_t bytes = static_cast<size_t>(width) * 4 * height;
+        PixelBuffer* b = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+                if ((*it)->data.size() == bytes) {
+                    b = *it;
+                    held_ -= bytes;
+                    spare_.erase(it);
+                    break;
+                }
+            }
+        }
+        if (!b) {
+            b = new PixelBuffer;
+            b->data.resize(bytes);
+        }
+        b->width = width;
+        b->height = height;
+        b->stride = width * 4;
+        b->opaque = true;
+        return std::shared_ptr<PixelBuffer>(b, [this](PixelBuffer* done) { give(done); });
+    }
+
+  private:
+    void give(PixelBuffer* b) {
+        {
+            std::lock_guard lock(mutex_);
+            if (held_ + b->data.size() <= kSpareBytes) {
+                held_ += b->data.size();
+                spare_.push_back(b);
+                return;
+            }
+        }
+        delete b;
+    }
+
+    std::mutex mutex_;
+    std::vector<PixelBuffer*> spare_;
+    size_t held_ = 0;
+};
+
+// Lives for the whole run: buffers may come back during exit.
+SpareBuffers& spareBuffers() {
+    static SpareBuffers* buffers = new SpareBuffers;
+    return *buffers;
+}
+
 }  // namespace
 
 std::shared_ptr<PixelBuffer> planarToRGBA(const PlanarPicture& p) {
-    auto out = std::make_shared<PixelBuffer>();
     if (p.width <= 0 || p.height <= 0)
-        return out;
-    out->width = p.width;
-    out->height = p.height;
-    out->stride = p.width * 4;
-    out->opaque = true;
-    // Every byte is written below: no zeroing first.
-    out->data.resize(static_cast<size_t>(out->stride) * p.height);
+        return std::make_shared<PixelBuffer>();
+    // Every byte is written below: a reused buffer needs no clearing.
+    auto out = spareBuffers().take(p.width, p.height);
     const Coefficients k = coefficientsFor(p);
     tbb::parallel_for(tbb::blocked_range<int>(0, p.height, 16),
                       [&](const tbb::blocked_range<int>& rows) {
