@@ -19,6 +19,7 @@
 #include "Media/ffmpeg/FFmpegExportFile.h"
 #include "Media/ffmpeg/FFmpegExportQueue.h"
 #include "Media/ffmpeg/FFmpegMuxer.h"
+#include "Media/ffmpeg/FFmpegPictureBudget.h"
 
 namespace vantro {
 namespace {
@@ -33,35 +34,6 @@ constexpr int kCRF = 18;
 constexpr const char* kPreset = "veryfast";
 constexpr int64_t kAudioBitRate = 256000;
 constexpr int kSampleRate = 48000;
-// Pictures in flight between the threads — the decoded ones queued for rendering, the rendered
-// ones queued for the encoder, and the pool those are drawn into — share one budget in bytes, so
-// that a large frame size means fewer pictures in flight rather than more memory. 128 MB holds
-// the most useful four a queue at 1080p (3 MB a 4:2:0 picture), two at 4K (12 MB) and the
-// minimum of one at 8K (50 MB), where the encoder's own reference pictures (about 150 MB each)
-// dominate anyway.
-constexpr int64_t kPictureBudgetBytes = int64_t{64} << 20;
-constexpr int64_t kMaxQueuePictures = 4;
-
-struct PictureSlots {
-    size_t queued = 1;   // each queue
-    size_t pool = 2;     // rendered pictures: those queued, the one drawing (+ the one encoding)
-    bool reuse = false;  // one more kept to hand a repeated picture over again
-};
-
-PictureSlots pictureSlots(int width, int height) {
-    const int64_t bytes = std::max<int64_t>(1, int64_t{width} * height * 3 / 2);
-    const int64_t fit = kPictureBudgetBytes / bytes;
-    PictureSlots s;
-    // decoded + rendered + pool (rendered + 2) within the budget, at least one each; at the
-    // minimum the drawing waits for the picture being encoded (the encoder copies it at once).
-    s.queued = static_cast<size_t>(std::clamp<int64_t>((fit - 2) / 3, 1, kMaxQueuePictures));
-    s.pool = s.queued + (fit >= 8 ? 2 : 1);
-    s.reuse = static_cast<int64_t>(2 * s.queued + s.pool + 1) <= fit;
-    if (s.reuse)
-        ++s.pool;
-    return s;
-}
-
 constexpr int kAudioBlockFrames = 1024;
 
 void nameThread(const char* name) {
@@ -264,7 +236,7 @@ class FFmpegExportSession final : public ExportSession {
         const MediaTime frameDuration = video.frameDuration();
         const double expectedFrames =
             std::max(1.0, std::ceil(duration.seconds() / frameDuration.seconds() - 1e-9));
-        const PictureSlots slots = pictureSlots(width, height);
+        const ff::PictureSlots slots = ff::pictureSlots(width, height);
         const size_t queued = slots.queued;
         const size_t picturePool = slots.pool;
         {
