@@ -107,7 +107,6 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
     auto rgbaReader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
     const int w = 640, h = 360;
     const Rect area = Rect::make(0, 0, w, h);
-    const double samples = w * h * 1.5;
     int frames = 0;
     while (auto planar = planarReader->nextFrame()) {
         auto rgba = rgbaReader->nextFrame();
@@ -126,11 +125,30 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
         EXPECT_EQ(Renderer::directPlanarSource(oldFilmLook(direct, w, h), area, w, h, &map),
                   nullptr);
 
-        Difference zoom = compare(renderPlanes(zoomed(direct, w, h), w, h),
-                                  renderPlanes(zoomed(colours, w, h), w, h));
-        EXPECT_LE(zoom.beyondOne, k.beyondOneShare * samples) << "frame " << frames;
-        if (k.beyondOneShare == 0) {
-            EXPECT_LE(zoom.largest, 1) << "frame " << frames;
+        // The zoom; the picture turned upside down and mirrored; shrunk to half size.
+        auto mirrored = [&](const Image& i) {
+            return zoomed(i.transformed(AffineTransform{-1, 0, 0, -1, double(w), double(h)}), w, h);
+        };
+        auto halved = [&](const Image& i) { return i.scaled(0.5, 0.5); };
+        struct Recipe {
+            const char* name;
+            Image a, b;
+            int width, height;
+        } recipes[] = {{"zoom", zoomed(direct, w, h), zoomed(colours, w, h), w, h},
+                       {"mirrored", mirrored(direct), mirrored(colours), w, h},
+                       {"half", halved(direct), halved(colours), w / 2, h / 2}};
+        for (const Recipe& r : recipes) {
+            EXPECT_EQ(Renderer::directPlanarSource(r.a, Rect::make(0, 0, r.width, r.height),
+                                                   r.width, r.height, &map),
+                      planar->planar.get())
+                << r.name;
+            Difference d =
+                compare(renderPlanes(r.a, r.width, r.height), renderPlanes(r.b, r.width, r.height));
+            const double n = r.width * r.height * 1.5;
+            EXPECT_LE(d.beyondOne, k.beyondOneShare * n) << r.name << ", frame " << frames;
+            if (k.beyondOneShare == 0) {
+                EXPECT_LE(d.largest, 1) << r.name << ", frame " << frames;
+            }
         }
         Difference film = compare(renderPlanes(oldFilmLook(direct, w, h), w, h),
                                   renderPlanes(oldFilmLook(colours, w, h), w, h));
