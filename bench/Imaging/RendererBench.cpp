@@ -121,6 +121,22 @@ void BM_Zoom1080pPlanar(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A phone's upright video: the coded 1920 × 1080 picture turned a quarter, zoomed, 1080 × 1920.
+void BM_ZoomPortraitPlanar(benchmark::State& state) {
+    const int w = 1080, h = 1920;
+    Image upright = Image::fromPlanar(planarFrame(h, w))
+                        .transformed(AffineTransform{0, 1, -1, 0, double(w), 0});
+    Image image = zoomIn(upright, w, h);
+    Renderer renderer(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(y.size() / 4), v(y.size() / 4);
+    for (auto _ : state) {
+        renderer.renderYUV420(image, Rect::make(0, 0, w, h), w, h, y.data(), w, u.data(), w / 2,
+                              v.data(), w / 2);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // A decoded picture turned into colours for a recipe that needs them (every effect but the zoom).
 void BM_PlanarToRGBA1080p(benchmark::State& state) {
     auto picture = planarFrame(1920, 1080);
@@ -144,6 +160,7 @@ void BM_ColorPopChain780x440(benchmark::State& state) {
 BENCHMARK(BM_Zoom1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Zoom1080pYUV)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Zoom1080pPlanar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomPortraitPlanar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlanarToRGBA1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorPopChain1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorPopChain780x440)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -249,13 +249,35 @@ void chromaColumns(const int16_t* row, const PlanarTables& t, int xs, int count,
 }  // namespace
 
 bool planarResampling(const PlanarPicture& p, const AffineTransform& m) {
-    return p.width > 0 && p.height > 0 && m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0 &&
-           std::abs(m.a) <= 2 && std::abs(m.d) <= 2 && std::isfinite(m.tx) && std::isfinite(m.ty);
+    if (p.width <= 0 || p.height <= 0 || !std::isfinite(m.tx) || !std::isfinite(m.ty))
+        return false;
+    const bool straight =
+        m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0 && std::abs(m.a) <= 2 && std::abs(m.d) <= 2;
+    const bool turned =
+        m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0 && std::abs(m.b) <= 2 && std::abs(m.c) <= 2;
+    return straight || turned;
+}
+
+// Blends up to three source columns `columns` (weights in 1/16384) down the rows first ...
+// first + count − 1 → 1/128 levels: what a quarter-turned output row reads.
+void blendColumns(const uint8_t* plane, int stride, const int* columns, const int* w, int n,
+                  int first, int count, int16_t* out) {
+    const uint8_t* p = plane + static_cast<ptrdiff_t>(first) * stride;
+    for (int i = 0; i < count; ++i, p += stride) {
+        int sum = 64;
+        for (int k = 0; k < n; ++k)
+            sum += p[columns[k]] * w[k];
+        out[i] = static_cast<int16_t>(sum >> 7);
+    }
 }
 
 PlanarTables makePlanarTables(const PlanarPicture& p, const AffineTransform& map, int width) {
     PlanarTables t;
-    t.luma = makeColumnTable(p.width, map, width);
+    t.turned = map.a == 0;
+    // Output columns run along the source's rows or, turned, down its columns.
+    t.luma = t.turned
+                 ? makeLineTable(p.height, -map.b, p.height - 0.5 - map.b * 0.5 - map.ty, width)
+                 : makeColumnTable(p.width, map, width);
     const int chromaCount = (width + 1) / 2;
     t.chromaBase.resize(chromaCount);
     t.chromaWeights01.resize(chromaCount);
@@ -293,14 +315,23 @@ void resamplePlanarRows(const PlanarPicture& p, const AffineTransform& map, cons
     // The column passes read one sample past the last they weigh (with weight 0).
     scratch.row.resize(static_cast<size_t>(std::max(lumaSpan, chromaSpan)) + 8);
     int16_t* row = scratch.row.data();
+    // The source lines (rows, or columns when turned) each output row samples between.
     int rows0[2], rows1[2], weights[2];
     const int count = y1 ? 2 : 1;
     for (int k = 0; k < count; ++k) {
         const double py = height - 1 - (first + k) + 0.5;
-        fixedPointRows(p.height, map, py, rows0[k], rows1[k], weights[k]);
-        const uint8_t* r[2] = {p.row(0, rows0[k]) + t.lumaFirst, p.row(0, rows1[k]) + t.lumaFirst};
-        const int w[2] = {kUnit - weights[k], weights[k]};
-        blendRows(r, w, 2, lumaSpan, row);
+        if (t.turned) {
+            fixedPointColumns(p.width, map, py, rows0[k], rows1[k], weights[k]);
+            const int columns[2] = {rows0[k], rows1[k]};
+            const int cw[2] = {kUnit - weights[k], weights[k]};
+            blendColumns(p.planes[0], p.strides[0], columns, cw, 2, t.lumaFirst, lumaSpan, row);
+        } else {
+            fixedPointRows(p.height, map, py, rows0[k], rows1[k], weights[k]);
+            const uint8_t* r[2] = {p.row(0, rows0[k]) + t.lumaFirst,
+                                   p.row(0, rows1[k]) + t.lumaFirst};
+            const int rw[2] = {kUnit - weights[k], weights[k]};
+            blendRows(r, rw, 2, lumaSpan, row);
+        }
         std::fill(row + lumaSpan, row + lumaSpan + 8, int16_t{0});
         lumaColumns(row, t.luma, t.lumaFirst, width, k == 0 ? y0 : y1);
     }
@@ -317,21 +348,28 @@ void resamplePlanarRows(const PlanarPicture& p, const AffineTransform& map, cons
     halve(taps);
     int n = 0;
     const uint8_t* rows[kTaps];
+    int lines[kTaps];
     int w[kTaps];
-    const int lastChromaRow = p.chromaHeight() - 1;
-    const int lastChromaColumn = p.chromaWidth() - 1;
-    // Columns past the plane's edge only ever get weight 0; they read the last column.
-    const int readable = std::min(chromaSpan, lastChromaColumn - t.chromaFirst + 1);
+    // Lines across the output rows, and along them (the samples the column pass reads).
+    const int lastAcross = (t.turned ? p.chromaWidth() : p.chromaHeight()) - 1;
+    const int lastAlong = (t.turned ? p.chromaHeight() : p.chromaWidth()) - 1;
+    // Samples past the plane's edge only ever get weight 0; they repeat the last one.
+    const int readable = std::min(chromaSpan, lastAlong - t.chromaFirst + 1);
     const int chromaCount = (width + 1) / 2;
     for (int plane = 1; plane <= 2; ++plane) {
         n = 0;
         for (int k = 0; k < kTaps; ++k) {
             if (taps.w[k] == 0)
                 continue;
-            rows[n] = p.row(plane, std::min(taps.base + k, lastChromaRow)) + t.chromaFirst;
+            lines[n] = std::min(taps.base + k, lastAcross);
+            rows[n] = t.turned ? nullptr : p.row(plane, lines[n]) + t.chromaFirst;
             w[n++] = taps.w[k];
         }
-        blendRows(rows, w, n, readable, row);
+        if (t.turned)
+            blendColumns(p.planes[plane], p.strides[plane], lines, w, n, t.chromaFirst, readable,
+                         row);
+        else
+            blendRows(rows, w, n, readable, row);
         std::fill(row + readable, row + chromaSpan + 8, readable > 0 ? row[readable - 1] : 0);
         chromaColumns(row, t, t.chromaFirst, chromaCount, plane == 1 ? u : v);
     }

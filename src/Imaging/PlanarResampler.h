@@ -15,6 +15,9 @@ namespace vantro::imaging {
 // over its 2 × 2 pixels, sampled bilinearly, then averaged over the output's 2 × 2 pixels), so
 // both give the same pictures within rounding. Fixed point: weights in 1/16384, levels in 1/128.
 struct PlanarTables {
+    // A quarter turn: output rows run down the source's columns and output columns along its
+    // rows; "columns" below are then source rows.
+    bool turned = false;
     ColumnTable luma;  // per output column
     // Per output chroma column: the first source chroma column and four weights in 1/16384
     // for the columns from there on, packed in pairs (first of each pair in the low half).
@@ -25,7 +28,7 @@ struct PlanarTables {
 };
 
 // Whether the planar resampler can render `picture` under `map` (output pixel centres → image
-// space): axis-aligned, at most a 2:1 shrink each way.
+// space): axis-aligned or a quarter turn, at most a 2:1 shrink each way.
 bool planarResampling(const PlanarPicture& picture, const AffineTransform& map);
 
 PlanarTables makePlanarTables(const PlanarPicture& picture, const AffineTransform& map, int width);

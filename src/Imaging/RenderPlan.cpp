@@ -77,16 +77,18 @@ const PlanarPicture* RenderPlan::directPlanar(const NodePtr& root,
     return pixels.planar.get();
 }
 
-// Every output pixel centre lies inside the step's regions (axis-aligned ones only).
+// Every output pixel centre lies inside the step's regions (axis-aligned or quarter-turned
+// mappings only, under which the corners bound the rest).
 bool RenderPlan::coversOutput(const PlanStep& step, int width, int height) const {
     if (width <= 0 || height <= 0)
         return false;
     for (const Region& r : step.regions) {
-        if (r.map.b != 0 || r.map.c != 0)
+        const AffineTransform& m = r.map;
+        if (!((m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0)))
             return false;
         for (double px : {0.5, width - 0.5})
             for (double py : {0.5, height - 0.5}) {
-                double u = r.map.a * px + r.map.tx, v = r.map.d * py + r.map.ty;
+                double u = m.a * px + m.c * py + m.tx, v = m.b * px + m.d * py + m.ty;
                 if (!(u >= r.rect.x && u < r.rect.x + r.rect.width && v >= r.rect.y &&
                       v < r.rect.y + r.rect.height))
                     return false;

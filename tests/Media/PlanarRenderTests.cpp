@@ -130,13 +130,20 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
             return zoomed(i.transformed(AffineTransform{-1, 0, 0, -1, double(w), double(h)}), w, h);
         };
         auto halved = [&](const Image& i) { return i.scaled(0.5, 0.5); };
+        // A quarter turn, as a phone's upright video is stored, then the zoom of the turned
+        // (360 × 640) picture.
+        auto turned = [&](const Image& i) {
+            Image upright = i.transformed(AffineTransform{0, 1, -1, 0, double(h), 0});
+            return zoomed(upright, h, w);
+        };
         struct Recipe {
             const char* name;
             Image a, b;
             int width, height;
         } recipes[] = {{"zoom", zoomed(direct, w, h), zoomed(colours, w, h), w, h},
                        {"mirrored", mirrored(direct), mirrored(colours), w, h},
-                       {"half", halved(direct), halved(colours), w / 2, h / 2}};
+                       {"half", halved(direct), halved(colours), w / 2, h / 2},
+                       {"turned", turned(direct), turned(colours), h, w}};
         for (const Recipe& r : recipes) {
             EXPECT_EQ(Renderer::directPlanarSource(r.a, Rect::make(0, 0, r.width, r.height),
                                                    r.width, r.height, &map),
