@@ -23,6 +23,7 @@
 #include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarViewModel.h"
@@ -91,6 +92,10 @@ void RedactorScreen::buildViews() {
     auto* layout = new AnchorLayout(this);
     // 4. The bottom controls: left, right and bottom edges on the screen's, height
     //    bottomControlsHeight_ (they sit between the preview and the save screen).
+    bottomControlsView_ = new BottomControlsView(viewModel_);
+    layout->addWidget(
+        bottomControlsView_,
+        Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));
     // 5. The save screen.
     saveView_ = new SaveView(std::make_shared<SaveViewModel>(hub));
     layout->addWidget(saveView_, Anchors::pinAll());
@@ -153,8 +158,9 @@ void RedactorScreen::installShortcuts() {
     });
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
-    playPauseShortcut_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    connect(playPauseShortcut_, &QShortcut::activated, this, [this] {
+    // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
+    auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    connect(play, &QShortcut::activated, this, [this] {
         const auto& hub = *viewModel_->redactorMediator();
         if (hub.videoAsset.value() && !hub.isSaved.value().has_value())
             viewModel_->factory()->playersManager()->togglePlay();

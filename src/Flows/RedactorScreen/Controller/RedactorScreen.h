@@ -16,6 +16,7 @@
 namespace vantro {
 
 class AddVideoView;
+class BottomControlsView;
 class Asset;
 class HelpView;
 class MessageView;
@@ -62,11 +63,9 @@ class RedactorScreen final : public QWidget {
     bool isSaving() const;
 
     QFileDialog* picker() const { return picker_; }
-    // Space plays and pauses; a control that needs Space (the speed dial's apply button) turns
-    // this off while it is shown.
-    QShortcut* playPauseShortcut() const { return playPauseShortcut_; }
     double bottomControlsHeight() const { return bottomControlsHeight_; }
     PlayerView* playerView() const { return playerView_; }
+    BottomControlsView* bottomControlsView() const { return bottomControlsView_; }
     SaveView* saveView() const { return saveView_; }
     NavBarView* navBarView() const { return navBarView_; }
     AddVideoView* addVideoView() const { return addVideoView_; }
@@ -98,13 +97,13 @@ class RedactorScreen final : public QWidget {
     ScreenMaker musicListScreenMaker_;
     bool viewLoaded_ = false;
     PlayerView* playerView_ = nullptr;
+    BottomControlsView* bottomControlsView_ = nullptr;
     SaveView* saveView_ = nullptr;
     NavBarView* navBarView_ = nullptr;
     AddVideoView* addVideoView_ = nullptr;
     SpinnerView* spinnerView_ = nullptr;
     MessageView* messageView_ = nullptr;
     QPointer<HelpView> helpView_;
-    QShortcut* playPauseShortcut_ = nullptr;
     Lifetime lifetime_;
 };
 
