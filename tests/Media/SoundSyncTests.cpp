@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+#include "Media/CompositionAudioReader.h"
+#include "Media/SyncTestMedia.h"
+
+namespace vantro {
+namespace {
+
+using namespace vantro::testing;
+
+constexpr int kRate = 48000;
+
+std::vector<float> readAll(CompositionAudioReader& reader) {
+    std::vector<float> all, chunk(2 * 1000);
+    // Uneven chunks, so that block edges fall anywhere.
+    const int sizes[] = {1000, 317, 777, 64};
+    for (int i = 0;; ++i) {
+        int want = sizes[i % 4];
+        int got = reader.read(chunk.data(), want);
+        all.insert(all.end(), chunk.begin(), chunk.begin() + got * 2);
+        if (got < want)
+            break;
+    }
+    return all;
+}
+
+struct SpeedCase {
+    const char* name;
+    int seconds;
+    std::vector<Stroke> strokes;
+};
+
+std::vector<SpeedCase> speedCases() {
+    return {
+        {"x0.3", 4, {{0, 39, 0.3}}},
+        {"x0.5", 4, {{0, 39, 0.5}}},
+        {"x2", 4, {{0, 39, 2.0}}},
+        {"x3", 10, {{0, 99, 3.0}}},
+        // Slowed, sped up, slowed again, with normal stretches between.
+        {"strokes", 10, {{15, 45, 0.5}, {60, 80, 3.0}, {85, 90, 0.3}}},
+        // Runs that follow each other directly, across beeps.
+        {"adjacent", 6, {{5, 14, 0.3}, {15, 24, 3.0}, {25, 34, 0.5}, {35, 44, 2.0}}},
+    };
+}
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundSync : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SoundSync, EveryBeepIsHeardWhereItsPictureIsAndAtFullStrength) {
+    const SpeedCase& c = GetParam();
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeFlashBeepClip(dir, "beeps", c.seconds));
+    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    MutableComposition composition;
+    insertSource(composition, *asset);
+    auto speeds = speedsOf(c.seconds * 10, c.strokes);
+    retime(composition, speeds);
+    auto reader = CompositionAudioReader::make(composition);
+    auto sound = readAll(*reader);
+    EXPECT_EQ(static_cast<int64_t>(sound.size() / 2),
+              std::llround(mappedTime(speeds, c.seconds) * kRate));
+    auto beeps = checkBeeps(sound, speeds, c.seconds);
+    std::printf("%s: %s weakest %.2f\n", c.name, offsetsText(beeps).c_str(), beeps.weakest);
+    EXPECT_LE(beeps.worstOffset, 0.010) << offsetsText(beeps);
+    EXPECT_GE(beeps.weakest, 0.5) << offsetsText(beeps);
+}
+
+std::string caseName(const ::testing::TestParamInfo<SpeedCase>& info) {
+    std::string name;
+    for (char ch : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SoundSync, ::testing::ValuesIn(speedCases()), caseName);
+
+}  // namespace
+}  // namespace vantro
