@@ -176,6 +176,24 @@ TEST_F(MusicTest, LongMusicIsInsertedOnceForTheVideoLength) {
     expectPieces(*tracks[2], {{0, 2, 0, 2}});
 }
 
+TEST_F(MusicTest, MusicRunsUnderThePictureWhereTheVideosSoundEndsEarlier) {
+    testing::FakeAssetOptions o;
+    o.seconds = 10;
+    o.audioSeconds = 4;
+    Session s(1.0);
+    s.asset = testing::makeFakeAsset(o);
+    s.hub->videoAsset = s.asset;
+    s.compositor->setMusicURL(music_);
+    s.compositor->makePlayerItem(s.asset);
+    const auto& c = s.compositor->mixComposition();
+    ASSERT_EQ(c.tracks().size(), 3u);
+    EXPECT_NEAR(c.tracks()[0]->timeRange().end().seconds(), 4.0, 1e-9);
+    auto music = pieces(*c.tracks()[2]);
+    ASSERT_EQ(music.size(), 4u);
+    EXPECT_NEAR(music.back().targetStart + music.back().targetDuration, 10.0, 1e-3);
+    EXPECT_NEAR(c.playbackDuration().seconds(), 10.0, 1e-9);
+}
+
 TEST_F(MusicTest, AFileWithoutSoundAddsNoTrack) {
     Session s(2.0);
     s.compositor->setMusicURL(testing::makeTextFile(*dir_, "not-music.mp3"));

@@ -255,5 +255,97 @@ TEST(AudioReader, ATruncatedSourceIsReportedNotHidden) {
     EXPECT_NE(reader->error(), "");
 }
 
+// A sine of `level` in the given channel layout ("mono", "5.1"), every channel alike.
+std::string makeLayoutTone(const TempDir& dir, const std::string& layout, double level) {
+    std::string path = dir.file("tone-" + layout + ".wav");
+    EXPECT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"aevalsrc='" +
+                         std::to_string(level) + "*sin(2*PI*440*t)':s=48000:d=1:c=" + layout +
+                         "\" -c:a pcm_f32le \"" + path + "\""),
+              0);
+    return path;
+}
+
+double decibels(double ratio) {
+    return 20 * std::log10(ratio);
+}
+
+TEST(AudioReader, MonoReachesBothSidesAtItsOwnLevel) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeLayoutTone(dir, "mono", 0.5));
+    ASSERT_EQ(asset->firstTrack(MediaType::audio)->channelCount, 1);
+    auto reader = CompositionAudioReader::make(audioOnly(*asset));
+    auto got = readAll(*reader);
+    ASSERT_EQ(got.size(), 2u * kRate);
+    for (int channel = 0; channel < 2; ++channel) {
+        float p = 0;
+        for (size_t i = channel; i < got.size(); i += 2)
+            p = std::max(p, std::fabs(got[i]));
+        EXPECT_NEAR(decibels(p / 0.5), 0.0, 0.1) << "channel " << channel;
+    }
+}
+
+TEST(AudioReader, WideLayoutsAreMixedDownWithoutClipping) {
+    TempDir dir;
+    // Six channels at 0.9 each would sum far past full scale.
+    auto asset = Asset::assetWithURL(makeLayoutTone(dir, "5.1", 0.9));
+    ASSERT_EQ(asset->firstTrack(MediaType::audio)->channelCount, 6);
+    auto reader = CompositionAudioReader::make(audioOnly(*asset));
+    auto got = readAll(*reader);
+    ASSERT_EQ(got.size(), 2u * kRate);
+    float p = 0;
+    int flat = 0;  // samples held at full scale: the mark of clipping
+    for (float v : got) {
+        p = std::max(p, std::fabs(v));
+        flat += std::fabs(v) >= 0.999f;
+    }
+    EXPECT_LT(p, 0.999f);
+    EXPECT_GT(p, 0.3f);
+    EXPECT_EQ(flat, 0);
+    // Still a clean tone: the mix-down scaled it, it did not square it off.
+    EXPECT_NEAR(zeroCrossingHz(left(got, 0.1, 0.9), kRate), 440.0, 440.0 * 0.02);
+}
+
+TEST(AudioReader, AnMp3RepeatsEveryDecodedLengthWithoutSilenceAtTheJoins) {
+    TempDir dir;
+    std::string mp3 = dir.file("music.mp3");
+    ASSERT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                         "sine=frequency=440:sample_rate=44100:duration=3 -ac 2 -c:a libmp3lame "
+                         "-b:a 128k \"" +
+                         mp3 + "\""),
+              0);
+    auto music = Asset::assetWithURL(mp3);
+    auto source = music->firstTrack(MediaType::audio);
+    ASSERT_TRUE(source) << music->error();
+    // The container counts the encoder's delay and padding; the sound is 3 s exactly.
+    EXPECT_GT(std::atof(probe(mp3, "stream=duration", "a:0").c_str()), 3.01);
+    EXPECT_EQ(source->timeRange.duration, MediaTime::make(3, 1));
+
+    auto video = Asset::assetWithURL(
+        makeClip(dir, "video", {.seconds = 10, .width = 160, .height = 90, .audio = false}));
+    MutableComposition c;
+    insertSource(c, *video);
+    auto track = c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
+    const TimeRange T = c.tracks()[0]->timeRange();
+    for (MediaTime p = MediaTime::zero(); p < T.end(); p = p + source->timeRange.duration)
+        ASSERT_FALSE(track->insertTimeRange(T, source, p));
+    auto got = readAll(*CompositionAudioReader::make(c));
+    ASSERT_EQ(got.size(), 2u * 10 * kRate);
+    // The longest stretch of silence: a 440 Hz tone never stays near zero for 1 ms.
+    size_t longest = 0, run = 0, where = 0;
+    for (size_t i = 0; i < got.size() / 2; ++i) {
+        run = std::fabs(got[2 * i]) < 1e-3f ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            where = i;
+        }
+    }
+    EXPECT_LE(longest, static_cast<size_t>(kRate / 1000)) << "silent up to " << where / 48000.0;
+    // No dip at a join either: each millisecond around it is as loud as the middle of the tone.
+    const float level = peak(got, 1.0, 2.0);
+    for (double join : {3.0, 6.0, 9.0})
+        for (double t = join - 0.005; t < join + 0.005; t += 0.001)
+            EXPECT_GT(peak(got, t, t + 0.001), 0.9f * level) << t;
+}
+
 }  // namespace
 }  // namespace vantro
