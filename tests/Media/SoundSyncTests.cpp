@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
 #include "Media/CompositionAudioReader.h"
+#include "Media/ExportSession.h"
 #include "Media/SyncTestMedia.h"
+#include "Media/VideoComposition.h"
 
 namespace vantro {
 namespace {
@@ -82,6 +87,66 @@ std::string caseName(const ::testing::TestParamInfo<SpeedCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SoundSync, ::testing::ValuesIn(speedCases()), caseName);
+
+// Writes the composition to a movie and waits for it; false when the export did not complete.
+bool exportMovie(const MutableComposition& c, const std::string& out, std::string* error) {
+    auto session = ExportSession::make(c, kAVAssetExportPresetHighestQuality);
+    if (!session)
+        return false;
+    session->setOutputURL(out);
+    session->setOutputFileType(kAVFileTypeQuickTimeMovie);
+    session->setVideoComposition(VideoComposition::videoCompositionWithAsset(c, nullptr));
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    session->exportAsynchronously([&] {
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::seconds(120), [&] { return done; });
+    *error = session->error();
+    return done && session->status() == ExportStatus::completed;
+}
+
+class SavedSoundSync : public ::testing::TestWithParam<SpeedCase> {};
+
+// In the saved movie every white frame is where the slices put it, and its beep starts with it.
+TEST_P(SavedSoundSync, EveryBeepStartsWithItsWhiteFrame) {
+    const SpeedCase& c = GetParam();
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeFlashBeepClip(dir, "beeps", c.seconds));
+    MutableComposition composition;
+    insertSource(composition, *asset);
+    auto speeds = speedsOf(c.seconds * 10, c.strokes);
+    retime(composition, speeds);
+    std::string movie = dir.file("saved.mov"), error;
+    ASSERT_TRUE(exportMovie(composition, movie, &error)) << error;
+
+    auto flashes = whiteFrameTimes(dir, movie);
+    auto sound = decodedStereo(dir, movie);
+    ASSERT_EQ(flashes.size(), static_cast<size_t>(c.seconds));
+    std::string offsets;
+    for (int s = 0; s < c.seconds; ++s) {
+        const double flash = flashes[static_cast<size_t>(s)];
+        EXPECT_NEAR(flash, mappedTime(speeds, s), 1.0 / 30 + 1e-6) << "white frame " << s;
+        double on = onsetIn(sound, 2, flash - 0.1, flash + 0.1);
+        offsets += std::to_string(std::lround((on - flash) * 1000)) + " ";
+        EXPECT_NEAR(on, flash, 0.010) << "beep " << s;
+        EXPECT_GE(peakIn(sound, 2, flash - 0.01, flash + 0.2), 0.5 * kBeepLevel) << "beep " << s;
+    }
+    std::printf("saved %s: %sms\n", c.name, offsets.c_str());
+}
+
+// The cases whose white frames fall on whole output frames.
+std::vector<SpeedCase> savedCases() {
+    auto all = speedCases();
+    all.resize(5);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SavedSoundSync, ::testing::ValuesIn(savedCases()), caseName);
 
 }  // namespace
 }  // namespace vantro
