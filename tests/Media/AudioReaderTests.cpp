@@ -111,6 +111,20 @@ TEST(AudioReader, SlowedToneKeepsItsPitchAndTheWorkedExampleLasts4Seconds) {
     }
 }
 
+TEST(AudioReader, ATempoChangeKeepsThePitchFromTheSlowestToTheFastest) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeSound(dir, "tone", "0.5*sin(2*PI*440*t)", 3.0));
+    for (double speed : {0.3, 0.5, 2.0, 3.0}) {
+        auto c = audioOnly(*asset);
+        retime(c, std::vector<double>(30, speed));
+        auto got = readAll(*CompositionAudioReader::make(c));
+        const double out = 3.0 / speed;
+        EXPECT_NEAR(zeroCrossingHz(left(got, 0.1 * out, 0.9 * out), kRate), 440.0, 440.0 * 0.02)
+            << speed;
+        EXPECT_NEAR(peak(got, 0.1 * out, 0.9 * out), 0.5f, 0.05f) << speed;
+    }
+}
+
 TEST(AudioReader, ManyAlternatingRunsDoNotDrift) {
     TempDir dir;
     // 5 slices at 1, 60 runs alternating 0.5× and 2×, then 20 slices at 1: 8.5 s of source.
@@ -134,12 +148,12 @@ TEST(AudioReader, ManyAlternatingRunsDoNotDrift) {
     // that proves nothing drifted.
     for (double click : {0.25, tail}) {
         double expected = mappedTime(speeds, click);
-        EXPECT_NEAR(onsetAfter(got, expected - 0.05), expected, 0.010) << "click at " << click;
+        EXPECT_NEAR(onsetAfter(got, expected - 0.05), expected, 0.001) << "click at " << click;
     }
-    // Inside a slowed run a click is heard twice (each stretch of input is played twice); the
-    // first copy may come up to one processing step and one seek window (47 ms) early.
+    // Inside a slowed run the click is heard where it belongs too: the stretcher's windows are
+    // short and their latency taken off.
     double expected = mappedTime(speeds, inRun);
-    EXPECT_NEAR(onsetAfter(got, expected - 0.06), expected - 0.0235, 0.0235);
+    EXPECT_NEAR(onsetAfter(got, expected - 0.06), expected, 0.010);
     // The hum runs to the very end: nothing was lost to the stretcher.
     EXPECT_GT(peak(got, duration - 0.02, duration), 0.01f);
 }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <ostream>
 #include <vector>
@@ -49,6 +48,11 @@ std::vector<SpeedCase> speedCases() {
         {"x3", 10, {{0, 99, 3.0}}},
         // Slowed, sped up, slowed again, with normal stretches between.
         {"strokes", 10, {{15, 45, 0.5}, {60, 80, 3.0}, {85, 90, 0.3}}},
+        // Factors off the round values, as the dial gives them.
+        {"x0.37", 3, {{0, 29, 0.37}}},
+        {"x0.8", 3, {{0, 29, 0.8}}},
+        {"x1.3", 3, {{0, 29, 1.3}}},
+        {"x2.6", 6, {{0, 59, 2.6}}},
         // Runs that follow each other directly, across beeps.
         {"adjacent", 6, {{5, 14, 0.3}, {15, 24, 3.0}, {25, 34, 0.5}, {35, 44, 2.0}}},
     };
@@ -72,9 +76,10 @@ TEST_P(SoundSync, EveryBeepIsHeardWhereItsPictureIsAndAtFullStrength) {
     auto reader = CompositionAudioReader::make(composition);
     auto sound = readAll(*reader);
     EXPECT_EQ(static_cast<int64_t>(sound.size() / 2),
-              std::llround(mappedTime(speeds, c.seconds) * kRate));
+              std::llround(composition.playbackDuration().seconds() * kRate));
+    EXPECT_NEAR(static_cast<double>(sound.size() / 2) / kRate, mappedTime(speeds, c.seconds),
+                0.001);
     auto beeps = checkBeeps(sound, speeds, c.seconds);
-    std::printf("%s: %s weakest %.2f\n", c.name, offsetsText(beeps).c_str(), beeps.weakest);
     EXPECT_LE(beeps.worstOffset, 0.010) << offsetsText(beeps);
     EXPECT_GE(beeps.weakest, 0.5) << offsetsText(beeps);
 }
@@ -133,10 +138,9 @@ TEST_P(SavedSoundSync, EveryBeepStartsWithItsWhiteFrame) {
         EXPECT_NEAR(flash, mappedTime(speeds, s), 1.0 / 30 + 1e-6) << "white frame " << s;
         double on = onsetIn(sound, 2, flash - 0.1, flash + 0.1);
         offsets += std::to_string(std::lround((on - flash) * 1000)) + " ";
-        EXPECT_NEAR(on, flash, 0.010) << "beep " << s;
+        EXPECT_NEAR(on, flash, 0.010) << "beep " << s << " (offsets so far " << offsets << "ms)";
         EXPECT_GE(peakIn(sound, 2, flash - 0.01, flash + 0.2), 0.5 * kBeepLevel) << "beep " << s;
     }
-    std::printf("saved %s: %sms\n", c.name, offsets.c_str());
 }
 
 // The cases whose white frames fall on whole output frames.
