@@ -125,6 +125,31 @@ TEST(AudioReader, ATempoChangeKeepsThePitchFromTheSlowestToTheFastest) {
     }
 }
 
+TEST(AudioReader, SpeedChangesDoNotClick) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeSound(dir, "tone", "0.5*sin(2*PI*440*t)", 3.0));
+    auto c = audioOnly(*asset);
+    // Normal, slowed, sped up, normal, slowest, fastest, normal: every kind of boundary.
+    std::vector<double> speeds(30, 1.0);
+    std::fill(speeds.begin() + 3, speeds.begin() + 8, 0.5);
+    std::fill(speeds.begin() + 8, speeds.begin() + 13, 2.0);
+    std::fill(speeds.begin() + 16, speeds.begin() + 21, 0.3);
+    std::fill(speeds.begin() + 21, speeds.begin() + 26, 3.0);
+    retime(c, speeds);
+    auto got = readAll(*CompositionAudioReader::make(c));
+    // A 440 Hz tone at 0.5 moves at most 0.029 from one sample to the next; a click jumps.
+    float worst = 0;
+    double where = 0;
+    for (size_t i = 1; i < got.size() / 2; ++i) {
+        float step = std::fabs(got[2 * i] - got[2 * (i - 1)]);
+        if (step > worst) {
+            worst = step;
+            where = static_cast<double>(i) / kRate;
+        }
+    }
+    EXPECT_LT(worst, 0.06f) << "at " << where << " s";
+}
+
 TEST(AudioReader, ManyAlternatingRunsDoNotDrift) {
     TempDir dir;
     // 5 slices at 1, 60 runs alternating 0.5× and 2×, then 20 slices at 1: 8.5 s of source.
