@@ -113,16 +113,20 @@ TEST(AudioReader, SlowedToneKeepsItsPitchAndTheWorkedExampleLasts4Seconds) {
 
 TEST(AudioReader, ATempoChangeKeepsThePitchFromTheSlowestToTheFastest) {
     TempDir dir;
-    auto asset = Asset::assetWithURL(makeSound(dir, "tone", "0.5*sin(2*PI*440*t)", 3.0));
-    for (double speed : {0.3, 0.5, 2.0, 3.0}) {
-        auto c = audioOnly(*asset);
-        retime(c, std::vector<double>(30, speed));
-        auto got = readAll(*CompositionAudioReader::make(c));
-        const double out = 3.0 / speed;
-        EXPECT_NEAR(zeroCrossingHz(left(got, 0.1 * out, 0.9 * out), kRate), 440.0, 440.0 * 0.02)
-            << speed;
-        EXPECT_NEAR(peak(got, 0.1 * out, 0.9 * out), 0.5f, 0.05f) << speed;
-    }
+    // 440 Hz, and a deep voice's 85 Hz, whose period is longer than a stretcher window's overlap.
+    for (double hz : {440.0, 85.0})
+        for (double speed : {0.3, 0.5, 2.0, 3.0}) {
+            auto asset =
+                Asset::assetWithURL(makeSound(dir, "tone" + std::to_string(int(hz)),
+                                              "0.5*sin(2*PI*" + std::to_string(hz) + "*t)", 3.0));
+            auto c = audioOnly(*asset);
+            retime(c, std::vector<double>(30, speed));
+            auto got = readAll(*CompositionAudioReader::make(c));
+            const double out = 3.0 / speed;
+            EXPECT_NEAR(zeroCrossingHz(left(got, 0.1 * out, 0.9 * out), kRate), hz, hz * 0.02)
+                << hz << " Hz at " << speed;
+            EXPECT_NEAR(peak(got, 0.1 * out, 0.9 * out), 0.5f, 0.05f) << hz << " Hz at " << speed;
+        }
 }
 
 TEST(AudioReader, SpeedChangesDoNotClick) {

@@ -152,5 +152,32 @@ std::vector<SpeedCase> savedCases() {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SavedSoundSync, ::testing::ValuesIn(savedCases()), caseName);
 
+// Any factor of the dial, entered from a stretched run or from normal speed, with beeps at every
+// phase of the stretcher's windows (0.737 s apart) over a quiet hum.
+TEST(SoundSyncSweep, AnyFactorKeepsEveryBeepInPlace) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeSound(
+        dir, "beeps", "0.8*sin(2*PI*1000*t)*lt(mod(t,0.737),0.05)+0.02*sin(2*PI*200*t)", 6));
+    for (double speed : {0.3, 0.34, 0.42, 0.6, 0.85, 0.97, 1.2, 1.7, 2.4, 3.0}) {
+        for (double before : {1.0, 1.5}) {
+            std::vector<double> speeds(60, speed);
+            std::fill(speeds.begin(), speeds.begin() + 7, before);
+            MutableComposition c;
+            insertSource(c, *asset);
+            retime(c, speeds);
+            auto sound = readAll(*CompositionAudioReader::make(c));
+            for (double s = 0.737; s < 5.8; s += 0.737) {
+                const double expected = mappedTime(speeds, s);
+                double on = onsetIn(sound, 2, expected - 0.1, expected + 0.1);
+                EXPECT_NEAR(on, expected, 0.010)
+                    << "beep at " << s << " s, " << speed << "x after " << before << "x";
+                EXPECT_GE(peakIn(sound, 2, expected - 0.02, expected + 0.05 / speed + 0.02),
+                          0.5 * kBeepLevel)
+                    << "beep at " << s << " s, " << speed << "x";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantro

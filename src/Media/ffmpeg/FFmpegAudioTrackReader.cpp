@@ -16,24 +16,22 @@ constexpr double kPrimeSeconds = 0.1;
 // Where the sound passes from one segment to the next of the same source.
 constexpr double kFadeSeconds = 0.004;
 
-// The stretcher's settings for one tempo, and where its output lands. A time-domain stretcher
-// copies the sound in short windows; a sound that starts inside a window is heard that far into
-// the window's output, so a slowed window brings it early and a sped-up one late, by up to
-// (1 − 1/tempo) × the window. Short windows keep that error small; the rest is a steady shift,
-// measured for these settings and taken off (`lead`: how far the sound comes late, in seconds,
-// per unit of 1 − 1/tempo). Sped-up sound uses windows that overlap by half, so that at 3× no
-// more than 10 ms of every 30 ms of source is skipped and no short sound is lost.
-struct StretchSettings {
-    int sequenceMs;
-    int seekWindowMs;
-    int overlapMs;
-    double lead;
-};
+// The stretcher's settings, and where its output lands. A time-domain stretcher copies the sound
+// in short windows; a sound that starts inside a window is heard that far into the window's
+// output, so slowed windows bring it early and sped-up ones late, by up to (1 − 1/tempo) × the
+// window. 16 ms windows keep that spread within a few milliseconds at 0.3×; a 12 ms search for
+// the best overlap keeps the pitch of voices down to 70 Hz; windows overlapping by half leave no
+// more than 8 ms of every 24 ms of source unheard at 3×, so no short sound is lost. The steady
+// part of the error was measured for these settings over the dial's range (0.3× to 3×) and is
+// taken off: the sound comes `lateBy` + `latePerUnit` × (1 − 1/tempo) seconds late.
+constexpr int kSequenceMs = 16;
+constexpr int kSeekWindowMs = 12;
+constexpr int kOverlapMs = 8;
 
-StretchSettings settingsFor(double tempo) {
-    if (tempo < 1)
-        return {12, 3, 6, 0.0105};
-    return {20, 4, 10, 0.0078};
+double latenessOf(double tempo) {
+    const double lateBy = -0.0065;
+    const double latePerUnit = tempo < 1 ? 0.0198 : 0.0159;
+    return lateBy + latePerUnit * (1.0 - 1.0 / tempo);
 }
 
 // The sample at or nearest to an exact time. Boundaries are rounded from absolute times, so the
@@ -143,24 +141,23 @@ void AudioTrackReader::open(int index, int64_t position) {
     sourceNext_ = p.s0 + std::llround(static_cast<double>(position - p.t0) * p.tempo);
     if (!p.scaled)
         return;
-    const StretchSettings s = settingsFor(p.tempo);
     if (!stretcher_) {
         stretcher_ = std::make_unique<soundtouch::SoundTouch>();
         stretcher_->setChannels(2);
         stretcher_->setSampleRate(static_cast<unsigned>(sampleRate_));
         stretcher_->setPitch(1.0);
         stretcher_->setRate(1.0);
+        stretcher_->setSetting(SETTING_SEQUENCE_MS, kSequenceMs);
+        stretcher_->setSetting(SETTING_SEEKWINDOW_MS, kSeekWindowMs);
+        stretcher_->setSetting(SETTING_OVERLAP_MS, kOverlapMs);
     }
     stretcher_->clear();
-    stretcher_->setSetting(SETTING_SEQUENCE_MS, s.sequenceMs);
-    stretcher_->setSetting(SETTING_SEEKWINDOW_MS, s.seekWindowMs);
-    stretcher_->setSetting(SETTING_OVERLAP_MS, s.overlapMs);
     stretcher_->setTempo(p.tempo);
     const auto prime = static_cast<int64_t>(kPrimeSeconds * sampleRate_);
     sourceNext_ -= prime;
     // The primed sound comes out first, and the stretcher's own delay with it.
     discard_ = std::max<int64_t>(0, std::llround((static_cast<double>(prime) / p.tempo +
-                                                  s.lead * (1.0 - 1.0 / p.tempo) * sampleRate_)));
+                                                  latenessOf(p.tempo) * sampleRate_)));
 }
 
 void AudioTrackReader::pull(float* out, int frames) {
