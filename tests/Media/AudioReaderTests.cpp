@@ -114,11 +114,11 @@ TEST(AudioReader, SlowedToneKeepsItsPitchAndTheWorkedExampleLasts4Seconds) {
 TEST(AudioReader, ATempoChangeKeepsThePitchFromTheSlowestToTheFastest) {
     TempDir dir;
     // 440 Hz, and a deep voice's 85 Hz, whose period is longer than a stretcher window's overlap.
-    for (double hz : {440.0, 85.0})
+    for (double hz : {440.0, 85.0}) {
+        auto asset =
+            Asset::assetWithURL(makeSound(dir, "tone" + std::to_string(int(hz)),
+                                          "0.5*sin(2*PI*" + std::to_string(hz) + "*t)", 3.0));
         for (double speed : {0.3, 0.5, 2.0, 3.0}) {
-            auto asset =
-                Asset::assetWithURL(makeSound(dir, "tone" + std::to_string(int(hz)),
-                                              "0.5*sin(2*PI*" + std::to_string(hz) + "*t)", 3.0));
             auto c = audioOnly(*asset);
             retime(c, std::vector<double>(30, speed));
             auto got = readAll(*CompositionAudioReader::make(c));
@@ -127,6 +127,7 @@ TEST(AudioReader, ATempoChangeKeepsThePitchFromTheSlowestToTheFastest) {
                 << hz << " Hz at " << speed;
             EXPECT_NEAR(peak(got, 0.1 * out, 0.9 * out), 0.5f, 0.05f) << hz << " Hz at " << speed;
         }
+    }
 }
 
 TEST(AudioReader, SpeedChangesDoNotClick) {
