@@ -109,8 +109,7 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
         for (auto& t : tracks) {
             if (t->mediaType != MediaType::audio)
                 continue;
-            avformat_seek_file(fmt.get(), -1, INT64_MIN, 0, 0, 0);
-            if (auto samples = ff::decodedAudioSamples(fmt.get(), t->streamIndex)) {
+            if (auto samples = ff::decodedAudioSamples(path, fmt.get(), t->streamIndex)) {
                 auto exact = std::make_shared<AssetTrack>(*t);
                 exact->timeRange.duration = MediaTime::make(*samples, exact->sampleRate);
                 t = std::move(exact);

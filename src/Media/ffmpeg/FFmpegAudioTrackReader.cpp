@@ -22,8 +22,9 @@ constexpr double kFadeSeconds = 0.004;
 // window. 16 ms windows keep that spread within a few milliseconds at 0.3×; a 12 ms search for
 // the best overlap keeps the pitch of voices down to 70 Hz; windows overlapping by half leave no
 // more than 8 ms of every 24 ms of source unheard at 3×, so no short sound is lost. The steady
-// part of the error was measured for these settings over the dial's range (0.3× to 3×) and is
-// taken off: the sound comes `lateBy` + `latePerUnit` × (1 − 1/tempo) seconds late.
+// part of the error was measured for these settings and this priming over the dial's range
+// (0.3× to 3×) and is taken off: the sound comes `lateBy` + `latePerUnit` × (1 − 1/tempo)
+// seconds late.
 constexpr int kSequenceMs = 16;
 constexpr int kSeekWindowMs = 12;
 constexpr int kOverlapMs = 8;
