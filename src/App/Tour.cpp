@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "App/ControlsTour.h"
 #include "App/PhoneWindow.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
@@ -138,6 +139,7 @@ std::vector<Tour::State> Tour::states() {
                         hubOf(s).isSaved = false;
                     },
                     [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
+    appendControlsTourStates(list);
     return list;
 }
 

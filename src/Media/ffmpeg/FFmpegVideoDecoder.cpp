@@ -3,18 +3,27 @@
 #include <algorithm>
 #include <thread>
 
+#include "Media/ffmpeg/FFmpegCores.h"
 #include "Media/ffmpeg/FFmpegStreamOpener.h"
 #include "Media/ffmpeg/FFmpegTime.h"
 
 namespace vantro::ff {
 
+namespace {
+
+// Frame threads decode several pictures at once, but each holds pictures of its own (50 MB each
+// at 8K) and they share the cores with rendering and encoding. Measured on two cores (10 s 1080p
+// export with the zoom, x264 on both cores): one decoding thread took the least CPU time and the
+// least memory, and no more wall time, than two or three; more cores get more threads.
+int decoderThreads() {
+    return std::clamp(availableCores() - 1, 1, 4);
+}
+
+}  // namespace
+
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int streamIndex,
                                                  std::string* error) {
-    // Frame threads decode several pictures at once; two to four pay off without hogging cores
-    // that rendering and encoding need.
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO,
-                             static_cast<int>(std::clamp(cores, 2u, 4u)), error);
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO, decoderThreads(), error);
     if (!opened)
         return nullptr;
     std::unique_ptr<VideoDecoder> d(new VideoDecoder);
