@@ -1,0 +1,116 @@
+#include "Flows/RedactorScreen/Views/Music/TopMusicListViewModelImpl.h"
+
+#include <algorithm>
+
+#include "Core/Console.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Flows/RedactorScreen/Views/Music/TopMusicListDelegate.h"
+#include "Music/SoundProvider.h"
+
+namespace vantro {
+
+std::shared_ptr<TopMusicListViewModelImpl> TopMusicListViewModelImpl::create(
+    std::shared_ptr<RedactorMediator> redactorMediator, std::shared_ptr<SoundProvider> provider) {
+    auto model = std::make_shared<TopMusicListViewModelImpl>(std::move(redactorMediator),
+                                                             std::move(provider));
+    model->installObservations();
+    return model;
+}
+
+TopMusicListViewModelImpl::TopMusicListViewModelImpl(
+    std::shared_ptr<RedactorMediator> redactorMediator, std::shared_ptr<SoundProvider> provider)
+    : provider(std::move(provider)), redactorMediator(std::move(redactorMediator)) {}
+
+void TopMusicListViewModelImpl::installObservations() {
+    std::weak_ptr<TopMusicListViewModelImpl> weak = weak_from_this();
+    provider->addedToTopListSound.bind(
+        weak, true, {kNew}, [weak](const std::shared_ptr<Sound>& sound, ObservableOptions) {
+            auto self = weak.lock();
+            if (!self || !sound)
+                return;
+            self->sounds_ = self->provider->topSounds();
+            self->select(sound);
+        });
+    redactorMediator->currentTabItem.bind(weak, true, {kNew},
+                                          [weak](const ToolType& tab, ObservableOptions) {
+                                              auto self = weak.lock();
+                                              if (self && tab == ToolType::music)
+                                                  self->bringPlayingToFront();
+                                          });
+}
+
+std::vector<std::shared_ptr<Sound>> TopMusicListViewModelImpl::topSounds() {
+    return provider->topSounds();
+}
+
+void TopMusicListViewModelImpl::bringPlayingToFront() {
+    auto list = sounds_.value();
+    auto it = std::find_if(list.begin(), list.end(), [](const auto& s) {
+        return s->state.value() == SoundState::playing;
+    });
+    if (it == list.end())
+        return;
+    auto playing = *it;
+    list.erase(it);
+    sounds_ = list;
+    list.insert(list.begin(), playing);
+    sounds_ = list;
+    needScrollToFirst_ = true;
+}
+
+void TopMusicListViewModelImpl::returnPlayingToDownloaded() {
+    for (const auto& s : sounds_.value()) {
+        if (s->state.value() == SoundState::playing)
+            s->state = SoundState::downloaded;
+    }
+}
+
+void TopMusicListViewModelImpl::openMore() {
+    if (delegate_)
+        delegate_->openChooseMusic();
+}
+
+void TopMusicListViewModelImpl::select(const std::shared_ptr<Sound>& sound) {
+    if (!sound)
+        return;
+    bool wasPlaying = sound->state.value() == SoundState::playing;
+    if (delegate_)
+        delegate_->stopMusic();
+    returnPlayingToDownloaded();
+    if (wasPlaying)
+        return;  // tapping the applied track removes the music
+    std::weak_ptr<TopMusicListViewModelImpl> weak = weak_from_this();
+    sound->load([weak, sound](SoundLoadResult result) {
+        mainQueue().async([weak, sound, result] {
+            if (auto self = weak.lock()) {
+                self->loaded(sound, result);
+            } else if (result.succeeded()) {
+                sound->state = SoundState::playing;
+            }
+        });
+    });
+}
+
+void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
+                                       const SoundLoadResult& result) {
+    if (!result.succeeded()) {
+        consoleLog("music: " + sound->tag + ": " + result.error->localizedDescription);
+        failureMessage_ = "\u201c" + sound->name + "\u201d could not be downloaded. Tap it to try again.";
+        return;
+    }
+    if (delegate_)
+        delegate_->stopMusic();
+    returnPlayingToDownloaded();
+    std::optional<std::string> url;
+    if (result.request)
+        url = result.request->pathForResource(sound->tag, sound->ext);
+    if (url && delegate_)
+        delegate_->applyMusic(*url);
+    else if (!url)
+        consoleLog("music: " + sound->tag + " is not on the device yet; no music applied");
+    // Marked applied even without a file: a second tap during a download lands here.
+    sound->state = SoundState::playing;
+}
+
+}  // namespace vantro
