@@ -80,10 +80,9 @@ std::optional<std::string> fetchMusicTrack(const std::string& tag, bool quiet, s
     }
     ProgressBar bar(stderr, !quiet);
     Lifetime watcher;
-    sound->progressValue.bind(watcher, true, {kNew},
-                              [&bar](const double& fraction, ObservableOptions) {
-                                  bar.update(fraction);
-                              });
+    sound->progressValue.bind(
+        watcher, true, {kNew},
+        [&bar](const double& fraction, ObservableOptions) { bar.update(fraction); });
     QEventLoop loop;
     auto outcome = std::make_shared<LoadOutcome>();
     outcome->loop = &loop;

@@ -116,7 +116,7 @@ TEST_F(SoundTest, AFailedDownloadReturnsToUnloadedAndALaterLoadTriesAgain) {
     ASSERT_EQ(results.size(), 1u);
     ASSERT_FALSE(results[0].succeeded());
     EXPECT_EQ(results[0].error->localizedDescription, "the transfer stalled");
-    EXPECT_EQ(sound->request(), nullptr);  // the failed request is not kept
+    EXPECT_EQ(sound->request(), nullptr);           // the failed request is not kept
     request->progress().setFractionCompleted(0.9);  // the old request is no longer observed
     queue->runPending();
     EXPECT_EQ(sound->progressValue.value(), 0.4);

@@ -75,8 +75,10 @@ void MusicListScreen::viewDidLoad() {
     setStyleSheet("vantro--MusicListScreen { background: white; }");
     topBarHeight = screenValue<double>({{812, 88}, {844, 88}, {896, 88}, {926, 88}}, topBarHeight);
     auto* layout = new AnchorLayout(this);
-    layout->addWidget(topBar, Anchors().withTop(0).withLeft(0).withRight(0).withHeight(topBarHeight));
-    layout->addWidget(tableView, Anchors().withTop(topBarHeight).withLeft(0).withRight(0).withBottom(0));
+    layout->addWidget(topBar,
+                      Anchors().withTop(0).withLeft(0).withRight(0).withHeight(topBarHeight));
+    layout->addWidget(tableView,
+                      Anchors().withTop(topBarHeight).withLeft(0).withRight(0).withBottom(0));
     QPointer<MusicListScreen> self(this);
     topBar->tappedCloseButton = [self] {
         if (self)
@@ -110,12 +112,11 @@ void MusicListScreen::viewWillAppear() {
     if (!viewModel)
         return;
     QPointer<MusicListScreen> self(this);
-    viewModel->sounds().bind(
-        observations_, true, {kNew},
-        [self](const std::vector<std::shared_ptr<Sound>>&, ObservableOptions) {
-            if (self)
-                self->reloadData();
-        });
+    viewModel->sounds().bind(observations_, true, {kNew},
+                             [self](const std::vector<std::shared_ptr<Sound>>&, ObservableOptions) {
+                                 if (self)
+                                     self->reloadData();
+                             });
     viewModel->sounds() = viewModel->provider()->otherSounds();
 }
 

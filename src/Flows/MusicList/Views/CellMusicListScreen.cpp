@@ -45,12 +45,17 @@ CellMusicListScreen::CellMusicListScreen(QWidget* parent)
     progressView = ui_->progressView;
     useButton = ui_->useButton;
     setFixedHeight(kRowHeight);
+    // The anchors give the buttons their sizes; push buttons would otherwise keep their own.
+    for (QPushButton* button : {statusTrackView, useButton})
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("vantro--CellMusicListScreen { background: white; }");
 
-    progressSideSizes = {Constraint::make(kProgressSideInNib), Constraint::make(kProgressSideInNib)};
+    progressSideSizes = {Constraint::make(kProgressSideInNib),
+                         Constraint::make(kProgressSideInNib)};
     auto* inner = new AnchorLayout(statusTrackView);
-    inner->addWidget(statusTrack, Anchors().withCenterX().withCenterY().withWidth(44).withHeight(44));
+    inner->addWidget(statusTrack,
+                     Anchors().withCenterX().withCenterY().withWidth(44).withHeight(44));
     Anchors ring = Anchors().withCenterX().withCenterY();
     ring.width = progressSideSizes[0];
     ring.height = progressSideSizes[1];
@@ -140,10 +145,11 @@ void CellMusicListScreen::showSound(const std::shared_ptr<Sound>& sound) {
                                           self->progressView->setValue(fraction * 100);
                                   });
                               });
-    sound->state.bind(observations_, true, {kNew}, [self](const SoundState& state, ObservableOptions) {
-        if (self)
-            self->drawState(state);
-    });
+    sound->state.bind(observations_, true, {kNew},
+                      [self](const SoundState& state, ObservableOptions) {
+                          if (self)
+                              self->drawState(state);
+                      });
 }
 
 void CellMusicListScreen::drawState(SoundState state) {

@@ -15,13 +15,15 @@ TopBarMusicListScreen::TopBarMusicListScreen(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("vantro--TopBarMusicListScreen { background: white; }");
     closeBtnTop = screenValue<double>({{812, 44}, {844, 44}, {896, 44}, {926, 44}}, 24);
-    closeBtnRight = screenValue<double>(
-        {{667, 11}, {736, 11}, {812, 11}, {844, 11}, {896, 11}, {926, 11}}, 9);
+    closeBtnRight =
+        screenValue<double>({{667, 11}, {736, 11}, {812, 11}, {844, 11}, {896, 11}, {926, 11}}, 9);
 
     title->setFont(Fonts::gilroySemiBold(18));
     title->setStyleSheet("color: black;");
     title->setAlignment(Qt::AlignCenter);
     closeButton->setFlat(true);
+    // The anchors give its size; a push button would otherwise keep its own height.
+    closeButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setStyleSheet("QPushButton { border: none; background: transparent; }");
     closeButton->setToolTip("Close");
@@ -30,13 +32,12 @@ TopBarMusicListScreen::TopBarMusicListScreen(QWidget* parent)
     image->setGeometry(0, 0, 44, 44);
 
     auto* layout = new AnchorLayout(this);
-    layout->addWidget(closeButton, Anchors()
-                                       .withTop(closeBtnTop)
-                                       .withRight(closeBtnRight)
-                                       .withWidth(44)
-                                       .withHeight(44));
+    layout->addWidget(
+        closeButton,
+        Anchors().withTop(closeBtnTop).withRight(closeBtnRight).withWidth(44).withHeight(44));
     // Centred across the bar, on the close control's line.
-    layout->addWidget(title, Anchors().withLeft(60).withRight(60).withTop(closeBtnTop).withHeight(44));
+    layout->addWidget(title,
+                      Anchors().withLeft(60).withRight(60).withTop(closeBtnTop).withHeight(44));
     connect(closeButton, &QPushButton::clicked, this, [this] { tapOnClose(); });
 }
 

@@ -38,7 +38,8 @@ MusicImageView::MusicImageView(QWidget* parent) : QWidget(parent) {
 }
 
 QString MusicImageView::imagePath(const QString& name) {
-    QString path = QString::fromStdString(resourcesDirectory()) + "/interface/music/" + name + ".svg";
+    QString path =
+        QString::fromStdString(resourcesDirectory()) + "/interface/music/" + name + ".svg";
     return QFileInfo(path).isFile() ? path : QString();
 }
 

@@ -47,7 +47,8 @@ MusicView::MusicView(MusicViewViewModel viewModel, QWidget* parent,
     }
     QPointer<MusicView> self(this);
     viewModel_.redactorMediator->videoAsset.bind(
-        observations_, true, {kNew}, [self](const std::shared_ptr<Asset>& asset, ObservableOptions) {
+        observations_, true, {kNew},
+        [self](const std::shared_ptr<Asset>& asset, ObservableOptions) {
             if (self && !asset)
                 self->videoDropped();
         });

@@ -45,7 +45,8 @@ TopMusicList::TopMusicList(std::shared_ptr<TopMusicListViewModel> model, QWidget
                                                 self->horizontalScrollBar()->setValue(0);
                                         });
     viewModel->failureMessage().bind(
-        observations_, true, {kNew}, [self](const std::optional<std::string>& text, ObservableOptions) {
+        observations_, true, {kNew},
+        [self](const std::optional<std::string>& text, ObservableOptions) {
             if (self && text)
                 MusicMessage::show(self->parentWidget() ? self->parentWidget() : self.data(),
                                    QString::fromStdString(*text));

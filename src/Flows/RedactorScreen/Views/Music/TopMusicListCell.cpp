@@ -140,7 +140,8 @@ void TopMusicListCell::renderState(SoundState state) {
 
 void TopMusicListCell::setActiveLook(bool active) {
     if (active)
-        iconImageView->setImageName(screenValue<QString>({{568, "icDeleteMusicSe"}}, "icStopMusic"));
+        iconImageView->setImageName(
+            screenValue<QString>({{568, "icDeleteMusicSe"}}, "icStopMusic"));
     else
         iconImageView->setImageName(screenValue<QString>({{568, "icPlaySe"}}, "IcPlay"));
     setBorder(active);

@@ -46,9 +46,8 @@ std::vector<std::shared_ptr<Sound>> TopMusicListViewModelImpl::topSounds() {
 
 void TopMusicListViewModelImpl::bringPlayingToFront() {
     auto list = sounds_.value();
-    auto it = std::find_if(list.begin(), list.end(), [](const auto& s) {
-        return s->state.value() == SoundState::playing;
-    });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [](const auto& s) { return s->state.value() == SoundState::playing; });
     if (it == list.end())
         return;
     auto playing = *it;
@@ -96,7 +95,8 @@ void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
                                        const SoundLoadResult& result) {
     if (!result.succeeded()) {
         consoleLog("music: " + sound->tag + ": " + result.error->localizedDescription);
-        failureMessage_ = "\u201c" + sound->name + "\u201d could not be downloaded. Tap it to try again.";
+        failureMessage_ =
+            "\u201c" + sound->name + "\u201d could not be downloaded. Tap it to try again.";
         return;
     }
     if (delegate_)
