@@ -66,6 +66,9 @@ MusicListScreen::MusicListScreen(QWidget* parent)
 }
 
 MusicListScreen::~MusicListScreen() {
+    // A screen that goes without being closed (the window closing) leaves no row previewing.
+    player_ = nullptr;
+    returnPreviewingRows();
     for (auto* cell : cells_)
         cell->cellDelegate = nullptr;
 }

@@ -19,7 +19,7 @@ TopBarMusicListScreen::TopBarMusicListScreen(QWidget* parent)
         screenValue<double>({{667, 11}, {736, 11}, {812, 11}, {844, 11}, {896, 11}, {926, 11}}, 9);
 
     title->setFont(Fonts::gilroySemiBold(18));
-    title->setStyleSheet("color: black;");
+    title->setStyleSheet("color: black; background: transparent;");
     title->setAlignment(Qt::AlignCenter);
     closeButton->setFlat(true);
     // The anchors give its size; a push button would otherwise keep its own height.

@@ -84,8 +84,11 @@ void MusicSlider::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF t = trackRect();
     double x = t.left() + t.width() * shown_;
-    track("maxTrack").render(&painter, QRectF(x, t.top(), t.right() - x, t.height()));
-    track("minTrack").render(&painter, QRectF(t.left(), t.top(), x - t.left(), t.height()));
+    // An empty rectangle would make the renderer fill the whole widget.
+    if (t.right() - x > 0.5)
+        track("maxTrack").render(&painter, QRectF(x, t.top(), t.right() - x, t.height()));
+    if (x - t.left() > 0.5)
+        track("minTrack").render(&painter, QRectF(t.left(), t.top(), x - t.left(), t.height()));
     QRectF thumb(x - kThumb / 2, (height() - kThumb) / 2, kThumb, kThumb);
     painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
     painter.setBrush(Qt::white);
