@@ -140,6 +140,15 @@ TEST_F(MusicListScreenTest, ClosingEndsThePreviewAndReturnsPreviewingRowsToDownl
     ASSERT_TRUE(test::waitUntil([&] { return dismissed && !alive; }));
 }
 
+TEST_F(MusicListScreenTest, AListThatGoesWithoutClosingLeavesNoRowPreviewing) {
+    download(0);
+    row(0)->statusTrackView->click();
+    auto sound = trackOf(0);
+    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::playing; }));
+    delete screen;
+    EXPECT_EQ(sound->state.value(), SoundState::downloaded);
+}
+
 TEST_F(MusicListScreenTest, ClosingDuringADownloadLeavesNothingHalfWritten) {
     auto sound = trackOf(4);
     server.route("/pack/" + fileOf(sound), {200, tone, testing::LoopbackHttpServer::Mode::stall});

@@ -66,9 +66,11 @@ MusicListScreen::MusicListScreen(QWidget* parent)
 }
 
 MusicListScreen::~MusicListScreen() {
-    // A screen that goes without being closed (the window closing) leaves no row previewing.
+    // A screen that goes without being dismissed (the window closing) leaves no row previewing;
+    // after a dismissal a track marked playing is the strip's applied one.
     player_ = nullptr;
-    returnPreviewingRows();
+    if (!dismissing_)
+        returnPreviewingRows();
     for (auto* cell : cells_)
         cell->cellDelegate = nullptr;
 }
