@@ -114,6 +114,25 @@ TEST_F(MusicFromFileTest, AnAudioFileIsAppliedLikeACatalogueTrack) {
     EXPECT_FALSE(panel->isFirstApplyMusic);
 }
 
+TEST_F(MusicFromFileTest, AChosenFileThatIsGoneLaterGetsANoteAndIsNotMarkedApplied) {
+    std::string path = makeTone("moving", 1);
+    chooseFromList(path);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !delegate.calls.empty() && delegate.calls.back() == "music:" + path; }));
+    TopMusicListCell* cell = panel->musicList->visibleCells().back();
+    ASSERT_EQ(cell->sound->tag, path);
+    test::click(cell);  // removes it
+    ASSERT_EQ(cell->sound->state.value(), SoundState::downloaded);
+    std::filesystem::remove(path);
+    delegate.calls.clear();
+    test::click(cell);
+    ASSERT_TRUE(test::waitUntil([&] { return !MusicMessage::shownText(panel).isEmpty(); }));
+    EXPECT_TRUE(MusicMessage::shownText(panel).contains("moving"));
+    for (const auto& call : delegate.calls)
+        EXPECT_EQ(call, "music:none");
+    EXPECT_NE(cell->sound->state.value(), SoundState::playing);
+}
+
 TEST_F(MusicFromFileTest, AFileThatIsNotAudioGetsANoteAndChangesNothing) {
     std::string text = testing::makeTextFile(dir, "notes.mp3", 4000);
     std::string video = testing::makeClip(dir, "silent", {1.0, 160, 90, 30, false});

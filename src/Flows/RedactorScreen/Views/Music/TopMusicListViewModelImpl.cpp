@@ -95,8 +95,11 @@ void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
                                        const SoundLoadResult& result) {
     if (!result.succeeded()) {
         consoleLog("music: " + sound->tag + ": " + result.error->localizedDescription);
-        failureMessage_ =
-            "\u201c" + sound->name + "\u201d could not be downloaded. Tap it to try again.";
+        bool chosenFile = std::find(provider->fileSounds.begin(), provider->fileSounds.end(),
+                                    sound) != provider->fileSounds.end();
+        failureMessage_ = "\u201c" + sound->name + "\u201d " +
+                          (chosenFile ? "is no longer on this computer."
+                                      : "could not be downloaded. Tap it to try again.");
         return;
     }
     if (delegate_)
@@ -105,11 +108,19 @@ void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
     std::optional<std::string> url;
     if (result.request)
         url = result.request->pathForResource(sound->tag, sound->ext);
+    if (!url && sound->state.value() != SoundState::downloading) {
+        // The file went away after it was made available (a chosen file moved, the cache
+        // cleared): nothing can be applied, and the tile must not look applied.
+        consoleLog("music: the file of " + sound->tag + " is gone; no music applied");
+        failureMessage_ = "\u201c" + sound->name + "\u201d is no longer on this computer.";
+        return;
+    }
     if (url && delegate_)
         delegate_->applyMusic(*url);
     else if (!url)
-        consoleLog("music: " + sound->tag + " is not on the device yet; no music applied");
-    // Marked applied even without a file: a second tap during a download lands here.
+        consoleLog("music: " + sound->tag + " is still downloading; no music applied yet");
+    // Marked applied even without a file: a second tap during a download lands here, and the
+    // download's own completion applies the track.
     sound->state = SoundState::playing;
 }
 
