@@ -70,15 +70,24 @@ TEST_F(MusicPanelTest, TheStripShowsTheTopTenThenMoreWithTheirTitles) {
 TEST_F(MusicPanelTest, TappingAnUnloadedTrackShowsTheRingDownloadsAndAppliesWithFirstVolumes) {
     auto sound = tile(2)->sound;
     std::vector<SoundState> states;
+    // Runs right after the tile has drawn the state: its redraw is queued first.
+    bool ringWhileDownloading = false;
     Lifetime watcher;
-    sound->state.bind(watcher, true, {kNew},
-                      [&](const SoundState& s, ObservableOptions) { states.push_back(s); });
-    test::click(tile(2));
-    ASSERT_TRUE(test::waitUntil([&] { return tile(2)->progress->isVisible(); }));
-    EXPECT_TRUE(tile(2)->iconImageView->isHidden());
+    TopMusicListCell* cell = tile(2);
+    sound->state.bind(watcher, true, {kNew}, [&](const SoundState& s, ObservableOptions) {
+        states.push_back(s);
+        if (s == SoundState::downloading) {
+            mainQueue().async([&] {
+                ringWhileDownloading =
+                    cell->progress->isVisible() && cell->iconImageView->isHidden();
+            });
+        }
+    });
+    test::click(cell);
     ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::playing; }));
     EXPECT_EQ(states, (std::vector<SoundState>{SoundState::downloading, SoundState::downloaded,
                                                SoundState::playing}));
+    EXPECT_TRUE(ringWhileDownloading);
     EXPECT_EQ(tile(2)->progress->percentageText(), "100%");
     EXPECT_EQ(testing::readFile(cachedPath(sound)), tone);
 
