@@ -30,6 +30,7 @@
 #include "Media/qt/QtAudioOutput.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
+#include "Platform/MusicCatalogueSetup.h"
 #include "Platform/QtMainQueue.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -69,7 +70,8 @@ void installDeviceSound() {
         if (!output) {
             static std::once_flag said;
             std::call_once(said, [] {
-                consoleLog("No sound output device: the preview plays silently, timed by the clock");
+                consoleLog(
+                    "No sound output device: the preview plays silently, timed by the clock");
             });
         }
         return output;
@@ -151,6 +153,7 @@ void AppDelegate::installPlatform() {
         std::make_shared<FolderPhotoLibrary>(folder, defaults_, prompt_));
     MediaManagerImpl::configureShared(library_, settingsOpener_);
     installDeviceSound();
+    configureMusicCatalogue();
 }
 
 bool AppDelegate::didFinishLaunching() {

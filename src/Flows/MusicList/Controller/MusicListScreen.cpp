@@ -109,8 +109,12 @@ void MusicListScreen::viewDidLoad() {
 
 void MusicListScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        viewWillAppear();
+    if (event->spontaneous())
+        return;
+    // Shown over a screen by someone else's hand: it slides in over all of it all the same.
+    if (!presented_ && parentWidget())
+        present(parentWidget(), true);
+    viewWillAppear();
 }
 
 void MusicListScreen::viewWillAppear() {
@@ -223,8 +227,10 @@ bool MusicListScreen::useFile(const std::string& path) {
 }
 
 void MusicListScreen::present(QWidget* host, bool animated) {
+    presented_ = true;
     host_ = host;
-    setParent(host);
+    if (parentWidget() != host)
+        setParent(host);
     host->installEventFilter(this);
     QRect full = host->rect();
     setGeometry(full);

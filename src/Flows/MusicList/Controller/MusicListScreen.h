@@ -41,7 +41,8 @@ class MusicListScreen : public QWidget, public CellMusicListScreenDelegate {
     // The open-file dialog by default; tests give their own.
     FileChooser fileChooser;
 
-    // Shows the screen over all of HOST, sliding up from the bottom when animated.
+    // Shows the screen over all of HOST, sliding up from the bottom when animated. A screen that
+    // is given a parent and shown without this presents itself over the parent, animated.
     void present(QWidget* host, bool animated);
     // Slides the screen away when animated, then deletes it; dismissed() tells when it has gone.
     void dismiss(bool animated);
@@ -84,6 +85,7 @@ class MusicListScreen : public QWidget, public CellMusicListScreenDelegate {
     size_t shown_ = 0;
     QWidget* host_ = nullptr;
     QPropertyAnimation* slide_ = nullptr;
+    bool presented_ = false;
     bool dismissing_ = false;
     Lifetime observations_;
 };
