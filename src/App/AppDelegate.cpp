@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QThread>
 #include <QTimer>
 
@@ -119,6 +120,9 @@ int AppDelegate::main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
+    // The windows belong to the installed launcher (vantro.desktop) and show its icon.
+    QApplication::setDesktopFileName("vantro");
+    QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
     Fonts::registerApplicationFonts();
     int code = 0;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 namespace vantro {
 

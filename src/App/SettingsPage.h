@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 class QComboBox;
 class QDoubleSpinBox;

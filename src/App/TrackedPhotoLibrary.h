@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 namespace vantro {
 
