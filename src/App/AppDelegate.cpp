@@ -29,9 +29,11 @@
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
 #include "Media/qt/QtAudioOutput.h"
+#include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
-#include "Platform/MusicCatalogueSetup.h"
+#include "Platform/MusicPackResources.h"
+#include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -157,7 +159,7 @@ void AppDelegate::installPlatform() {
         std::make_shared<FolderPhotoLibrary>(folder, defaults_, prompt_));
     MediaManagerImpl::configureShared(library_, settingsOpener_);
     installDeviceSound();
-    configureMusicCatalogue();
+    SoundProvider::configure(musicPackResources(), defaults_);
 }
 
 bool AppDelegate::didFinishLaunching() {

@@ -9,7 +9,9 @@
 #include "Core/MainQueue.h"
 #include "Music/SoundCatalogue.h"
 #include "Music/SoundProvider.h"
-#include "Platform/MusicCatalogueSetup.h"
+#include "Platform/MusicPackResources.h"
+#include "Platform/OnDemandResources.h"
+#include "Platform/SettingsUserDefaults.h"
 
 namespace vantro {
 namespace {
@@ -34,6 +36,11 @@ struct LoadOutcome {
     std::optional<ResourceError> error;
     QEventLoop* loop = nullptr;
 };
+
+// The catalogue on the same pack, cache and defaults as the editor's.
+void configureMusicCatalogue() {
+    SoundProvider::configure(musicPackResources(), SettingsUserDefaults::standard());
+}
 
 }  // namespace
 

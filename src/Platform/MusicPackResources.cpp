@@ -1,22 +1,18 @@
-#include "Platform/MusicCatalogueSetup.h"
+#include "Platform/MusicPackResources.h"
 
 #include <mutex>
 
-#include "Music/SoundProvider.h"
 #include "Platform/OnDemandResources.h"
-#include "Platform/SettingsUserDefaults.h"
 
 namespace vantro {
 
-std::shared_ptr<OnDemandResources> configureMusicCatalogue() {
+std::shared_ptr<OnDemandResources> musicPackResources() {
     static std::mutex mutex;
     // Never destroyed: the download thread that owns its network objects outlives main().
     static auto* resources = new std::shared_ptr<OnDemandResources>;
     std::lock_guard lock(mutex);
-    if (!*resources) {
+    if (!*resources)
         *resources = OnDemandResources::create(OnDemandResources::optionsFromSettings());
-        SoundProvider::configure(*resources, SettingsUserDefaults::standard());
-    }
     return *resources;
 }
 

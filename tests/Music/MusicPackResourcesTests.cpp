@@ -8,7 +8,7 @@
 #include "Music/SoundCatalogue.h"
 #include "Music/SoundProvider.h"
 #include "MusicTestSupport.h"
-#include "Platform/MusicCatalogueSetup.h"
+#include "Platform/MusicPackResources.h"
 #include "Platform/OnDemandResources.h"
 #include "Platform/SettingsUserDefaults.h"
 #include "support/TestMedia.h"
@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MusicCatalogueSetup, TheProcessCatalogueDownloadsFromThePackSourceSettingAndKeepsTheTopList) {
+TEST(MusicPackResources, TheCatalogueOnThemDownloadsFromThePackSourceSettingAndKeepsTheTopList) {
     testing::TempDir dir;
     const SoundCatalogueRow& row = soundCatalogue()[0];
     testing::PackFiles pack;
@@ -40,9 +40,11 @@ TEST(MusicCatalogueSetup, TheProcessCatalogueDownloadsFromThePackSourceSettingAn
     auto queue = std::make_shared<ManualMainQueue>();
     setMainQueue(queue);
 
-    auto resources = configureMusicCatalogue();
+    // What both programs do at start-up.
+    auto resources = musicPackResources();
     ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(configureMusicCatalogue(), resources);
+    ASSERT_TRUE(SoundProvider::configure(resources, SettingsUserDefaults::standard()));
+    EXPECT_EQ(musicPackResources(), resources);
     EXPECT_EQ(resources->options().source, "file://" + (dir.path() / "pack").string());
 
     auto provider = SoundProvider::shared();
