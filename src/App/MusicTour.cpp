@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 
@@ -13,6 +14,10 @@
 #include "Flows/MusicList/Views/CellMusicListScreenViewModelImpl.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/Music/CircularProgressView.h"
+#include "Flows/RedactorScreen/Views/Music/MusicView.h"
+#include "Flows/RedactorScreen/Views/Music/TopMusicList.h"
+#include "Flows/RedactorScreen/Views/Music/TopMusicListCell.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
 #include "Music/MemoryUserDefaults.h"
 #include "Music/Sound.h"
@@ -57,6 +62,10 @@ MusicListScreen* listOf(Tour::Stage& stage) {
     return stage.editor->findChild<MusicListScreen*>();
 }
 
+MusicView* panelOf(Tour::Stage& stage) {
+    return stage.editor->findChild<MusicView*>();
+}
+
 std::shared_ptr<Sound> trackOf(CellMusicListScreen* row) {
     return row->viewModel->sound().value();
 }
@@ -94,6 +103,35 @@ void MusicTour::addStates(std::vector<Tour::State>& states) {
                     trackOf(list->visibleCells()[1])->state.value() == SoundState::playing;
          },
          200});
+    // The music tab: one track applied (downloaded and laid under the video) and one shown
+    // part-way through its download (the ring of that state; the installed pack arrives at once).
+    states.push_back(
+        {"music-tab-strip", openClipWithoutHelp,
+         [](Tour::Stage& s) {
+             openClip(s);
+             hubOf(s).currentTabItem = ToolType::music;
+             MusicView* panel = panelOf(s);
+             if (!panel || panel->musicList->visibleCells().size() < 3)
+                 return;
+             auto cells = panel->musicList->visibleCells();
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20),
+                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(cells[0], &press);
+             QApplication::sendEvent(cells[0], &release);
+             waitFor([&] { return cells[0]->sound->state.value() == SoundState::playing; });
+             cells[2]->sound->state = SoundState::downloading;
+             cells[2]->sound->progressValue = 0.42;
+         },
+         [](Tour::Stage& s) {
+             MusicView* panel = panelOf(s);
+             if (!panel || !panel->isVisible() || panel->musicList->visibleCells().size() < 3)
+                 return false;
+             auto cells = panel->musicList->visibleCells();
+             return cells[0]->hasActiveFrame() && cells[2]->progress->isVisible();
+         },
+         400});
 }
 
 }  // namespace vantro

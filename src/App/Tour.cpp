@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "App/ControlsTour.h"
 #include "App/MusicTour.h"
 #include "App/PhoneWindow.h"
 #include "App/UserFlowCoordinator.h"
@@ -147,6 +148,7 @@ std::vector<Tour::State> Tour::states() {
                         hubOf(s).isSaved = false;
                     },
                     [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
+    appendControlsTourStates(list);
     MusicTour::addStates(list);
     return list;
 }

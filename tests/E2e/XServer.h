@@ -85,16 +85,23 @@ class XServer {
   public:
     XServer() {
         for (int n = 90; n < 200; ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            const std::string number = std::to_string(n);
+            const std::string lock = std::string("/tmp/.X") + number + "-lock";
+            const std::string socket = std::string("/tmp/.X11-unix/X") + number;
             if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
                 continue;
-            display_ = ":" + std::to_string(n);
+            display_ = std::string(":") + number;
             server_ = std::make_unique<Process>(std::vector<std::string>{
                 "Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
             for (int i = 0; i < 250 && server_->running(); ++i) {
-                if (std::filesystem::exists(socket))
-                    return;
+                if (std::filesystem::exists(socket)) {
+                    // Another test's server may have made the socket while ours was starting;
+                    // ours then gives up on the display's lock within moments.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    if (server_->running())
+                        return;
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             server_.reset();  // taken meanwhile, or Xvfb failed: try the next number

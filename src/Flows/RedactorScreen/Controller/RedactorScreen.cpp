@@ -23,7 +23,9 @@
 #include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
+#include "Flows/RedactorScreen/Views/Music/MusicView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarViewModel.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
@@ -91,13 +93,21 @@ void RedactorScreen::buildViews() {
     auto* layout = new AnchorLayout(this);
     // 4. The bottom controls: left, right and bottom edges on the screen's, height
     //    bottomControlsHeight_ (they sit between the preview and the save screen).
+    bottomControlsView_ = new BottomControlsView(viewModel_);
+    //    The music panel in its place there, with the bottom controls as its delegate.
+    auto* musicView = new MusicView(MusicViewViewModel{hub});
+    musicView->delegate = bottomControlsView_;
+    bottomControlsView_->setMusicView(musicView);
+    layout->addWidget(
+        bottomControlsView_,
+        Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));
     // 5. The save screen.
     saveView_ = new SaveView(std::make_shared<SaveViewModel>(hub));
     layout->addWidget(saveView_, Anchors::pinAll());
     // 6. The navigation bar, at its own height.
     navBarView_ = makeNavBarView(factory);
-    layout->addWidget(navBarView_,
-                      Anchors().withLeft(0).withTop(0).withRight(0).withHeight(navBarView_->height()));
+    layout->addWidget(navBarView_, Anchors().withLeft(0).withTop(0).withRight(0).withHeight(
+                                       navBarView_->height()));
     // 7. The add-video screen.
     addVideoView_ =
         new AddVideoView(std::make_shared<AddVideoViewModel>(hub, Configuration{}, defaults_));
@@ -121,23 +131,23 @@ void RedactorScreen::bind() {
         if (QWidget* screen = self->musicListScreenMaker_())
             self->presentFullScreen(screen);
     });
-    hub.videoAsset.bind(lifetime_, true, {kInitial, kNew},
-                        [self](const std::shared_ptr<Asset>& asset, auto) {
-                            self->updateWindowTitle();
-                            if (!asset || !self->defaults_ ||
-                                self->defaults_->boolForKey(kWasShowedHelpViewKey))
-                                return;
-                            self->showHelpView();
-                            self->defaults_->setBool(kWasShowedHelpViewKey, true);
-                        });
+    hub.videoAsset.bind(
+        lifetime_, true, {kInitial, kNew}, [self](const std::shared_ptr<Asset>& asset, auto) {
+            self->updateWindowTitle();
+            if (!asset || !self->defaults_ || self->defaults_->boolForKey(kWasShowedHelpViewKey))
+                return;
+            self->showHelpView();
+            self->defaults_->setBool(kWasShowedHelpViewKey, true);
+        });
     hub.isNeedToOpenRhotoLibrary.bind(lifetime_, true, {kInitial, kNew}, [self](bool open, auto) {
         if (open)
             self->openPhotoPicker();
     });
-    hub.saveFailed.bind(lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
-        if (why)
-            self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
-    });
+    hub.saveFailed.bind(
+        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
+            if (why)
+                self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
+        });
 }
 
 void RedactorScreen::installShortcuts() {

@@ -15,6 +15,7 @@
 namespace vantro {
 
 class AddVideoView;
+class BottomControlsView;
 class Asset;
 class HelpView;
 class MessageView;
@@ -61,6 +62,7 @@ class RedactorScreen final : public QWidget {
     QFileDialog* picker() const { return picker_; }
     double bottomControlsHeight() const { return bottomControlsHeight_; }
     PlayerView* playerView() const { return playerView_; }
+    BottomControlsView* bottomControlsView() const { return bottomControlsView_; }
     SaveView* saveView() const { return saveView_; }
     NavBarView* navBarView() const { return navBarView_; }
     AddVideoView* addVideoView() const { return addVideoView_; }
@@ -92,6 +94,7 @@ class RedactorScreen final : public QWidget {
     ScreenMaker musicListScreenMaker_;
     bool viewLoaded_ = false;
     PlayerView* playerView_ = nullptr;
+    BottomControlsView* bottomControlsView_ = nullptr;
     SaveView* saveView_ = nullptr;
     NavBarView* navBarView_ = nullptr;
     AddVideoView* addVideoView_ = nullptr;

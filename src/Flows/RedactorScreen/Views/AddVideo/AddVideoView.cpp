@@ -18,9 +18,7 @@ constexpr double kPlusToCaption = 8;  // gap between the small plus and the capt
 }
 
 AddVideoView::AddVideoView(std::shared_ptr<AddVideoViewModel> viewModel, QWidget* parent)
-    : QWidget(parent),
-      viewModel_(std::move(viewModel)),
-      ui_(std::make_unique<Ui::AddVideoView>()) {
+    : QWidget(parent), viewModel_(std::move(viewModel)), ui_(std::make_unique<Ui::AddVideoView>()) {
     ui_->setupUi(this);
     letsgoLabel_ = ui_->letsgoLabel;
     discriptionLabel_ = ui_->discriptionLabel;
@@ -62,16 +60,14 @@ AddVideoView::AddVideoView(std::shared_ptr<AddVideoViewModel> viewModel, QWidget
             .arg(addFromPhotoButtonCorner_));
 
     layout_ = new AnchorLayout(this);
-    for (QWidget* w : {static_cast<QWidget*>(letsgoLabel_),
-                       static_cast<QWidget*>(discriptionLabel_),
-                       static_cast<QWidget*>(addFromPhotoButton_),
-                       static_cast<QWidget*>(plusImageView_),
-                       static_cast<QWidget*>(addFromPhotoLabel_),
-                       static_cast<QWidget*>(addPlusButton_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(letsgoLabel_), static_cast<QWidget*>(discriptionLabel_),
+          static_cast<QWidget*>(addFromPhotoButton_), static_cast<QWidget*>(plusImageView_),
+          static_cast<QWidget*>(addFromPhotoLabel_), static_cast<QWidget*>(addPlusButton_)})
         layout_->addWidget(w, Anchors().withLeft(0).withTop(0).withWidth(0).withHeight(0));
-    for (const auto& c : {letsgoTop_, letsgoBottom_, addFromPhotoButtonTop_, addFromPhotoPlusWidth_,
-                          addFromPhotoButtonWidth_, addFromPhotoButtonHeight_, addButtonTop_,
-                          addButtonWidth_})
+    for (const auto& c :
+         {letsgoTop_, letsgoBottom_, addFromPhotoButtonTop_, addFromPhotoPlusWidth_,
+          addFromPhotoButtonWidth_, addFromPhotoButtonHeight_, addButtonTop_, addButtonWidth_})
         c->setOnChange([this] { layOut(); });
     layOut();
     drawImages();
@@ -158,18 +154,17 @@ void AddVideoView::drawImages() {
     plusImageView_->setPixmap(
         interfaceImage("editor/addPlusSmall", QSizeF(plus, plus), devicePixelRatioF()));
     const double big = addButtonWidth_->constant();
-    addPlusButton_->setIcon(QIcon(interfaceImage("editor/addPlus", QSizeF(big, big),
-                                                 devicePixelRatioF())));
+    addPlusButton_->setIcon(
+        QIcon(interfaceImage("editor/addPlus", QSizeF(big, big), devicePixelRatioF())));
     addPlusButton_->setIconSize(QSize(static_cast<int>(big), static_cast<int>(big)));
 }
 
 void AddVideoView::refreshLook() {
     const bool later = viewModel_->wasRedactedFirstVideo();
-    for (QWidget* w : {static_cast<QWidget*>(letsgoLabel_),
-                       static_cast<QWidget*>(discriptionLabel_),
-                       static_cast<QWidget*>(addFromPhotoLabel_),
-                       static_cast<QWidget*>(plusImageView_),
-                       static_cast<QWidget*>(addFromPhotoButton_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(letsgoLabel_), static_cast<QWidget*>(discriptionLabel_),
+          static_cast<QWidget*>(addFromPhotoLabel_), static_cast<QWidget*>(plusImageView_),
+          static_cast<QWidget*>(addFromPhotoButton_)})
         w->setHidden(later);
     addPlusButton_->setHidden(!later);
 }

@@ -33,10 +33,13 @@ HelpView::HelpView(QWidget* parent)
     struct Hole {
         double diameter, bottom;
     };
-    const Hole hole = screenValue<Hole>(
-        {{568, {93, 55}}, {667, {109, 65}}, {736, {109, 64}}, {844, {109, 105}},
-         {896, {109, 120}}, {926, {109, 111}}},
-        {109, 94});
+    const Hole hole = screenValue<Hole>({{568, {93, 55}},
+                                         {667, {109, 65}},
+                                         {736, {109, 64}},
+                                         {844, {109, 105}},
+                                         {896, {109, 120}},
+                                         {926, {109, 111}}},
+                                        {109, 94});
     holeDiameter_ = hole.diameter;
     holeBottom_ = hole.bottom;
 
@@ -56,8 +59,9 @@ HelpView::HelpView(QWidget* parent)
     const double textBottom = imageBottom_->constant() + imageSize.height() + 12;
     inner->addWidget(ui_->subtitleLabel,
                      Anchors().withLeft(32).withRight(32).withBottom(textBottom).withHeight(40));
-    inner->addWidget(ui_->titleLabel, Anchors().withLeft(32).withRight(32).withBottom(
-                                          textBottom + 44).withHeight(60));
+    inner->addWidget(
+        ui_->titleLabel,
+        Anchors().withLeft(32).withRight(32).withBottom(textBottom + 44).withHeight(60));
 
     opacity_ = new QGraphicsOpacityEffect(this);
     opacity_->setOpacity(0);

@@ -1,5 +1,7 @@
 #include "Flows/RedactorScreen/Views/Music/MusicSlider.h"
 
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,10 +18,39 @@ constexpr double kThumb = 27;
 constexpr double kTrackHeight = 4;
 constexpr int kAnimationMs = 250;
 
-QSvgRenderer& track(const QString& name) {
-    static QSvgRenderer minTrack(MusicImageView::imagePath("minTrack"));
-    static QSvgRenderer maxTrack(MusicImageView::imagePath("maxTrack"));
-    return name == "minTrack" ? minTrack : maxTrack;
+constexpr int kRaster = 8;  // pixels per point of the track images, enough for any window scale
+
+// A track image drawn once into pixels, to be stretched between its round ends as a phone
+// stretches a resizable image: the ends keep their shape, the middle grows.
+const QImage& track(const QString& name) {
+    static QHash<QString, QImage> images;
+    auto it = images.find(name);
+    if (it != images.end())
+        return *it;
+    QSvgRenderer renderer(MusicImageView::imagePath(name));
+    QSize size = renderer.isValid() ? renderer.defaultSize() : QSize(8, 4);
+    QImage image(size * kRaster, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return *images.insert(name, image);
+}
+
+void drawStretched(QPainter& painter, const QImage& image, const QRectF& target) {
+    if (target.width() <= 0.5 || image.isNull())
+        return;
+    const double capPoints = std::min(target.height() / 2, target.width() / 2);
+    const double capPixels = image.height() / 2.0;
+    const double w = image.width();
+    const double h = image.height();
+    painter.drawImage(QRectF(target.left(), target.top(), capPoints, target.height()), image,
+                      QRectF(0, 0, capPixels, h));
+    painter.drawImage(QRectF(target.left() + capPoints, target.top(),
+                             target.width() - 2 * capPoints, target.height()),
+                      image, QRectF(capPixels, 0, w - 2 * capPixels, h));
+    painter.drawImage(QRectF(target.right() - capPoints, target.top(), capPoints, target.height()),
+                      image, QRectF(w - capPixels, 0, capPixels, h));
 }
 
 }  // namespace
@@ -84,11 +115,9 @@ void MusicSlider::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF t = trackRect();
     double x = t.left() + t.width() * shown_;
-    // An empty rectangle would make the renderer fill the whole widget.
-    if (t.right() - x > 0.5)
-        track("maxTrack").render(&painter, QRectF(x, t.top(), t.right() - x, t.height()));
-    if (x - t.left() > 0.5)
-        track("minTrack").render(&painter, QRectF(t.left(), t.top(), x - t.left(), t.height()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawStretched(painter, track("maxTrack"), QRectF(x, t.top(), t.right() - x, t.height()));
+    drawStretched(painter, track("minTrack"), QRectF(t.left(), t.top(), x - t.left(), t.height()));
     QRectF thumb(x - kThumb / 2, (height() - kThumb) / 2, kThumb, kThumb);
     painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
     painter.setBrush(Qt::white);

@@ -92,8 +92,7 @@ NavBarView::NavBarView(std::shared_ptr<NavBarViewModel> viewModel, QWidget* pare
     saveShadow_ = makeIconShadow(this);
     backImageView_->setGraphicsEffect(backShadow_);
     saveImageView_->setGraphicsEffect(saveShadow_);
-    backImageView_->setPixmap(
-        interfaceImage("editor/navBack", QSizeF(icon), devicePixelRatioF()));
+    backImageView_->setPixmap(interfaceImage("editor/navBack", QSizeF(icon), devicePixelRatioF()));
     drawIcons();
     bind();
 }
@@ -112,12 +111,10 @@ void NavBarView::drawIcons() {
 void NavBarView::bind() {
     auto& hub = *viewModel_->redactorMediator();
     auto* self = this;
-    hub.videoAsset.bind(lifetime_, true, {kNew, kInitial}, [self](const auto&, auto) {
-        self->refresh();
-    });
-    hub.isSaved.bind(lifetime_, true, {kNew, kInitial}, [self](const auto&, auto) {
-        self->refresh();
-    });
+    hub.videoAsset.bind(lifetime_, true, {kNew, kInitial},
+                        [self](const auto&, auto) { self->refresh(); });
+    hub.isSaved.bind(lifetime_, true, {kNew, kInitial},
+                     [self](const auto&, auto) { self->refresh(); });
 }
 
 void NavBarView::refresh() {

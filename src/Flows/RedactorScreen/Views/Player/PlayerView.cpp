@@ -118,24 +118,22 @@ void PlayerView::setContentMode(ContentMode mode) {
 
 void PlayerView::bind() {
     auto* self = this;
-    playerManager_->videoPlayer().bind(
-        lifetime_, true, {kInitial, kNew}, [self](const std::shared_ptr<Player>& player, auto) {
-            if (!player)
-                return;
-            if (self->player_ && self->player_ != player)
-                self->player_->setVideoSink(nullptr);
-            self->player_ = player;
-            player->setVideoSink(self->sink_);
-        });
-    redactorMediator_->videoAsset.bind(lifetime_, true, {kInitial, kNew},
-                                       [self](const std::shared_ptr<Asset>& asset, auto) {
-                                           self->videoChanged(asset != nullptr,
-                                                              asset ? asset->displaySize() : Size{});
+    playerManager_->videoPlayer().bind(lifetime_, true, {kInitial, kNew},
+                                       [self](const std::shared_ptr<Player>& player, auto) {
+                                           if (!player)
+                                               return;
+                                           if (self->player_ && self->player_ != player)
+                                               self->player_->setVideoSink(nullptr);
+                                           self->player_ = player;
+                                           player->setVideoSink(self->sink_);
                                        });
-    redactorMediator_->isSaved.bind(lifetime_, true, {kNew},
-                                    [self](std::optional<bool> saved, auto) {
-                                        self->savedChanged(saved.has_value());
-                                    });
+    redactorMediator_->videoAsset.bind(
+        lifetime_, true, {kInitial, kNew}, [self](const std::shared_ptr<Asset>& asset, auto) {
+            self->videoChanged(asset != nullptr, asset ? asset->displaySize() : Size{});
+        });
+    redactorMediator_->isSaved.bind(
+        lifetime_, true, {kNew},
+        [self](std::optional<bool> saved, auto) { self->savedChanged(saved.has_value()); });
 }
 
 void PlayerView::videoChanged(bool hasVideo, Size displaySize) {

@@ -47,8 +47,7 @@ class PlayerView final : public QWidget {
     int64_t paintedFrames() const { return paintedFrames_; }
 
     // The two frames for a video of DISPLAYSIZE on a screen of width SCREENWIDTH.
-    static QRectF redactorFrame(Size displaySize, const PlayerViewSizes& sizes,
-                                double screenWidth);
+    static QRectF redactorFrame(Size displaySize, const PlayerViewSizes& sizes, double screenWidth);
     static QRectF saveFrame(Size displaySize, const QRectF& redactorFrame,
                             const PlayerViewSizes& sizes, double screenWidth);
 

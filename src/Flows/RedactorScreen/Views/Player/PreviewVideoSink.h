@@ -11,7 +11,8 @@ namespace vantro {
 // Hands the player's rendered frames to the preview widget: the render thread swaps the newest
 // frame in (an older one not yet painted is simply replaced) and asks the main queue for one
 // repaint; the widget takes the frame when it paints. No frame is copied on the way.
-class PreviewVideoSink final : public VideoSink, public std::enable_shared_from_this<PreviewVideoSink> {
+class PreviewVideoSink final : public VideoSink,
+                               public std::enable_shared_from_this<PreviewVideoSink> {
   public:
     // REPAINT runs on the main thread, at most once per frame swapped in since the last take().
     explicit PreviewVideoSink(std::function<void()> repaint);

@@ -91,11 +91,9 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
     fillAnchors.right = progressRight_;
     progressLayout_->addWidget(ui_->progressFill, fillAnchors);
     const QRect percent = percentLabel_->geometry();
-    progressLayout_->addWidget(percentLabel_, Anchors()
-                                                  .withLeft(0)
-                                                  .withRight(0)
-                                                  .withTop(percent.y())
-                                                  .withHeight(percent.height()));
+    progressLayout_->addWidget(
+        percentLabel_,
+        Anchors().withLeft(0).withRight(0).withTop(percent.y()).withHeight(percent.height()));
     for (const auto& c :
          {stunningTop_, savingTop_, betweenSavingAndProgress_, savedTop_, betweenSavedOutro_})
         c->setOnChange([this] { layOut(); });
@@ -120,11 +118,13 @@ void SaveView::layOut() {
     };
     setTop(stunningLabel_, stunningTop_->constant());
     setTop(savingLabel_, savingTop_->constant());
-    setTop(progressView_, savingTop_->constant() + layout_->anchorsOf(savingLabel_)->height->constant() +
+    setTop(progressView_, savingTop_->constant() +
+                              layout_->anchorsOf(savingLabel_)->height->constant() +
                               betweenSavingAndProgress_->constant());
     setTop(savedLabel_, savedTop_->constant());
-    setTop(againButton_,
-           savedTop_->constant() + layout_->anchorsOf(savedLabel_)->height->constant() + betweenSavedOutro_->constant());
+    setTop(againButton_, savedTop_->constant() +
+                             layout_->anchorsOf(savedLabel_)->height->constant() +
+                             betweenSavedOutro_->constant());
 }
 
 void SaveView::bind() {

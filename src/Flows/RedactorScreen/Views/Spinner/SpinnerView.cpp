@@ -12,7 +12,8 @@
 namespace vantro {
 
 SpinnerView::SpinnerView(std::shared_ptr<RedactorMediator> redactorMediator, QWidget* parent)
-    : QWidget(parent), spinner_(new ActivityIndicator(this)),
+    : QWidget(parent),
+      spinner_(new ActivityIndicator(this)),
       redactorMediator_(std::move(redactorMediator)) {
     spinner_->setColor(rgb255(255, 255, 255));
     spinner_->resize(spinner_->sizeHint());
