@@ -130,6 +130,21 @@ TEST_F(MusicPanelTest, TappingTheAppliedTrackRemovesTheMusicWithoutLoading) {
     EXPECT_EQ(tile(0)->iconImageView->imageName(), "IcPlay");
 }
 
+TEST_F(MusicPanelTest, FastTapsOnTilesEndWithTheLastTappedTrackApplied) {
+    for (size_t i : {0u, 1u, 2u, 3u, 1u})
+        test::click(tile(i));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return tile(1)->sound->state.value() == SoundState::playing; }));
+    test::spinFor(300);
+    long applied = std::count_if(provider->sounds.begin(), provider->sounds.end(),
+                                 [](auto& s) { return s->state.value() == SoundState::playing; });
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(delegate.calls.back(), "music:" + cachedPath(tile(1)->sound));
+    EXPECT_TRUE(tile(1)->hasActiveFrame());
+    for (size_t i : {0u, 2u, 3u})
+        EXPECT_FALSE(tile(i)->hasActiveFrame()) << i;
+}
+
 TEST_F(MusicPanelTest, MoreRemovesTheMusicThenAsksForTheList) {
     applyTile(1);
     delegate.calls.clear();

@@ -154,6 +154,7 @@ void MusicView::videoDropped() {
     musicVolumeSlider->setValue(0.0f, false);
     if (delegate)
         delegate->musicDidChange(std::nullopt);
+    musicListViewModel->cancelPendingSelection();
     musicListViewModel->returnPlayingToDownloaded();
 }
 

@@ -66,6 +66,7 @@ void TopMusicListViewModelImpl::returnPlayingToDownloaded() {
 }
 
 void TopMusicListViewModelImpl::openMore() {
+    cancelPendingSelection();
     if (delegate_)
         delegate_->openChooseMusic();
 }
@@ -77,8 +78,11 @@ void TopMusicListViewModelImpl::select(const std::shared_ptr<Sound>& sound) {
     if (delegate_)
         delegate_->stopMusic();
     returnPlayingToDownloaded();
-    if (wasPlaying)
+    if (wasPlaying) {
+        cancelPendingSelection();
         return;  // tapping the applied track removes the music
+    }
+    selected_ = sound;
     std::weak_ptr<TopMusicListViewModelImpl> weak = weak_from_this();
     sound->load([weak, sound](SoundLoadResult result) {
         mainQueue().async([weak, sound, result] {
@@ -100,6 +104,10 @@ void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
         failureMessage_ = "\u201c" + sound->name + "\u201d " +
                           (chosenFile ? "is no longer on this computer."
                                       : "could not be downloaded. Tap it to try again.");
+        return;
+    }
+    if (selected_.lock() != sound) {
+        consoleLog("music: " + sound->tag + " arrived after another choice; not applied");
         return;
     }
     if (delegate_)

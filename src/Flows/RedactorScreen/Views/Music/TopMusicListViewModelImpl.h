@@ -34,6 +34,8 @@ class TopMusicListViewModelImpl final
     void select(const std::shared_ptr<Sound>& sound) override;
     void openMore() override;
     void returnPlayingToDownloaded() override;
+    // Loads still running apply nothing when they finish (the music was removed meanwhile).
+    void cancelPendingSelection() { selected_.reset(); }
 
     const std::shared_ptr<SoundProvider> provider;
     const std::shared_ptr<RedactorMediator> redactorMediator;
@@ -47,6 +49,9 @@ class TopMusicListViewModelImpl final
     void loaded(const std::shared_ptr<Sound>& sound, const SoundLoadResult& result);
 
     TopMusicListDelegate* delegate_ = nullptr;  // the music panel, which clears it when it goes
+    // The track of the latest tap: only its load may apply music, so quick taps on tracks that
+    // download at different speeds end with the last one tapped.
+    std::weak_ptr<Sound> selected_;
     Observable<std::vector<std::shared_ptr<Sound>>> sounds_{{}};
     Observable<bool> needScrollToFirst_{false};
     Observable<std::optional<std::string>> failureMessage_{std::nullopt};
