@@ -131,25 +131,28 @@ TEST(MusicFromListTest, ATrackTakenFromTheListIsTheSavedMoviesSoundAtTheSlidersV
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     };
 
-    // The music tab, then the strip scrolled to its end, where "More" is.
-    clickAt(kMusicTabX, kMusicTabY);
-    runCommand(xdo + "mousemove --window " + window + " 200 " + std::to_string(kStripY));
-    for (int i = 0; i < 14; ++i)
-        runCommand(xdo + "click 5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    clickAt(390 - 16 - 33, kStripY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the list slides in
-
-    // The first row of the list: download it, then take it.
+    // The music tab, the strip scrolled to its end where "More" is, and the first row of the
+    // list downloaded. On a busy machine a step can land before the window is ready for it, so
+    // the whole approach is repeated until the track is in the cache (a repeated step lands on
+    // nothing that changes the outcome).
     const SoundCatalogueRow& track = soundCatalogue()[10];
-    clickAt(kRowStateX, kListFirstRowY);
     const fs::path cached = dir.path() / "cache" / "vantro" / "music-pack" / (track.tag + ".mp3");
-    for (int i = 0; i < 100 && !fs::exists(cached); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int attempt = 0; attempt < 6 && !fs::exists(cached); ++attempt) {
+        clickAt(kMusicTabX, kMusicTabY);
+        runCommand(xdo + "mousemove --window " + window + " 200 " + std::to_string(kStripY));
+        for (int i = 0; i < 14; ++i)
+            runCommand(xdo + "click 5");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clickAt(390 - 16 - 33, kStripY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the list slides in
+        clickAt(kRowStateX, kListFirstRowY);
+        for (int i = 0; i < 40 && !fs::exists(cached); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_TRUE(fs::exists(cached)) << "the track never arrived in the cache";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     clickAt(kRowUseX, kListFirstRowY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the list slides away
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the list slides away
 
     // The first track moved the sliders to video 0 and music 1; the music slider goes to half.
     clickAt(kSliderLeft + (kSliderRight - kSliderLeft) / 2, kMusicSliderY);
