@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <QTimer>
 
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
@@ -152,8 +153,16 @@ TEST_F(MusicListScreenTest, AListThatGoesWithoutClosingLeavesNoRowPreviewing) {
 TEST_F(MusicListScreenTest, ClosingDuringADownloadLeavesNothingHalfWritten) {
     auto sound = trackOf(4);
     server.route("/pack/" + fileOf(sound), {200, tone, testing::LoopbackHttpServer::Mode::stall});
+    // The window keeps running while the transfer hangs.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
     row(4)->statusTrackView->click();
     ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::downloading; }));
+    test::spinFor(300);
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(sound->state.value(), SoundState::downloading);
     screen->topBar->closeButton->click();
     ASSERT_TRUE(test::waitUntil([&] { return dismissed && !alive; }));
     // The stalled transfer gives up on its own, and the track can be loaded again later.
