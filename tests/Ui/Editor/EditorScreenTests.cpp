@@ -339,6 +339,22 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
     EXPECT_TRUE(f.consoleSaid("The picked item has no file"));
 }
 
+TEST(EditorScreenTest, AnotherVideoWhileSavingIsTurnedAway) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const std::string first = f.clip("saving"), second = f.clip("next");
+    ASSERT_TRUE(f.open(first));
+    const auto kept = f.hub().videoAsset.value();
+    f.hub().isSaved = false;
+    f.screen->openFile(second);
+    ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }));
+    EXPECT_EQ(f.screen->messageView()->text(), RedactorScreen::kWaitForSaveMessage);
+    spinFor(100);
+    EXPECT_EQ(f.hub().videoAsset.value(), kept);
+    f.hub().isSaved = std::nullopt;
+    ASSERT_TRUE(f.open(second));
+}
+
 TEST(EditorScreenTest, FailedSaveIsToldAndTheEditorIsBack) {
     EditorFixture f;
     f.hub().saveFailed = std::string("The video could not be added to your library.");
