@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -163,6 +164,11 @@ bool AppDelegate::didFinishLaunching() {
     window_ = new PhoneWindow;
     window_->setCloseHandler([this] { return windowShouldClose(); });
     installPlatform();
+    // The settings page is also a key press away (Ctrl+,).
+    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window_);
+    auto opener = settingsOpener_;
+    QObject::connect(settings, &QShortcut::activated, window_,
+                     [opener] { opener->openSettings(); });
     coordinator_ = std::make_unique<UserFlowCoordinator>(window_, defaults_);
     coordinator_->start();
     watchSaving();

@@ -52,10 +52,12 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     }
     form->addRow("Adding videos to the library", access_);
 
-    folder_ = new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
+    folder_ =
+        new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
     auto* browse = new QPushButton("Choose…");
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, "Library folder", folder_->text());
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this, "Library folder", folder_->text());
         if (!chosen.isEmpty())
             folder_->setText(chosen);
     });

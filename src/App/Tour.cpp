@@ -76,10 +76,16 @@ class NoSettings final : public SettingsOpener {
 
 bool makeClip(const std::string& path) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=1280x720:rate=30:duration=8", "-f", "lavfi", "-i",
-                            "sine=frequency=440:sample_rate=48000:duration=8", "-c:v", "libx264",
-                            "-pix_fmt", "yuv420p", "-preset", "veryfast", "-c:a", "aac",
+    ffmpeg.start("ffmpeg", {"-nostdin",  "-loglevel",
+                            "error",     "-y",
+                            "-f",        "lavfi",
+                            "-i",        "testsrc2=size=1280x720:rate=30:duration=8",
+                            "-f",        "lavfi",
+                            "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
+                            "-c:v",      "libx264",
+                            "-pix_fmt",  "yuv420p",
+                            "-preset",   "veryfast",
+                            "-c:a",      "aac",
                             "-shortest", QString::fromStdString(path)});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
            ffmpeg.exitCode() == 0 && fs::exists(path);
@@ -97,9 +103,10 @@ std::vector<Tour::State> Tour::states() {
     auto openClip = [](Stage& s) { s.editor->openFile(s.clip); };
     std::vector<State> list;
     list.push_back({"add-video-first-use", [](Stage&) {}, [](Stage&) {}, always, 300});
-    list.push_back({"add-video-later",
-                    [](Stage& s) { s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true); },
-                    [](Stage&) {}, always, 300});
+    list.push_back(
+        {"add-video-later",
+         [](Stage& s) { s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true); },
+         [](Stage&) {}, always, 300});
     list.push_back({"editor", openClipWithoutHelp, openClip, previewPainted, 300});
     list.push_back({"help-overlay", [](Stage&) {}, openClip,
                     [](Stage& s) {
@@ -129,7 +136,8 @@ std::vector<Tour::State> Tour::states() {
                     [](Stage& s) {
                         openClipWithoutHelp(s);
                         // A library folder that cannot be made: a file stands where it should be.
-                        const fs::path blocker = fs::path(s.libraryFolder).parent_path() / "blocker";
+                        const fs::path blocker =
+                            fs::path(s.libraryFolder).parent_path() / "blocker";
                         std::ofstream(blocker) << "not a folder";
                         s.libraryFolder = (blocker / "library").string();
                     },

@@ -33,9 +33,9 @@ std::string trimmed(std::string s) {
 // The id of the first window whose name contains NAME, waiting up to SECONDS.
 std::string findWindow(const std::string& display, const std::string& name, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
-        std::string id = trimmed(commandOutput("DISPLAY=" + display +
-                                               " xdotool search --onlyvisible --name '" + name +
-                                               "' 2>/dev/null | head -n 1"));
+        std::string id =
+            trimmed(commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
+                                  name + "' 2>/dev/null | head -n 1"));
         if (!id.empty())
             return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -88,11 +88,14 @@ TEST(SaveFromWindowTest, SaveButtonAndPermissionDialogPutTheMovieInTheLibrary) {
         defaults.setBool("wasShowedHelpView", true);
     }
 
-    e2e::Process app({VANTRO_APP_BINARY, "--open", clip},
-                     {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
-                      "XDG_CONFIG_HOME=" + config.string(),
-                      "XDG_RUNTIME_DIR=" + dir.path().string(),
-                      "VANTRO_EXPORT_DIR=" + exports.string(), "PULSE_SERVER=none"});
+    e2e::Process app(
+        {VANTRO_APP_BINARY, "--open", clip},
+        {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
+         "XDG_RUNTIME_DIR=" + dir.path().string(), "VANTRO_EXPORT_DIR=" + exports.string(),
+         "PULSE_SERVER=none",
+         // In the sanitizer build memory errors still end the program; what it "leaks" at
+         // exit belongs to D-Bus and unloaded Qt plugins.
+         "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     // The title names the file once the video is loaded.
     const std::string window = findWindow(x.display(), "e2e-clip.mp4", 20);
@@ -135,7 +138,8 @@ TEST(SaveFromWindowTest, SaveButtonAndPermissionDialogPutTheMovieInTheLibrary) {
         }
     }
     EXPECT_LT(bestWidth, 300) << "the saved picture is not enlarged";
-    EXPECT_LT(best, whole * 0.6) << "best crop " << bestWidth << ": " << best << " against " << whole;
+    EXPECT_LT(best, whole * 0.6) << "best crop " << bestWidth << ": " << best << " against "
+                                 << whole;
     // The library permission is kept.
     SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
     auto status = defaults.arrayForKey("photoLibraryAddOnlyStatus");

@@ -149,11 +149,16 @@ void RedactorScreen::installShortcuts() {
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] {
         auto& hub = *viewModel_->redactorMediator();
+        if (isSaving()) {
+            showMessage(kWaitForSaveMessage);
+            return;
+        }
         hub.isPlaying = false;
         hub.isNeedToOpenRhotoLibrary = true;
     });
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
+    // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
     auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(play, &QShortcut::activated, this, [this] {
         const auto& hub = *viewModel_->redactorMediator();
@@ -222,7 +227,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
     if (results.empty())
         return;
     if (isSaving()) {
-        showMessage("Wait until the video is saved, then open the next one.");
+        showMessage(kWaitForSaveMessage);
         return;
     }
     auto provider = results.front();
@@ -284,7 +289,7 @@ void RedactorScreen::pickFailed() {
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     auto& hub = *viewModel_->redactorMediator();
     if (isSaving()) {
-        showMessage("Wait until the video is saved, then open the next one.");
+        showMessage(kWaitForSaveMessage);
         return;
     }
     // Through empty first, so every part of the editor resets.
