@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -31,8 +32,11 @@
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
 #include "Media/qt/QtAudioOutput.h"
+#include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
+#include "Platform/MusicPackResources.h"
+#include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -159,6 +163,7 @@ void AppDelegate::installPlatform() {
         std::make_shared<FolderPhotoLibrary>(folder, defaults_, prompt_));
     MediaManagerImpl::configureShared(library_, settingsOpener_);
     installDeviceSound();
+    SoundProvider::configure(musicPackResources(), defaults_);
 }
 
 bool AppDelegate::didFinishLaunching() {
@@ -168,6 +173,11 @@ bool AppDelegate::didFinishLaunching() {
     window_ = new PhoneWindow;
     window_->setCloseHandler([this] { return windowShouldClose(); });
     installPlatform();
+    // The settings page is also a key press away (Ctrl+,).
+    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window_);
+    auto opener = settingsOpener_;
+    QObject::connect(settings, &QShortcut::activated, window_,
+                     [opener] { opener->openSettings(); });
     coordinator_ = std::make_unique<UserFlowCoordinator>(window_, defaults_);
     // On a first launch the editor is made once the remote settings have answered.
     std::optional<std::string> openFile = options_.openFile;

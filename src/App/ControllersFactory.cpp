@@ -4,6 +4,8 @@
 #include "App/PoliticsTermController.h"
 #include "Engine/EditingSession.h"
 #include "Engine/RedactorScreenViewModelImpl.h"
+#include "Flows/MusicList/Controller/MakeMusicListScreen.h"
+#include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/Onboarding/PaggingViewController.h"
 #include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
@@ -29,7 +31,7 @@ RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefau
 }
 
 QWidget* ControllersFactory::makeMusicListScreen() {
-    return nullptr;
+    return ::vantro::makeMusicListScreen();
 }
 
 PaggingViewController* ControllersFactory::makeOnboarding() {

@@ -122,9 +122,13 @@ struct Launch {
     e2e::Process app;
     Screen screen;
     Launch(const e2e::XServer& x, const fs::path& dir)
-        : app({VANTRO_APP_BINARY}, {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
-                                    "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                    "XDG_RUNTIME_DIR=" + dir.string(), "PULSE_SERVER=none"}) {
+        : app({VANTRO_APP_BINARY},
+              {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
+               "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_RUNTIME_DIR=" + dir.string(),
+               "PULSE_SERVER=none",
+               // In the sanitizer build memory errors still end the program; what it "leaks" at
+               // exit belongs to D-Bus and unloaded Qt plugins.
+               "ASAN_OPTIONS=detect_leaks=0"}) {
         screen.display = x.display();
         screen.window = findWindow(x.display(), "Vantro", 20);
     }

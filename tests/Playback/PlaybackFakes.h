@@ -118,7 +118,7 @@ class FakeVideoReader final : public CompositionVideoReader {
         pixels->data[1] = static_cast<uint8_t>(next_ / 256);
         ++next_;
         ++log_->framesRead;
-        return Frame{t, pixels, AffineTransform::identity()};
+        return Frame{t, pixels, AffineTransform::identity(), nullptr};
     }
     std::string error() const override { return error_; }
     MediaTime duration() const override { return duration_; }

@@ -312,11 +312,13 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
     fs::create_directories(folder);
     const std::string png = f.dir.file("still.png");
     ASSERT_EQ(vantro::testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                          "testsrc2=size=64x64 -frames:v 1 \"" + png + "\""),
+                                          "testsrc2=size=64x64 -frames:v 1 \"" +
+                                          png + "\""),
               0);
     const std::string audio = f.dir.file("tone.m4a");
     ASSERT_EQ(vantro::testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                          "sine=frequency=440:duration=1 -c:a aac \"" + audio + "\""),
+                                          "sine=frequency=440:duration=1 -c:a aac \"" +
+                                          audio + "\""),
               0);
     const std::string truncated = f.dir.file("truncated.mp4");
     {
@@ -324,9 +326,8 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 600);
     }
-    for (const std::string& path :
-         {vantro::testing::makeTextFile(f.dir, "notes.mp4"), empty, folder, png, audio, truncated,
-          f.dir.file("missing.mp4")}) {
+    for (const std::string& path : {vantro::testing::makeTextFile(f.dir, "notes.mp4"), empty,
+                                    folder, png, audio, truncated, f.dir.file("missing.mp4")}) {
         f.screen->messageView()->hide();
         f.screen->openFile(path);
         ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }, 5000)) << path;
@@ -336,6 +337,22 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
     }
     EXPECT_TRUE(f.consoleSaid("The video can't be download!"));
     EXPECT_TRUE(f.consoleSaid("The picked item has no file"));
+}
+
+TEST(EditorScreenTest, AnotherVideoWhileSavingIsTurnedAway) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const std::string first = f.clip("saving"), second = f.clip("next");
+    ASSERT_TRUE(f.open(first));
+    const auto kept = f.hub().videoAsset.value();
+    f.hub().isSaved = false;
+    f.screen->openFile(second);
+    ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }));
+    EXPECT_EQ(f.screen->messageView()->text(), RedactorScreen::kWaitForSaveMessage);
+    spinFor(100);
+    EXPECT_EQ(f.hub().videoAsset.value(), kept);
+    f.hub().isSaved = std::nullopt;
+    ASSERT_TRUE(f.open(second));
 }
 
 TEST(EditorScreenTest, FailedSaveIsToldAndTheEditorIsBack) {

@@ -25,6 +25,7 @@
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
+#include "Flows/RedactorScreen/Views/Music/MusicView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarViewModel.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
@@ -93,6 +94,10 @@ void RedactorScreen::buildViews() {
     // 4. The bottom controls: left, right and bottom edges on the screen's, height
     //    bottomControlsHeight_ (they sit between the preview and the save screen).
     bottomControlsView_ = new BottomControlsView(viewModel_);
+    //    The music panel in its place there, with the bottom controls as its delegate.
+    auto* musicView = new MusicView(MusicViewViewModel{hub});
+    musicView->delegate = bottomControlsView_;
+    bottomControlsView_->setMusicView(musicView);
     layout->addWidget(
         bottomControlsView_,
         Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));
@@ -149,11 +154,16 @@ void RedactorScreen::installShortcuts() {
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] {
         auto& hub = *viewModel_->redactorMediator();
+        if (isSaving()) {
+            showMessage(kWaitForSaveMessage);
+            return;
+        }
         hub.isPlaying = false;
         hub.isNeedToOpenRhotoLibrary = true;
     });
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
+    // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
     auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(play, &QShortcut::activated, this, [this] {
         const auto& hub = *viewModel_->redactorMediator();
@@ -222,7 +232,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
     if (results.empty())
         return;
     if (isSaving()) {
-        showMessage("Wait until the video is saved, then open the next one.");
+        showMessage(kWaitForSaveMessage);
         return;
     }
     auto provider = results.front();
@@ -284,7 +294,7 @@ void RedactorScreen::pickFailed() {
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     auto& hub = *viewModel_->redactorMediator();
     if (isSaving()) {
-        showMessage("Wait until the video is saved, then open the next one.");
+        showMessage(kWaitForSaveMessage);
         return;
     }
     // Through empty first, so every part of the editor resets.

@@ -11,6 +11,7 @@
 #include "Core/Lifetime.h"
 
 #include <QFileDialog>
+#include <QShortcut>
 
 namespace vantro {
 
@@ -36,6 +37,8 @@ class RedactorScreen final : public QWidget {
   public:
     static constexpr const char* kWasShowedHelpViewKey = "wasShowedHelpView";
     static constexpr const char* kUnusableFileMessage = "This file can't be opened as a video";
+    static constexpr const char* kWaitForSaveMessage =
+        "Wait until the video is saved, then open the next one.";
     // Screens presented over the editor (the music list); may give nothing.
     using ScreenMaker = std::function<QWidget*()>;
 

@@ -3,12 +3,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "Core/RedactorMediator.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Common/InterfaceImage.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Platform/MainScreen.h"
 #include "ui_AddVideoView.h"
 
 namespace vantro {
@@ -42,8 +45,10 @@ AddVideoView::AddVideoView(std::shared_ptr<AddVideoViewModel> viewModel, QWidget
     const QRect wide = addFromPhotoButton_->geometry();
     const QRect plus = plusImageView_->geometry();
     const QRect big = addPlusButton_->geometry();
-    letsgoSize_ = letsgo.size();
-    descriptionSize_ = description.size();
+    // Texts keep the interface file's width where the screen has room, else a margin of 16.
+    const int textRoom = static_cast<int>(MainScreen::width()) - 32;
+    letsgoSize_ = QSize(std::min(letsgo.width(), textRoom), letsgo.height());
+    descriptionSize_ = QSize(std::min(description.width(), textRoom), description.height());
     letsgoTop_ = Constraint::make(letsgo.y());
     letsgoBottom_ = Constraint::make(description.y() - letsgo.bottom() - 1);
     addFromPhotoButtonTop_ = Constraint::make(wide.y() - description.bottom() - 1);
@@ -122,7 +127,7 @@ void AddVideoView::layOut() {
         a->width->setConstant(width);
         a->height->setConstant(height);
     };
-    const double screenWidth = QWidget::width();
+    const double screenWidth = MainScreen::width();
     const double letsgoTop = letsgoTop_->constant();
     const double letsgoHeight = letsgoSize_.height();
     place(letsgoLabel_, (screenWidth - letsgoSize_.width()) / 2, letsgoTop, letsgoSize_.width(),

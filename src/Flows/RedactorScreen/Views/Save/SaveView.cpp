@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/MainQueue.h"
@@ -13,6 +14,7 @@
 #include "Flows/Common/Fonts.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/Save/SaveViewModel.h"
+#include "Platform/MainScreen.h"
 #include "ui_SaveView.h"
 
 namespace vantro {
@@ -74,8 +76,14 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
     }
 
     layout_ = new AnchorLayout(this);
-    const auto centred = [](const QRect& r) {
-        return Anchors().withCenterX().withWidth(r.width()).withHeight(r.height()).withTop(r.y());
+    // Centred at the interface file's width where the screen has room, else a margin of 16.
+    const double textRoom = MainScreen::width() - 32;
+    const auto centred = [textRoom](const QRect& r) {
+        return Anchors()
+            .withCenterX()
+            .withWidth(std::min<double>(r.width(), textRoom))
+            .withHeight(r.height())
+            .withTop(r.y());
     };
     layout_->addWidget(stunningLabel_, centred(stunning));
     layout_->addWidget(savingLabel_, centred(saving));
