@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,22 +16,48 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <condition_variable>
 
 #include "App/TextSettings.h"
 
 namespace vantro {
 namespace {
 
+// The network thread owns the one network access manager of all clients: made when the thread
+// starts, gone when it ends, so nothing of it outlives the thread.
 class RemoteConfigThread final : public QThread {
+  public:
+    // The manager, once the thread runs. Any thread; its use is for the network thread only.
+    QNetworkAccessManager* network() {
+        std::unique_lock lock(mutex_);
+        started_.wait(lock, [this] { return running_; });
+        return network_;
+    }
+
   protected:
     void run() override {
         pthread_setname_np(pthread_self(), "remote-config");
+        QNetworkAccessManager network;
+        {
+            std::lock_guard lock(mutex_);
+            network_ = &network;
+            running_ = true;
+        }
+        started_.notify_all();
         exec();
+        // Replies still pending go with the manager.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable started_;
+    bool running_ = false;
+    QNetworkAccessManager* network_ = nullptr;
 };
 
 // One network thread for the process, outliving every client; stopped when the process ends.
-QThread* networkThread() {
+RemoteConfigThread* networkThread() {
     struct Holder {
         std::mutex mutex;
         std::unique_ptr<RemoteConfigThread> thread;
@@ -180,21 +207,13 @@ void RemoteConfig::fetch(double expirationDuration, FetchCompletion completion) 
         return;
     }
     auto self = shared_from_this();
-    {
-        std::lock_guard lock(mutex_);
-        if (!context_) {
-            context_ = new QObject;
-            context_->moveToThread(networkThread());
-        }
-    }
     QMetaObject::invokeMethod(
-        context_, [self, completion] { self->startFetch(completion); }, Qt::QueuedConnection);
+        networkThread()->network(), [self, completion] { self->startFetch(completion); },
+        Qt::QueuedConnection);
 }
 
 QNetworkAccessManager& RemoteConfig::network() {
-    if (!network_)
-        network_ = new QNetworkAccessManager(context_);
-    return *network_;
+    return *networkThread()->network();
 }
 
 void RemoteConfig::startFetch(FetchCompletion completion) {

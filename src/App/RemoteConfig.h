@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-class QObject;
 class QNetworkAccessManager;
 
 namespace vantro {
@@ -64,8 +63,8 @@ class RemoteConfig final : public std::enable_shared_from_this<RemoteConfig> {
     void startFetch(FetchCompletion completion);
     void finishFetch(std::optional<std::map<std::string, std::string>> values,
                      std::optional<RemoteConfigError> error, const FetchCompletion& completion);
-    // Network thread only.
-    QNetworkAccessManager& network();
+    // The process's network access manager; network thread only.
+    static QNetworkAccessManager& network();
 
     const std::string address_;
     mutable std::mutex mutex_;  // guards the fields below; no callback runs under it
@@ -74,8 +73,6 @@ class RemoteConfig final : public std::enable_shared_from_this<RemoteConfig> {
     std::optional<std::chrono::steady_clock::time_point> lastFetch_;
     std::optional<std::map<std::string, std::string>> fetched_;
     std::map<std::string, std::string> active_;
-    QObject* context_ = nullptr;                // lives on the network thread
-    QNetworkAccessManager* network_ = nullptr;  // network thread only
 };
 
 }  // namespace vantro
