@@ -160,8 +160,12 @@ TEST(FirstLaunchTest, SplashOnboardingThreeClicksThenTheEditorAndALaterLaunchGoe
         ASSERT_FALSE(first.screen.window.empty()) << "the window never appeared";
         const Screen& s = first.screen;
         ASSERT_TRUE(s.waitFor([&] { return server.hits("/config") == 1; }, 10));
-        EXPECT_TRUE(s.at(kButtonX, kButtonY).near(kWhite)) << "the white splash while fetching";
-        EXPECT_TRUE(s.at(20, 400).near(kWhite));
+        // The server holds the fetch for 5 s: the window comes up white and stays so.
+        EXPECT_TRUE(s.waitFor(
+            [&] { return s.at(kButtonX, kButtonY).near(kWhite) && s.at(20, 400).near(kWhite); }, 3))
+            << "the white splash while fetching: " << s.at(kButtonX, kButtonY) << " "
+            << s.at(20, 400);
+        EXPECT_LT(server.hits("/config"), 2);
 
         ASSERT_TRUE(s.waitFor([&] { return s.at(kButtonFaceX, kButtonY).near(kButtonYellow); }, 15))
             << "the onboarding's button never showed: " << s.at(kButtonFaceX, kButtonY);

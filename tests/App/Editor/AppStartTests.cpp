@@ -93,6 +93,7 @@ TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
     test::qtTestApp();
     auto defaults = SettingsUserDefaults::standard();
     defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, true);  // a later launch
     defaults->setArray(FolderPhotoLibrary::kStatusKey, {DefaultsValue(std::string("authorized"))});
     defaults->setArray(FolderPhotoLibrary::kFolderKey, {DefaultsValue(library)});
     vantro::testing::ClipOptions o;
