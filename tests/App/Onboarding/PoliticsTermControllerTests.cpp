@@ -60,6 +60,12 @@ struct Presented {
         navigation = new PoliticsTermNavigationController(page);
         navigation->presentOver(&window, true);
     }
+    // The web engine finishes closing a page on its own threads: given time before the next test
+    // or the process's exit.
+    ~Presented() {
+        delete navigation.data();
+        test::spinFor(150);
+    }
 };
 
 TEST(PoliticsTermController, ShowsTheInstalledTermsTitledByThePageAndDoneClosesIt) {
@@ -129,7 +135,9 @@ TEST(PoliticsTermController, TheOnboardingsTermsLinkOpensTheInstalledTermsOverTh
     ASSERT_TRUE(waitUntil([&] { return page->windowTitle() == "Vantro Terms of Use"; }, 30000));
     const QObjectList& children = window.children();
     EXPECT_GT(children.indexOf(navigation), children.indexOf(pager.data())) << "over the pager";
+    delete navigation;
     delete pager.data();
+    test::spinFor(150);
 }
 
 TEST(PoliticsTermController, TheSettingsPageOffersTheTermsInAWindowOfTheirOwn) {
@@ -153,6 +161,7 @@ TEST(PoliticsTermController, TheSettingsPageOffersTheTermsInAWindowOfTheirOwn) {
             return open.isNull();
         },
         3000));
+    test::spinFor(150);
 }
 
 }  // namespace
