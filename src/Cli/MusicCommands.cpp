@@ -41,7 +41,7 @@ int listMusic() {
 
 std::optional<std::string> fetchMusicTrack(const std::string& tag, bool quiet, std::string* error) {
     auto fetcher = makeFetcher();
-    ProgressBar bar(stderr, !quiet);
+    ProgressBar bar(stderr, !quiet, "Downloading");
     auto result = fetcher.fetch(tag, [&bar](double fraction) { bar.update(fraction); });
     bar.finish();
     if (!result.path) {

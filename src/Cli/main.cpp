@@ -1,7 +1,9 @@
 #include <QCoreApplication>
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,10 +11,15 @@
 #include "Cli/MusicCommands.h"
 #include "Cli/RenderJob.h"
 #include "Cli/RenderOptions.h"
+#include "Cli/StopSignals.h"
+#include "Core/Console.h"
 #include "Core/MainQueue.h"
+#include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 
 int main(int argc, char** argv) {
+    // Before any other thread exists, so that every thread has SIGINT and SIGTERM blocked.
+    vantro::StopSignals stopSignals;
     // Frames are several megabytes: keeping such blocks on the heap lets a freed frame be reused
     // instead of going back to the kernel and being faulted in, zeroed, for the next one.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
@@ -28,10 +35,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantro-render: %s\n(see vantro-render --help)\n", error.c_str());
         return vantro::RenderJob::kBadArguments;
     }
+    if (options->quiet)
+        vantro::setConsoleSink([](std::string_view) {});
     QCoreApplication app(argc, argv);
+    // The download thread ends while the application it runs under still exists.
+    struct StopDownloads {
+        ~StopDownloads() { vantro::OnDemandResources::stopDownloadThread(); }
+    } stopDownloads;
     if (options->listMusic)
         return vantro::listMusic();
     if (options->musicIsCatalogueTag) {
+        // A download stopped by a signal ends the process at once: nothing is at the output yet,
+        // and the cache sweeps the abandoned temporary file.
         auto path = vantro::fetchMusicTrack(*options->music, options->quiet, &error);
         if (!path) {
             std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
@@ -43,6 +58,13 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         vantro::RenderJob job(std::move(*options));
+        std::atomic<bool> stopping{false};
+        stopSignals.setHandler([&](int signal) {
+            // A second signal while the first is handled ends the process at once.
+            if (stopping.exchange(true))
+                _exit(vantro::StopSignals::exitCodeFor(signal));
+            vantro::mainQueue().async([&job, signal] { job.interrupt(signal); });
+        });
         vantro::mainQueue().async([&] {
             job.start([&](int exitCode) {
                 code = exitCode;
@@ -50,6 +72,8 @@ int main(int argc, char** argv) {
             });
         });
         QCoreApplication::exec();
+        // No signal reaches the job from here on; its destruction ends every thread it started.
+        stopSignals.setHandler([](int) {});
     }
     vantro::setMainQueue(nullptr);
     return code;

@@ -24,6 +24,10 @@ struct OnDemandResourcesOptions {
     std::string cacheFolder;
     // A transfer that receives nothing for this long fails.
     int stallTimeoutMs = 20000;
+    // A transfer that brings fewer bytes than this per second, measured over each window, fails:
+    // a server that trickles can hold a download no longer than a window beyond its first bytes.
+    int64_t minimumBytesPerSecond = 8 * 1024;
+    int rateWindowMs = 30000;
 };
 
 // The on-demand resources of the music pack: answers whether tags are in the cache and
@@ -36,6 +40,8 @@ class OnDemandResources final : public ResourceRequestFactory,
     using Completion = std::function<void(std::optional<ResourceError>)>;
 
     static constexpr const char* kSourceKey = "musicPackSource";
+    static constexpr const char* kMinimumRateKey = "musicPackMinimumBytesPerSecond";
+    static constexpr const char* kRateWindowKey = "musicPackRateWindowMs";
 
     // The pack installed with the application: file://<resources>/music-pack.
     static std::string installedSource();
@@ -57,6 +63,11 @@ class OnDemandResources final : public ResourceRequestFactory,
                                        const std::string& extension) const;
 
     const OnDemandResourcesOptions& options() const { return options_; }
+
+    // Ends the process's download thread and waits for it (transfers still running are dropped,
+    // their temporary files swept later). Call before the Qt application goes; downloads fail
+    // from then on. Main thread.
+    static void stopDownloadThread();
 
   private:
     struct Job;

@@ -1,6 +1,7 @@
 #include "Platform/ResourceTransfer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,8 @@ namespace vantro {
 namespace {
 
 constexpr qint64 kChunkBytes = 256 * 1024;
+// What the network layer may hold for a reply before it stops reading the socket.
+constexpr qint64 kReadBufferBytes = 4 * kChunkBytes;
 
 QNetworkRequest makeRequest(const QUrl& url, int stallTimeoutMs) {
     QNetworkRequest request(url);
@@ -62,6 +66,9 @@ struct Sink {
             return false;
         }
         temporaryPath = name.data();
+        // Held while the transfer lives: the cache's sweep takes an unlocked temporary for one
+        // whose process died.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         file = std::make_unique<QFile>();
         // Unbuffered, so a full disk shows at the write that hit it.
         if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
@@ -204,7 +211,7 @@ void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& ur
 
 void ResourceTransfer::download(QNetworkAccessManager& network, const QUrl& url,
                                 const ResourceCache& cache, const ResourcePackEntry& entry,
-                                int stallTimeoutMs, Progress progress, Done done) {
+                                Limits limits, Progress progress, Done done) {
     auto sink = std::make_shared<Sink>();
     sink->cache = &cache;
     sink->entry = entry;
@@ -219,7 +226,41 @@ void ResourceTransfer::download(QNetworkAccessManager& network, const QUrl& url,
         done(error.empty() ? std::nullopt : std::optional<std::string>(error));
         return;
     }
-    QNetworkReply* reply = network.get(makeRequest(url, stallTimeoutMs));
+    QNetworkReply* reply = network.get(makeRequest(url, limits.stallTimeoutMs));
+    reply->setReadBufferSize(kReadBufferBytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, sink] {
+        // A server that announces more than the manifest lists is not waited for.
+        bool known = false;
+        qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > sink->entry.size && sink->error.empty()) {
+            sink->error = "\"" + sink->entry.file + "\" is announced as " +
+                          std::to_string(announced) + " bytes, longer than the " +
+                          std::to_string(sink->entry.size) + " bytes its manifest lists";
+            reply->abort();
+        }
+    });
+    if (limits.minimumBytesPerSecond > 0 && limits.rateWindowMs > 0) {
+        // The stall timeout restarts with every byte; this floor does not.
+        auto* rate = new QTimer(reply);
+        auto windowStart = std::make_shared<int64_t>(0);
+        QObject::connect(rate, &QTimer::timeout, reply, [reply, sink, limits, windowStart] {
+            int64_t got = sink->received - *windowStart;
+            *windowStart = sink->received;
+            int64_t floor = limits.minimumBytesPerSecond * limits.rateWindowMs / 1000;
+            if (got < floor && sink->error.empty() && sink->received < sink->entry.size) {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "the transfer of \"%s\" is too slow: %lld bytes in %.3g s, at "
+                              "least %lld bytes a second are needed",
+                              sink->entry.file.c_str(), static_cast<long long>(got),
+                              limits.rateWindowMs / 1000.0,
+                              static_cast<long long>(limits.minimumBytesPerSecond));
+                sink->error = text;
+                reply->abort();
+            }
+        });
+        rate->start(limits.rateWindowMs);
+    }
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, progress] {
         if (!sink->error.empty())
             return;

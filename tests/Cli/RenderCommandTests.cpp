@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "RenderRun.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -13,23 +14,8 @@ using testing::ClipOptions;
 using testing::probe;
 using testing::TempDir;
 
-struct Run {
-    int code;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs vantro-render with `args` (already quoted where needed).
-Run render(const std::string& args) {
-    std::string out = testing::commandOutput(std::string("\"") + VANTRO_RENDER + "\" " + args +
-                                             " 2>&1; echo \"exit=$?\"");
-    auto at = out.rfind("exit=");
-    int code = at == std::string::npos ? -1 : std::stoi(out.substr(at + 5));
-    return {code, out.substr(0, at)};
-}
-
-std::string q(const std::string& path) {
-    return "\"" + path + "\"";
-}
+using testing::q;
+using testing::render;
 
 double seconds(const std::string& text) {
     return text.empty() ? -1 : std::stod(text);
@@ -214,7 +200,8 @@ TEST_F(RenderCommand, AnOutputThatCannotBeWrittenFailsTheExport) {
 TEST_F(RenderCommand, AFailedRunKeepsAnExistingOutput) {
     std::string movie = out_.file("keep.mov");
     std::ofstream(movie) << "previous";
-    auto r = render(testing::makeTextFile(out_, "bad.mp4") + " -o " + q(movie));
+    // Even when it may be replaced.
+    auto r = render(testing::makeTextFile(out_, "bad.mp4") + " -o " + q(movie) + " -y");
     EXPECT_EQ(r.code, 3);
     std::ifstream in(movie);
     std::string content;
