@@ -232,5 +232,51 @@ TEST_F(OutputSafety, ADamagedInputEndsWithItsExitCodeEveryTime) {
     EXPECT_EQ(codes, (std::map<int, int>{{4, 20}}));
 }
 
+TEST_F(OutputSafety, MusicWithoutSoundIsRefusedBeforeRendering) {
+    ClipOptions o;
+    o.audio = false;
+    std::string silent = testing::makeClip(out_, "silent", o);
+    std::string movie = out_.file("with-music.mov");
+    for (const std::string& music : {silent, testing::makeTextFile(out_, "notes.mp3")}) {
+        auto r = render(q(clip_) + " -o " + q(movie) + " --quiet --music " + q(music));
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(testing::lastLine(r.output).find(music + " holds no sound"), std::string::npos)
+            << r.output;
+        EXPECT_FALSE(fs::exists(movie));
+        EXPECT_TRUE(!fs::exists(out_.file("exports")) || fs::is_empty(out_.file("exports")));
+    }
+}
+
+TEST_F(OutputSafety, BlanksAroundANumberAreAcceptedOnEitherSide) {
+    for (const char* factor : {"0.5", " 0.5", "0.5 ", " 0.5\t"}) {
+        std::string movie = out_.file("blanks.mov");
+        auto r = render(q(clip_) + " -o " + q(movie) + " --quiet -y --speed \"0:1=" + factor +
+                        "\" --video-volume \"" + factor + "\"");
+        ASSERT_EQ(r.code, 0) << "[" << factor << "] " << r.output;
+        EXPECT_NEAR(std::stod(probe(movie, "format=duration")), 2.0, 0.1) << factor;
+    }
+}
+
+TEST_F(OutputSafety, HugeTimesAreWrittenShortInMessages) {
+    auto r = render(q(clip_) + " -o " + q(out_.file("f.png")) + " --frame 1e308");
+    EXPECT_EQ(r.code, 2) << r.output;
+    std::string line = testing::lastLine(r.output);
+    EXPECT_NE(line.find("1e+308 s is past the end of the 1.000 s movie"), std::string::npos)
+        << line;
+    EXPECT_LT(line.size(), 100u);
+}
+
+TEST_F(OutputSafety, QuietSilencesTheConsoleButNotTheReason) {
+    auto loud = render(q(clip_) + " -o " + q(out_.file("loud.mov")));
+    ASSERT_EQ(loud.code, 0) << loud.output;
+    EXPECT_NE(loud.output.find("Video saved: true"), std::string::npos) << loud.output;
+    auto quiet = render(q(clip_) + " -o " + q(out_.file("quiet.mov")) + " --quiet");
+    ASSERT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+    auto failed = render(q(clip_) + " -o /proc/vantro-quiet.mov --quiet");
+    EXPECT_EQ(failed.code, 4);
+    EXPECT_NE(testing::lastLine(failed.output).find("vantro-render:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantro
