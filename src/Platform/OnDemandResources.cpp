@@ -255,6 +255,10 @@ void OnDemandResources::fetch(std::set<std::string> tags, std::function<void(dou
         completion(ResourceError{"on-demand resources need a running Qt application"});
 }
 
+ResourceTransfer::Limits OnDemandResources::limits() const {
+    return {options_.stallTimeoutMs, options_.minimumBytesPerSecond, options_.rateWindowMs};
+}
+
 QNetworkAccessManager& OnDemandResources::network() {
     if (!network_)
         network_ = new QNetworkAccessManager(context_);
@@ -337,7 +341,7 @@ void OnDemandResources::loadManifest() {
     auto self = shared_from_this();
     QUrl url = childUrl(baseUrl(options_.source), ResourcePackManifest::kFileName);
     ResourceTransfer::fetchBytes(
-        network(), url, ResourcePackManifest::kMaxManifestBytes, options_.stallTimeoutMs,
+        network(), url, ResourcePackManifest::kMaxManifestBytes, limits(),
         [self](std::optional<std::string> bytes, std::string error) {
             self->manifestLoading_ = false;
             std::optional<ResourcePackManifest> manifest;
@@ -366,10 +370,8 @@ void OnDemandResources::loadManifest() {
 void OnDemandResources::startJob(const std::string& tag, const ResourcePackEntry& entry) {
     auto self = shared_from_this();
     QUrl url = childUrl(baseUrl(options_.source), entry.file);
-    ResourceTransfer::Limits limits{options_.stallTimeoutMs, options_.minimumBytesPerSecond,
-                                    options_.rateWindowMs};
     ResourceTransfer::download(
-        network(), url, cache_, entry, limits,
+        network(), url, cache_, entry, limits(),
         [self, tag](int64_t bytes) {
             auto it = self->jobs_.find(tag);
             if (it == self->jobs_.end())

@@ -12,6 +12,7 @@
 #include "Music/ResourceRequestFactory.h"
 #include "Platform/ResourceCache.h"
 #include "Platform/ResourcePackManifest.h"
+#include "Platform/ResourceTransfer.h"
 
 class QObject;
 class QNetworkAccessManager;
@@ -85,6 +86,7 @@ class OnDemandResources final : public ResourceRequestFactory,
     void loadManifest();
     void startJob(const std::string& tag, const ResourcePackEntry& entry);
     QNetworkAccessManager& network();
+    ResourceTransfer::Limits limits() const;
 
     const OnDemandResourcesOptions options_;
     ResourceCache cache_;

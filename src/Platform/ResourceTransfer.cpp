@@ -135,6 +135,33 @@ struct Sink {
     }
 };
 
+// Fails a reply that brings fewer than the minimum bytes a second over a whole window: the stall
+// timeout restarts with every byte, this floor does not. `tooSlow` records the reason and says
+// whether to stop.
+void watchRate(QNetworkReply* reply, const ResourceTransfer::Limits& limits,
+               std::function<int64_t()> received,
+               std::function<bool(const std::string& why)> tooSlow) {
+    if (limits.minimumBytesPerSecond <= 0 || limits.rateWindowMs <= 0)
+        return;
+    auto* timer = new QTimer(reply);
+    auto windowStart = std::make_shared<int64_t>(0);
+    QObject::connect(timer, &QTimer::timeout, reply, [=] {
+        int64_t now = received();
+        int64_t got = now - *windowStart;
+        *windowStart = now;
+        if (got >= limits.minimumBytesPerSecond * limits.rateWindowMs / 1000)
+            return;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%lld bytes in %.3g s, at least %lld bytes a second are needed",
+                      static_cast<long long>(got), limits.rateWindowMs / 1000.0,
+                      static_cast<long long>(limits.minimumBytesPerSecond));
+        if (tooSlow(text))
+            reply->abort();
+    });
+    timer->start(limits.rateWindowMs);
+}
+
 void copyLocal(const QString& path, Sink& sink, const ResourceTransfer::Progress& progress) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -162,7 +189,7 @@ void copyLocal(const QString& path, Sink& sink, const ResourceTransfer::Progress
 }  // namespace
 
 void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& url, int64_t maxBytes,
-                                  int stallTimeoutMs, BytesDone done) {
+                                  Limits limits, BytesDone done) {
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
@@ -179,9 +206,17 @@ void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& ur
         done(bytes.toStdString(), {});
         return;
     }
-    QNetworkReply* reply = network.get(makeRequest(url, stallTimeoutMs));
+    QNetworkReply* reply = network.get(makeRequest(url, limits.stallTimeoutMs));
+    reply->setReadBufferSize(kReadBufferBytes);
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    auto slow = std::make_shared<std::string>();
+    watchRate(
+        reply, limits, [body] { return static_cast<int64_t>(body->size()); },
+        [slow, url](const std::string& why) {
+            *slow = "the transfer of " + url.toString().toStdString() + " is too slow: " + why;
+            return true;
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, maxBytes] {
         body->append(reply->readAll());
         if (body->size() > maxBytes && !*tooLarge) {
@@ -190,9 +225,11 @@ void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& ur
         }
     });
     QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, body, tooLarge, maxBytes, url, done] {
+        reply, &QNetworkReply::finished, reply, [reply, body, tooLarge, slow, maxBytes, url, done] {
             reply->deleteLater();
-            if (*tooLarge) {
+            if (!slow->empty()) {
+                done(std::nullopt, *slow);
+            } else if (*tooLarge) {
                 done(std::nullopt, url.toString().toStdString() + " is larger than " +
                                        std::to_string(maxBytes) + " bytes");
             } else if (reply->error() != QNetworkReply::NoError) {
@@ -239,28 +276,14 @@ void ResourceTransfer::download(QNetworkAccessManager& network, const QUrl& url,
             reply->abort();
         }
     });
-    if (limits.minimumBytesPerSecond > 0 && limits.rateWindowMs > 0) {
-        // The stall timeout restarts with every byte; this floor does not.
-        auto* rate = new QTimer(reply);
-        auto windowStart = std::make_shared<int64_t>(0);
-        QObject::connect(rate, &QTimer::timeout, reply, [reply, sink, limits, windowStart] {
-            int64_t got = sink->received - *windowStart;
-            *windowStart = sink->received;
-            int64_t floor = limits.minimumBytesPerSecond * limits.rateWindowMs / 1000;
-            if (got < floor && sink->error.empty() && sink->received < sink->entry.size) {
-                char text[200];
-                std::snprintf(text, sizeof text,
-                              "the transfer of \"%s\" is too slow: %lld bytes in %.3g s, at "
-                              "least %lld bytes a second are needed",
-                              sink->entry.file.c_str(), static_cast<long long>(got),
-                              limits.rateWindowMs / 1000.0,
-                              static_cast<long long>(limits.minimumBytesPerSecond));
-                sink->error = text;
-                reply->abort();
-            }
+    watchRate(
+        reply, limits, [sink] { return sink->received; },
+        [sink](const std::string& why) {
+            if (!sink->error.empty() || sink->received >= sink->entry.size)
+                return false;
+            sink->error = "the transfer of \"" + sink->entry.file + "\" is too slow: " + why;
+            return true;
         });
-        rate->start(limits.rateWindowMs);
-    }
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, progress] {
         if (!sink->error.empty())
             return;

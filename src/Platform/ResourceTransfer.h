@@ -28,7 +28,7 @@ class ResourceTransfer {
 
     // Reads a small document (the manifest), refusing more than maxBytes.
     static void fetchBytes(QNetworkAccessManager& network, const QUrl& url, int64_t maxBytes,
-                           int stallTimeoutMs, BytesDone done);
+                           Limits limits, BytesDone done);
 
     // Streams the entry's file into the cache under a temporary name (never more than a few
     // chunks in memory, never more bytes than the manifest lists), checks its size and SHA-256

@@ -418,20 +418,24 @@ int64_t peakResidentBytes() {
 }
 
 TEST_F(OnDemandResourcesTest, ATricklingServerFailsAtTheRateFloor) {
-    serve(files, Mode::trickle);
-    // The stall timeout alone never fires: a byte arrives every 50 ms.
-    OnDemandResourcesOptions options{server.baseUrl() + "/pack", cache, 5000};
-    options.minimumBytesPerSecond = 1000;
-    options.rateWindowMs = 500;
-    auto odr = OnDemandResources::create(options);
-    auto started = std::chrono::steady_clock::now();
-    auto outcome = begin(odr->makeRequest({kBeta}));
-    ASSERT_TRUE(outcome->wait());
-    ASSERT_TRUE(outcome->error);
-    EXPECT_NE(outcome->error->localizedDescription.find("too slow"), std::string::npos)
-        << outcome->error->localizedDescription;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    EXPECT_TRUE(cachedFiles().empty());
+    for (bool manifestToo : {false, true}) {
+        serve(files, Mode::trickle);
+        if (manifestToo)
+            server.route("/pack/manifest.json", {200, testing::manifestFor(files), Mode::trickle});
+        // The stall timeout alone never fires: a byte arrives every 50 ms.
+        OnDemandResourcesOptions options{server.baseUrl() + "/pack", cache, 5000};
+        options.minimumBytesPerSecond = 1000;
+        options.rateWindowMs = 500;
+        auto odr = OnDemandResources::create(options);
+        auto started = std::chrono::steady_clock::now();
+        auto outcome = begin(odr->makeRequest({kBeta}));
+        ASSERT_TRUE(outcome->wait());
+        ASSERT_TRUE(outcome->error);
+        EXPECT_NE(outcome->error->localizedDescription.find("too slow"), std::string::npos)
+            << outcome->error->localizedDescription;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+        EXPECT_TRUE(cachedFiles().empty());
+    }
 }
 
 TEST_F(OnDemandResourcesTest, AServerThatSendsMoreThanListedIsCutOffWithBoundedMemory) {
