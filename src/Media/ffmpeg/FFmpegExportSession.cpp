@@ -68,8 +68,12 @@ class FFmpegExportSession final : public ExportSession {
             else
                 encodeThread_.join();
         }
-        for (auto& thread : lateCompletions_)
-            thread.join();
+        for (auto& thread : lateCompletions_) {
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
+        }
     }
 
     void setOutputURL(const std::string& path) override { outputURL_ = path; }
