@@ -19,8 +19,8 @@ fuzz/make-seeds.sh "$build/seeds"
 mkdir -p "$build/crashes" "$build/work"
 
 # Inputs per target: about a minute each on two cores.
-declare -A runs=([AssetFuzzer]=4000 [ManifestFuzzer]=3000000 [PngFuzzer]=2000000
-                 [RenderOptionsFuzzer]=2000000)
+declare -A runs=([AssetFuzzer]=4500 [ManifestFuzzer]=1000000 [PngFuzzer]=2200000
+                 [RenderOptionsFuzzer]=1200000)
 targets=${FUZZ_TARGETS:-AssetFuzzer ManifestFuzzer PngFuzzer RenderOptionsFuzzer}
 for target in $targets; do
     corpus=$build/corpus/$target

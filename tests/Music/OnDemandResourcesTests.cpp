@@ -449,7 +449,12 @@ TEST_F(OnDemandResourcesTest, AServerThatSendsMoreThanListedIsCutOffWithBoundedM
     EXPECT_NE(outcome->error->localizedDescription.find("longer than"), std::string::npos)
         << outcome->error->localizedDescription;
     // The file streams to disk: a few chunks in memory, not the 32 MiB nor what came after.
+    // (AddressSanitizer holds freed memory back, so resident size says nothing under it.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakResidentBytes() - before, 24 << 20);
+#else
+    (void)before;
+#endif
     EXPECT_TRUE(cachedFiles().empty());
 }
 
