@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,7 +40,9 @@ void insert(MutableComposition& composition, const Asset& asset, MediaType type)
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    av_log_set_level(AV_LOG_QUIET);
+    // FFmpeg's complaints about broken files would be most of the run's time (the readers set
+    // the log level themselves, so the messages are dropped at the callback).
+    av_log_set_callback([](void*, int, const char*, va_list) {});
     setConsoleSink([](std::string_view) {});
     return 0;
 }

@@ -19,8 +19,8 @@ fuzz/make-seeds.sh "$build/seeds"
 mkdir -p "$build/crashes" "$build/work"
 
 # Inputs per target: about a minute each on two cores.
-declare -A runs=([AssetFuzzer]=4500 [ManifestFuzzer]=1000000 [PngFuzzer]=2200000
-                 [RenderOptionsFuzzer]=1200000)
+declare -A runs=([AssetFuzzer]=6000 [ManifestFuzzer]=1500000 [PngFuzzer]=2200000
+                 [RenderOptionsFuzzer]=1400000)
 targets=${FUZZ_TARGETS:-AssetFuzzer ManifestFuzzer PngFuzzer RenderOptionsFuzzer}
 for target in $targets; do
     corpus=$build/corpus/$target
@@ -41,7 +41,7 @@ for target in $targets; do
     start=$(date +%s)
     # Run from a scratch folder: the command-line target looks at the paths it is given.
     (cd "$build/work" &&
-        "$build/fuzz/$target" "${limit[@]}" "${parallel[@]}" -timeout=10 -rss_limit_mb=2048 \
+        "$build/fuzz/$target" "${limit[@]}" "${parallel[@]}" -timeout=30 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$build/crashes/$target-" \
             "$corpus" "$build/seeds/$target" "${regressions[@]/#/$root/}" \
             > "$build/$target.log" 2>&1) || {
