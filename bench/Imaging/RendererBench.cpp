@@ -2,12 +2,14 @@
 // the renderer's thread count: run with --benchmark_filter to pick one.
 
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
 
 #include <memory>
 #include <vector>
 
 #include "Imaging/Filter.h"
 #include "Imaging/Image.h"
+#include "Imaging/PlanarConversion.h"
 #include "Imaging/Renderer.h"
 
 namespace vantro {
@@ -89,6 +91,62 @@ void BM_Zoom1080pYUV(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+std::shared_ptr<PlanarPicture> planarFrame(int w, int h) {
+    auto planes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 3 / 2);
+    for (size_t i = 0; i < planes->size(); ++i)
+        (*planes)[i] = static_cast<uint8_t>(i * 31 / 7);
+    auto picture = std::make_shared<PlanarPicture>();
+    picture->width = w;
+    picture->height = h;
+    picture->planes[0] = planes->data();
+    picture->planes[1] = planes->data() + w * h;
+    picture->planes[2] = planes->data() + w * h * 5 / 4;
+    picture->strides[0] = w;
+    picture->strides[1] = picture->strides[2] = w / 2;
+    picture->owner = planes;
+    return picture;
+}
+
+// The same from a decoded picture's own planes (the direct path, no colours in between).
+void BM_Zoom1080pPlanar(benchmark::State& state) {
+    const int w = 1920, h = 1080;
+    Image image = zoomIn(Image::fromPlanar(planarFrame(w, h)), w, h);
+    Renderer renderer(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(y.size() / 4), v(y.size() / 4);
+    for (auto _ : state) {
+        renderer.renderYUV420(image, Rect::make(0, 0, w, h), w, h, y.data(), w, u.data(), w / 2,
+                              v.data(), w / 2);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A phone's upright video: the coded 1920 × 1080 picture turned a quarter, zoomed, 1080 × 1920.
+void BM_ZoomPortraitPlanar(benchmark::State& state) {
+    const int w = 1080, h = 1920;
+    Image upright = Image::fromPlanar(planarFrame(h, w))
+                        .transformed(AffineTransform{0, 1, -1, 0, double(w), 0});
+    Image image = zoomIn(upright, w, h);
+    Renderer renderer(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(y.size() / 4), v(y.size() / 4);
+    for (auto _ : state) {
+        renderer.renderYUV420(image, Rect::make(0, 0, w, h), w, h, y.data(), w, u.data(), w / 2,
+                              v.data(), w / 2);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A decoded picture turned into colours for a recipe that needs them (every effect but the zoom).
+void BM_PlanarToRGBA1080p(benchmark::State& state) {
+    auto picture = planarFrame(1920, 1080);
+    tbb::task_arena arena(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        arena.execute([&] { benchmark::DoNotOptimize(imaging::planarToRGBA(*picture)); });
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_ColorPopChain1080p(benchmark::State& state) {
     Image f = Image::fromPixels(frame(1920, 1080));
     renderLoop(state, colorPopChain(f, 1920, 1080), 1920, 1080);
@@ -101,6 +159,9 @@ void BM_ColorPopChain780x440(benchmark::State& state) {
 
 BENCHMARK(BM_Zoom1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Zoom1080pYUV)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Zoom1080pPlanar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomPortraitPlanar)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlanarToRGBA1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorPopChain1080p)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorPopChain780x440)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 namespace vantro {
 

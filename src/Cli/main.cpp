@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,9 +21,16 @@
 int main(int argc, char** argv) {
     // Before any other thread exists, so that every thread has SIGINT and SIGTERM blocked.
     vantro::StopSignals stopSignals;
-    // Frames are several megabytes: keeping such blocks on the heap lets a freed frame be reused
-    // instead of going back to the kernel and being faulted in, zeroed, for the next one.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    // The encoder asks for transparent huge pages for its pictures; each rounds up to 2 MB and
+    // is held whole, which measured 10–25 MB more at the peak of a 1080p or 4K export for no
+    // speed that showed. Two malloc arenas keep the worker threads from each holding freed
+    // blocks of their own.
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    mallopt(M_ARENA_MAX, 2);
+    // Frames up to 4K are a few megabytes: keeping such blocks on the heap lets a freed frame be
+    // reused instead of going back to the kernel and being faulted in, zeroed, for the next one.
+    // Larger blocks (8K planes, 50 MB a picture) are returned at once, which keeps the peak down.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

@@ -9,6 +9,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef VANTRO_INSTALLED_RESOURCES_DIR
+#define VANTRO_INSTALLED_RESOURCES_DIR "../share/vantro"
+#endif
+
 std::mutex& resourcesMutex() {
     static std::mutex m;
     return m;
@@ -25,7 +29,9 @@ std::string findDefault() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         fs::path dir = exe.parent_path();
-        for (const char* rel : {"../share/vantro/resources", "../resources", "../../resources",
+        // An installed program first (bin/ beside share/vantro/), then a build tree's programs
+        // (build/<preset>/src/Cli/vantro-render and the like).
+        for (const char* rel : {VANTRO_INSTALLED_RESOURCES_DIR, "../resources", "../../resources",
                                 "../../../resources"}) {
             fs::path candidate = dir / rel;
             if (fs::exists(candidate / "manifest.stamp", ec))

@@ -6,8 +6,8 @@
 namespace vantro {
 
 // The application's resource folder (images, footage, fonts, the music pack). Found from
-// VANTRO_RESOURCES_DIR, else beside the executable (../share/vantro/resources, ../resources,
-// ../../resources), else the folder the build wrote.
+// VANTRO_RESOURCES_DIR, else beside the executable (../share/vantro when installed, ../resources,
+// ../../resources in a build tree), else the folder the build wrote.
 std::string resourcesDirectory();
 void setResourcesDirectory(std::string path);
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 namespace vantro {
 

@@ -2,10 +2,10 @@
 
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
+#include "Core/PhotoLibrary.h"
 #include "Core/RedactorMediator.h"
 #include "Engine/EffectState.h"
 #include "Engine/MediaManager.h"
-#include "Engine/PhotoLibrary.h"
 #include "Engine/PlayersManager.h"
 #include "Engine/SegmentManager.h"
 #include "Engine/SpeedState.h"

@@ -58,6 +58,15 @@ Image Image::fromPixels(std::shared_ptr<const PixelBuffer> pixels) {
     return Image(std::make_shared<imaging::PixelsNode>(std::move(pixels)));
 }
 
+Image Image::fromPlanar(std::shared_ptr<const PlanarPicture> p) {
+    if (!p || p->width <= 0 || p->height <= 0 || int64_t{p->width} * p->height > kMaxPixels)
+        return Image();
+    for (int i = 0; i < 3; ++i)
+        if (!p->planes[i] || p->strides[i] < (i == 0 ? p->width : p->chromaWidth()))
+            return Image();
+    return Image(std::make_shared<imaging::PixelsNode>(std::move(p)));
+}
+
 std::optional<Image> Image::fromResource(const std::string& name) {
     auto path = resourcePath(name, "png");
     if (!path)

@@ -6,6 +6,7 @@
 
 #include "Imaging/Geometry.h"
 #include "Imaging/PixelBuffer.h"
+#include "Imaging/PlanarPicture.h"
 
 namespace vantro {
 
@@ -24,6 +25,9 @@ class Image {
 
     // A bitmap whose top row is the top of the image; its extent is (0, 0, width, height).
     static Image fromPixels(std::shared_ptr<const PixelBuffer> pixels);
+    // A decoded Y'CbCr picture, the same way up; its planes are sampled directly where a render
+    // allows it (see Renderer::renderYUV420).
+    static Image fromPlanar(std::shared_ptr<const PlanarPicture> picture);
     // A resource image by name ("colors4" → colors4.png in the resource folder); nothing when it
     // does not load.
     static std::optional<Image> fromResource(const std::string& name);

@@ -3,12 +3,21 @@
 #include <bit>
 #include <cstring>
 
+#include "Imaging/PlanarConversion.h"
+
 namespace vantro::imaging {
+
+const std::shared_ptr<const PixelBuffer>& PixelsNode::pixels() const {
+    if (planar)
+        std::call_once(converted_, [this] { pixels_ = planarToRGBA(*planar); });
+    return pixels_;
+}
 
 bool PixelsNode::isOpaque() const {
     int known = opacity_.load(std::memory_order_relaxed);
     if (known >= 0)
         return known == 1;
+    const PixelBuffer* pixels = pixels_.get();
     bool opaque = true;
     for (int y = 0; y < pixels->height && opaque; ++y) {
         const uint8_t* row = pixels->row(y);

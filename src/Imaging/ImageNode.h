@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "Imaging/Geometry.h"
 #include "Imaging/PixelBuffer.h"
+#include "Imaging/PlanarPicture.h"
 
 namespace vantro::imaging {
 
@@ -32,19 +34,30 @@ struct Node {
 
 using NodePtr = std::shared_ptr<const Node>;
 
-// A validated bitmap, extent (0, 0, width, height).
+// A validated bitmap, extent (0, 0, width, height): RGBA, or a decoded Y'CbCr picture that
+// renders into the encoder's planes directly where it can and is converted to RGBA (once, on
+// first need) where the recipe needs colours.
 struct PixelsNode : Node {
     explicit PixelsNode(std::shared_ptr<const PixelBuffer> p)
         : Node(NodeKind::Pixels, Rect::make(0, 0, p->width, p->height)),
-          pixels(std::move(p)),
-          opacity_(pixels->opaque ? 1 : -1) {}
-    const std::shared_ptr<const PixelBuffer> pixels;
+          opacity_(p->opaque ? 1 : -1),
+          pixels_(std::move(p)) {}
+    explicit PixelsNode(std::shared_ptr<const PlanarPicture> p)
+        : Node(NodeKind::Pixels, Rect::make(0, 0, p->width, p->height)),
+          planar(std::move(p)),
+          opacity_(1) {}
+    // Set for a decoded picture.
+    const std::shared_ptr<const PlanarPicture> planar;
 
+    // The RGBA bitmap; for a planar picture converted on the first call and kept with the node.
+    const std::shared_ptr<const PixelBuffer>& pixels() const;
     // Whether every alpha is 255; scanned once, on the first render that can use it.
     bool isOpaque() const;
 
   private:
     mutable std::atomic<int> opacity_;  // −1 unknown, 0 no, 1 yes
+    mutable std::once_flag converted_;
+    mutable std::shared_ptr<const PixelBuffer> pixels_;
 };
 
 struct ConstantNode : Node {
@@ -85,15 +98,17 @@ struct MonoNode : Node {
 
 // Darkens towards the edges of the input's (finite) extent; see VignetteFilter.cpp.
 struct VignetteNode : Node {
-    VignetteNode(NodePtr in, Point c, double k, double i)
+    VignetteNode(NodePtr in, Point c, double k, double p, double i)
         : Node(NodeKind::Vignette, in->extent),
           input(std::move(in)),
           center(c),
           falloff(k),
+          power(p),
           intensity(i) {}
     const NodePtr input;
     const Point center;
-    const double falloff;  // radius / (2 × half-diagonal)², see VignetteFilter.cpp
+    const double falloff;  // 1 / half-diagonal²: distance² → n²
+    const double power;    // of n²: √radius, see VignetteFilter.h
     const double intensity;
 };
 

@@ -85,14 +85,36 @@ void sampleGeneral(const PixelBuffer& px, const TexelMapping& t, int lo, int hi,
 }  // namespace
 
 ColumnTable makeColumnTable(const PixelBuffer& px, const AffineTransform& map, int outputWidth) {
+    return makeColumnTable(px.width, map, outputWidth);
+}
+
+void fixedPointRows(int sourceHeight, const AffineTransform& map, double py, int& y0, int& y1,
+                    int& weight) {
+    const double by = sourceHeight - 0.5 - (map.b * 0.5 + map.d * py + map.ty);
+    float fy;
+    split(by, sourceHeight - 1, y0, y1, fy);
+    weight = y0 == y1 ? 0 : static_cast<int>(std::lround(fy * kUnitWeight));
+}
+
+ColumnTable makeColumnTable(int sourceWidth, const AffineTransform& map, int outputWidth) {
+    return makeLineTable(sourceWidth, map.a, map.a * 0.5 + map.tx - 0.5, outputWidth);
+}
+
+void fixedPointColumns(int sourceWidth, const AffineTransform& map, double py, int& x0, int& x1,
+                       int& weight) {
+    float fx;
+    split(map.a * 0.5 + map.c * py + map.tx - 0.5, sourceWidth - 1, x0, x1, fx);
+    weight = x0 == x1 ? 0 : static_cast<int>(std::lround(fx * kUnitWeight));
+}
+
+ColumnTable makeLineTable(int sourceCount, double step, double first, int outputCount) {
     ColumnTable table;
-    table.x0.resize(outputWidth);
-    table.x1.resize(outputWidth);
-    table.fx.resize(outputWidth);
-    table.weights.resize(outputWidth);
-    const double bx = map.a * 0.5 + map.tx - 0.5;
-    for (int i = 0; i < outputWidth; ++i) {
-        split(map.a * i + bx, px.width - 1, table.x0[i], table.x1[i], table.fx[i]);
+    table.x0.resize(outputCount);
+    table.x1.resize(outputCount);
+    table.fx.resize(outputCount);
+    table.weights.resize(outputCount);
+    for (int i = 0; i < outputCount; ++i) {
+        split(step * i + first, sourceCount - 1, table.x0[i], table.x1[i], table.fx[i]);
         const int w = table.x1[i] == table.x0[i]
                           ? 0
                           : static_cast<int>(std::lround(table.fx[i] * kUnitWeight));

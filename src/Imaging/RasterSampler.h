@@ -19,6 +19,20 @@ struct ColumnTable {
 };
 
 ColumnTable makeColumnTable(const PixelBuffer& pixels, const AffineTransform& map, int outputWidth);
+// The same for a source `sourceWidth` texels wide.
+ColumnTable makeColumnTable(int sourceWidth, const AffineTransform& map, int outputWidth);
+// The same along any axis: output i samples source position step·i + first (texel centres at
+// integers), of sourceCount texels.
+ColumnTable makeLineTable(int sourceCount, double step, double first, int outputCount);
+// For a quarter-turned mapping (a = d = 0): the two source columns of the output row at py and
+// the fixed-point weight of the second.
+void fixedPointColumns(int sourceWidth, const AffineTransform& map, double py, int& x0, int& x1,
+                       int& weight);
+
+// The two source rows of the output row at py (y up) under an axis-aligned `map`, and the fixed-
+// point weight of the second in 1/16384, as the fixed-point samplers blend them.
+void fixedPointRows(int sourceHeight, const AffineTransform& map, double py, int& y0, int& y1,
+                    int& weight);
 
 // Samples a bitmap for the output pixels lo...hi-1 of one output row (centre y = py) into
 // premultiplied RGBA floats at out[0...]. `map` takes output pixel centres into the bitmap's

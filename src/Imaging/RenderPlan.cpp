@@ -1,5 +1,7 @@
 #include "Imaging/RenderPlan.h"
 
+#include "Imaging/PlanarResampler.h"
+
 namespace vantro::imaging {
 
 namespace {
@@ -21,8 +23,8 @@ bool keepsOtherWhenBackgroundIsClear(BlendKind k) {
 }  // namespace
 
 std::optional<RenderPlan> RenderPlan::compile(const NodePtr& root,
-                                              const AffineTransform& outputToImage,
-                                              int outputWidth) {
+                                              const AffineTransform& outputToImage, int outputWidth,
+                                              int outputHeight, bool planarRoot) {
     RenderPlan plan;
     plan.outputWidth_ = outputWidth;
     plan.keepAlive_ = root;
@@ -30,7 +32,78 @@ std::optional<RenderPlan> RenderPlan::compile(const NodePtr& root,
         plan.root_ = plan.build(*root, outputToImage, {}, false, 0);
     if (plan.overflow_)
         return std::nullopt;
+    if (planarRoot && plan.root_ >= 0) {
+        const PlanStep& step = plan.steps_[plan.root_];
+        if (step.op == PlanStep::Op::Raster && step.source && step.source->planar &&
+            planarResampling(*step.source->planar, step.map) &&
+            plan.coversOutput(step, outputWidth, outputHeight))
+            plan.planarRoot_ = step.source->planar.get();
+    }
+    if (!plan.planarRoot_)
+        for (PlanStep& step : plan.steps_)
+            if (step.op == PlanStep::Op::Raster && !step.pixels)
+                plan.resolvePixels(step);
     return plan;
+}
+
+const PlanarPicture* RenderPlan::directPlanar(const NodePtr& root,
+                                              const AffineTransform& outputToImage, int outputWidth,
+                                              int outputHeight, AffineTransform* map) {
+    PlanStep step;
+    step.map = outputToImage;
+    const Node* node = root.get();
+    for (int depth = 0; node && depth <= kMaxDepth; ++depth) {
+        if (node->kind == NodeKind::Crop) {
+            step.regions.push_back({node->extent, step.map});
+            node = static_cast<const CropNode&>(*node).input.get();
+        } else if (node->kind == NodeKind::Transform) {
+            const auto& t = static_cast<const TransformNode&>(*node);
+            step.map = step.map.concatenating(t.inverse);
+            node = t.input.get();
+        } else {
+            break;
+        }
+    }
+    if (!node || node->kind != NodeKind::Pixels)
+        return nullptr;
+    const auto& pixels = static_cast<const PixelsNode&>(*node);
+    step.regions.push_back({node->extent, step.map});
+    RenderPlan probe;
+    if (!pixels.planar || !planarResampling(*pixels.planar, step.map) ||
+        !probe.coversOutput(step, outputWidth, outputHeight))
+        return nullptr;
+    if (map)
+        *map = step.map;
+    return pixels.planar.get();
+}
+
+// Every output pixel centre lies inside the step's regions (axis-aligned or quarter-turned
+// mappings only, under which the corners bound the rest).
+bool RenderPlan::coversOutput(const PlanStep& step, int width, int height) const {
+    if (width <= 0 || height <= 0)
+        return false;
+    for (const Region& r : step.regions) {
+        const AffineTransform& m = r.map;
+        if (!((m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0)))
+            return false;
+        for (double px : {0.5, width - 0.5})
+            for (double py : {0.5, height - 0.5}) {
+                double u = m.a * px + m.c * py + m.tx, v = m.b * px + m.d * py + m.ty;
+                if (!(u >= r.rect.x && u < r.rect.x + r.rect.width && v >= r.rect.y &&
+                      v < r.rect.y + r.rect.height))
+                    return false;
+            }
+    }
+    return true;
+}
+
+// Planar pictures the recipe samples through colours become RGBA here, once the whole recipe is
+// known. They are opaque, so the fixed-point sampler takes them wherever the mapping allows.
+void RenderPlan::resolvePixels(PlanStep& s) {
+    s.pixels = s.source->pixels().get();
+    if (s.map.b == 0 && s.map.c == 0 && (tableEntries_ += outputWidth_) <= kMaxTableEntries)
+        s.columns = std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, s.map, outputWidth_));
+    s.fixedPoint = s.columns && fixedPointSampling(*s.pixels, s.map);
 }
 
 int RenderPlan::build(const Node& node, const AffineTransform& map,
@@ -49,10 +122,16 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             PlanStep s;
             s.op = PlanStep::Op::Raster;
             const auto& pixelsNode = static_cast<const PixelsNode&>(node);
-            s.pixels = pixelsNode.pixels.get();
-            s.opaque = s.pixels->opaque || (wantOpacity && pixelsNode.isOpaque());
+            s.source = &pixelsNode;
             s.regions = regions;
             s.regions.push_back({node.extent, map});
+            if (pixelsNode.planar) {
+                // Decided once the whole recipe is known (see compile).
+                s.opaque = true;
+                return add(std::move(s));
+            }
+            s.pixels = pixelsNode.pixels().get();
+            s.opaque = s.pixels->opaque || (wantOpacity && pixelsNode.isOpaque());
             if (map.b == 0 && map.c == 0 && (tableEntries_ += outputWidth_) <= kMaxTableEntries)
                 s.columns =
                     std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));

@@ -29,6 +29,7 @@ struct PlanStep {
     AffineTransform map;          // output pixel centre → this step's own coordinates
     std::vector<Region> regions;  // leaves: transparent outside any of them
     const PixelBuffer* pixels = nullptr;
+    const PixelsNode* source = nullptr;  // rasters: the node the pixels come from
     bool opaque = false;  // leaves: alpha is 1 wherever the step is inside its regions
     std::shared_ptr<const ColumnTable> columns;  // rasters whose x does not depend on the row
     bool fixedPoint = false;     // rasters: an opaque bitmap byte renders sample in fixed point
@@ -41,8 +42,12 @@ class RenderPlan {
     // outputToImage maps output pixel coordinates (x right, y up from the bottom row) into the
     // image; the output is outputWidth pixels wide. Nothing when the recipe is too large or too
     // deep to evaluate.
+    // With `planarRoot`, a recipe that is one planar picture under an axis-aligned mapping
+    // covering the whole outputWidth × outputHeight output keeps its planes (see planarRoot());
+    // every other planar picture is converted to RGBA for sampling.
     static std::optional<RenderPlan> compile(const NodePtr& root,
-                                             const AffineTransform& outputToImage, int outputWidth);
+                                             const AffineTransform& outputToImage, int outputWidth,
+                                             int outputHeight = 0, bool planarRoot = false);
 
     const std::vector<PlanStep>& steps() const { return steps_; }
     int root() const { return root_; }  // -1: transparent everywhere
@@ -52,7 +57,21 @@ class RenderPlan {
         return root_ >= 0 && steps_[root_].op == PlanStep::Op::Raster && steps_[root_].fixedPoint;
     }
 
+    // The planar picture a recipe of crops and transforms over one planar picture renders from
+    // directly, and the mapping it samples it under (output pixel centres → picture); null when
+    // the render would go through colours. Cheap: nothing is converted or tabulated.
+    static const PlanarPicture* directPlanar(const NodePtr& root,
+                                             const AffineTransform& outputToImage, int outputWidth,
+                                             int outputHeight, AffineTransform* map);
+
+    // The planar picture the whole recipe samples directly, under steps()[root()].map; null
+    // when the recipe goes through colours.
+    const PlanarPicture* planarRoot() const { return planarRoot_; }
+
   private:
+    bool coversOutput(const PlanStep& step, int width, int height) const;
+    void resolvePixels(PlanStep& step);
+
     // wantOpacity: an enclosing blend can skip hidden layers when it knows which are opaque.
     int build(const Node& node, const AffineTransform& map, const std::vector<Region>& regions,
               bool wantOpacity, int depth);
@@ -61,6 +80,7 @@ class RenderPlan {
     std::vector<PlanStep> steps_;
     int root_ = -1;
     int outputWidth_ = 0;
+    const PlanarPicture* planarRoot_ = nullptr;
     int64_t tableEntries_ = 0;
     bool overflow_ = false;
     bool insideComposite_ = false;  // set once a blend, mono or vignette has been met

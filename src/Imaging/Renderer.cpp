@@ -14,6 +14,7 @@
 
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
+#include "Imaging/PlanarResampler.h"
 #include "Imaging/RenderPlan.h"
 #include "Imaging/SpanEvaluator.h"
 #include "Imaging/YuvConversion.h"
@@ -85,32 +86,48 @@ struct Renderer::Impl {
     int threads;
     tbb::task_arena arena;
 
-    // Compiles the recipe and runs body(evaluator, plan, first, end) over groups of `group`
-    // consecutive output rows (0 = top) of `height`, in parallel bands. Which thread gets which
-    // rows does not change a byte: every row is evaluated on its own.
-    template <typename Body>
-    bool run(const Image& image, const Rect& rect, int width, int height, int group, bool bytes,
-             Body&& body) {
-        // Output pixel centres (i + ½, r + ½), r counted from the bottom, into image space.
+    // Output pixel centres (i + ½, r + ½), r counted from the bottom, into image space.
+    static std::optional<RenderPlan> compile(const Image& image, const Rect& rect, int width,
+                                             int height, bool planarRoot = false) {
         AffineTransform outputToImage{rect.width / width,   0,      0,
                                       rect.height / height, rect.x, rect.y};
-        auto plan = RenderPlan::compile(image.node(), outputToImage, width);
-        if (!plan)
-            return false;
-        const std::thread::id caller = std::this_thread::get_id();
-        tbb::enumerable_thread_specific<SpanEvaluator> evaluators([&plan, bytes, caller] {
-            nameRenderThread(caller);
-            return SpanEvaluator(*plan, bytes);
-        });
+        return RenderPlan::compile(image.node(), outputToImage, width, height, planarRoot);
+    }
+
+    // Runs body(first, end) over groups of `group` consecutive output rows (0 = top) of
+    // `height`, in parallel bands.
+    template <typename Body>
+    void forRowGroups(int height, int group, Body&& body) {
         const int groups = (height + group - 1) / group;
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<int>(0, groups),
                               [&](const tbb::blocked_range<int>& range) {
-                                  SpanEvaluator& ev = evaluators.local();
                                   for (int g = range.begin(); g != range.end(); ++g)
-                                      body(ev, *plan, g * group, std::min(height, (g + 1) * group));
+                                      body(g * group, std::min(height, (g + 1) * group));
                               });
         });
+    }
+
+    // Runs body(evaluator, plan, first, end) over the row groups of a compiled plan. Which thread
+    // gets which rows does not change a byte: every row is evaluated on its own.
+    template <typename Body>
+    void run(const RenderPlan& plan, int height, int group, bool bytes, Body&& body) {
+        const std::thread::id caller = std::this_thread::get_id();
+        tbb::enumerable_thread_specific<SpanEvaluator> evaluators([&plan, bytes, caller] {
+            nameRenderThread(caller);
+            return SpanEvaluator(plan, bytes);
+        });
+        forRowGroups(height, group,
+                     [&](int first, int end) { body(evaluators.local(), plan, first, end); });
+    }
+
+    template <typename Body>
+    bool run(const Image& image, const Rect& rect, int width, int height, int group, bool bytes,
+             Body&& body) {
+        auto plan = compile(image, rect, width, height);
+        if (!plan)
+            return false;
+        run(*plan, height, group, bytes, body);
         return true;
     }
 };
@@ -169,24 +186,55 @@ bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int
     if (!y || !u || !v || !validRequest(rect, width, height, kMaxPixels) || strideY < width ||
         strideU < chromaWidth || strideV < chromaWidth)
         return false;
+    auto plan = Impl::compile(image, rect, width, height, true);
+    if (!plan)
+        return false;
+    if (const PlanarPicture* picture = plan->planarRoot()) {
+        // One decoded picture under an axis-aligned mapping: its planes are resampled straight
+        // into the output's, with no colours in between.
+        const AffineTransform& map = plan->steps()[plan->root()].map;
+        const imaging::PlanarTables tables = imaging::makePlanarTables(*picture, map, width);
+        const std::thread::id caller = std::this_thread::get_id();
+        tbb::enumerable_thread_specific<imaging::PlanarScratch> scratch;
+        impl_->forRowGroups(height, 2, [&](int first, int end) {
+            nameRenderThread(caller);
+            const bool pair = end - first == 2;
+            const int c = first / 2;
+            imaging::resamplePlanarRows(
+                *picture, map, tables, width, height, first,
+                y + static_cast<size_t>(first) * strideY,
+                pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
+                u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV,
+                scratch.local());
+        });
+        return true;
+    }
     // Two RGBA rows per thread, in cache, between the evaluation and the conversion.
     tbb::enumerable_thread_specific<std::vector<uint8_t>> rows(
         [width] { return std::vector<uint8_t>(static_cast<size_t>(width) * 8); });
-    return impl_->run(
-        image, rect, width, height, 2, true,
-        [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
-            uint8_t* row0 = rows.local().data();
-            uint8_t* row1 = row0 + static_cast<size_t>(width) * 4;
-            const bool pair = end - first == 2;
-            writeRowBytes(ev, height, width, first, row0);
-            if (pair)
-                writeRowBytes(ev, height, width, first + 1, row1);
-            const int c = first / 2;
-            imaging::rgbaToYUV420Rows(
-                row0, pair ? row1 : nullptr, width, y + static_cast<size_t>(first) * strideY,
-                pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
-                u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV);
-        });
+    impl_->run(*plan, height, 2, true,
+               [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
+                   uint8_t* row0 = rows.local().data();
+                   uint8_t* row1 = row0 + static_cast<size_t>(width) * 4;
+                   const bool pair = end - first == 2;
+                   writeRowBytes(ev, height, width, first, row0);
+                   if (pair)
+                       writeRowBytes(ev, height, width, first + 1, row1);
+                   const int c = first / 2;
+                   imaging::rgbaToYUV420Rows(
+                       row0, pair ? row1 : nullptr, width, y + static_cast<size_t>(first) * strideY,
+                       pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
+                       u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV);
+               });
+    return true;
+}
+
+const PlanarPicture* Renderer::directPlanarSource(const Image& image, const Rect& rect, int width,
+                                                  int height, AffineTransform* map) {
+    if (!validRequest(rect, width, height, kMaxPixels))
+        return nullptr;
+    AffineTransform outputToImage{rect.width / width, 0, 0, rect.height / height, rect.x, rect.y};
+    return RenderPlan::directPlanar(image.node(), outputToImage, width, height, map);
 }
 
 std::vector<float> Renderer::renderFloat(const Image& image, const Rect& rect, int width,

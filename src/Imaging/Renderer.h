@@ -43,6 +43,12 @@ class Renderer {
     // (width + 1) / 2 × (height + 1) / 2; strides in bytes. False when refused.
     bool renderYUV420(const Image& image, const Rect& rect, int width, int height, uint8_t* y,
                       int strideY, uint8_t* u, int strideU, uint8_t* v, int strideV) const;
+    // When renderYUV420 would resample the planes of one planar picture straight into the
+    // output (a recipe of crops and transforms over it, covering the output, axis-aligned): that
+    // picture, and the mapping from output pixel centres into it. Two renders with the same
+    // picture and mapping give the same bytes.
+    static const PlanarPicture* directPlanarSource(const Image& image, const Rect& rect, int width,
+                                                   int height, AffineTransform* map);
     // Float output for tests: premultiplied RGBA in the working space, top row first.
     std::vector<float> renderFloat(const Image& image, const Rect& rect, int width,
                                    int height) const;

@@ -314,13 +314,22 @@ void SpanEvaluator::vignette(const PlanStep& step, Span s) const {
     const int x0 = x0_;
     const auto& node = static_cast<const VignetteNode&>(*step.node);
     const AffineTransform& m = step.map;
-    const double k = node.falloff, intensity = node.intensity;
+    const double k = node.falloff, intensity = node.intensity, power = node.power;
+    // Whole powers (the old film's 3) multiply out; others take pow.
+    const int whole = power == std::floor(power) && power >= 1 && power <= 8 ? int(power) : 0;
     for (int i = s.lo; i < s.hi; ++i) {
         double px = x0 + i + 0.5;
         double du = m.a * px + m.c * py + m.tx - node.center.x;
         double dv = m.b * px + m.d * py + m.ty - node.center.y;
-        double q = 1 / (1 + k * (du * du + dv * dv));
-        float mult = static_cast<float>(std::max(0.0, 1 + intensity * (q * q - 1)));
+        double n2 = k * (du * du + dv * dv);
+        double q = n2;
+        if (whole) {
+            for (int e = 1; e < whole; ++e)
+                q *= n2;
+        } else {
+            q = std::pow(n2, power);
+        }
+        float mult = static_cast<float>(std::max(0.0, 1 - intensity * q));
         float* p = s.data + 4 * i;
         for (int c = 0; c < 3; ++c)
             p[c] = std::min(p[c] * mult, p[3]);

@@ -19,10 +19,11 @@ std::optional<Image> VignetteFilter::outputImage() const {
     double halfDiagonal = 0.5 * std::hypot(e.width, e.height);
     if (!std::isfinite(halfDiagonal) || !(halfDiagonal > 0))
         return *input;
-    // n²·radius/4 = d²·falloff with d the distance in pixels.
-    double falloff = *radius / (4 * halfDiagonal * halfDiagonal);
+    // n² = d²·falloff with d the distance in pixels; the power of n² is √radius.
+    double falloff = 1 / (halfDiagonal * halfDiagonal);
     Point center{e.x + e.width / 2, e.y + e.height / 2};
-    return Image(std::make_shared<VignetteNode>(input->node(), center, falloff, *intensity));
+    return Image(std::make_shared<VignetteNode>(input->node(), center, falloff, std::sqrt(*radius),
+                                                *intensity));
 }
 
 }  // namespace vantro::imaging

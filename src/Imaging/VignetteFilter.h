@@ -4,11 +4,16 @@
 
 namespace vantro::imaging {
 
-// "CIVignette" (`inputIntensity` default 0, `inputRadius` default 1): natural cos⁴ vignetting
-// about the centre of the input's extent. With n the distance from the centre in units of the
-// extent's half-diagonal and tan θ = n·√radius / 2:
-//   colour × max(0, 1 + intensity·(cos⁴θ − 1)),   cos⁴θ = 1 / (1 + n²·radius/4)²
-// alpha kept. An infinite input, or non-finite values, leave the input unchanged.
+// "CIVignette" (`inputIntensity` default 0, `inputRadius` default 1): darkens towards the corners
+// of the input's extent, about its centre. With n the distance from the centre in units of the
+// extent's half-diagonal (0 at the centre, 1 in the corners):
+//   colour × clamp(1 − intensity · n^(2·√radius), 0, …)        alpha kept
+// Radius 1 is the plain quadratic falloff of a lens (1 − intensity·n²); a larger radius raises
+// the power, which keeps the middle of the picture clear and gathers the darkening into the
+// corners. The old-film look (radius 9, intensity 1…1.4) is n⁶: the central two thirds of the
+// frame (n ≤ ⅔) keep at least 88 % of their brightness, the middles of the long sides of a
+// 16:9 frame 38–56 %, the corners go black. An infinite input, a radius ≤ 0, a zero
+// intensity or non-finite values leave the input unchanged.
 class VignetteFilter : public NamedFilter {
   public:
     VignetteFilter() : NamedFilter("CIVignette") {}

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "Imaging/Image.h"
 #include "Imaging/PixelBuffer.h"
+#include "Imaging/PlanarPicture.h"
 #include "Media/MediaTime.h"
 #include "Media/MutableComposition.h"
 
@@ -19,6 +21,10 @@ class CompositionVideoReader {
         MediaTime outputTime;
         std::shared_ptr<const PixelBuffer> pixels;  // coded orientation, top row first
         AffineTransform preferredTransform;         // of the composition track
+        // With planar frames on: the decoder's picture itself, in place of `pixels`.
+        std::shared_ptr<const PlanarPicture> planar;
+        // The coded picture as an image (planar or RGBA).
+        Image codedImage() const;
     };
 
     static std::unique_ptr<CompositionVideoReader> make(const MutableComposition& composition,
@@ -36,6 +42,9 @@ class CompositionVideoReader {
     // Largest pixel size of the upright picture (0, 0, the default: the track's own size); frames
     // are decoded scaled down to fit, keeping their proportions, so a small preview decodes small.
     virtual void setMaximumSize(Size size) { (void)size; }
+    // Frames at the track's own size in 8-bit 4:2:0 come as the decoder's planes (Frame::planar,
+    // no conversion); others still come as RGBA.
+    virtual void setPlanarFrames(bool planar) { (void)planar; }
 };
 
 }  // namespace vantro

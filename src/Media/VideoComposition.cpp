@@ -36,7 +36,10 @@ Image VideoComposition::apply(const VideoCompositionRequest& request) const {
 
 Image displayOrientedImage(std::shared_ptr<const PixelBuffer> pixels,
                            const AffineTransform& preferred) {
-    Image coded = Image::fromPixels(std::move(pixels));
+    return displayOrientedImage(Image::fromPixels(std::move(pixels)), preferred);
+}
+
+Image displayOrientedImage(Image coded, const AffineTransform& preferred) {
     if (preferred.isIdentity() || !preferred.isFinite())
         return coded;
     Rect codedRect = coded.extent();

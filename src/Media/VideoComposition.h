@@ -50,5 +50,7 @@ class VideoComposition {
 // transform, covering (0, 0)–(display size). Lazy: the renderer applies the rotation.
 Image displayOrientedImage(std::shared_ptr<const PixelBuffer> pixels,
                            const AffineTransform& preferred);
+// The same for a coded picture already wrapped as an image (a planar one, say).
+Image displayOrientedImage(Image coded, const AffineTransform& preferred);
 
 }  // namespace vantro

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "Music/BundleResourceRequest.h"
+#include "Core/BundleResourceRequest.h"
 
 namespace vantro {
 

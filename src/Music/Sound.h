@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "Core/BundleResourceRequest.h"
 #include "Core/Observable.h"
-#include "Music/BundleResourceRequest.h"
+#include "Core/ResourceRequestFactory.h"
 #include "Music/ODRManager.h"
-#include "Music/ResourceRequestFactory.h"
 #include "Music/SoundState.h"
 
 namespace vantro {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Music/ResourceError.h"
-#include "Music/ResourceRequestFactory.h"
+#include "Core/ResourceError.h"
+#include "Core/ResourceRequestFactory.h"
 #include "Music/SoundCatalogue.h"
 #include "Music/SoundState.h"
 

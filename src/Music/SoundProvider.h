@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Core/Observable.h"
+#include "Core/ResourceRequestFactory.h"
 #include "Core/UserDefaults.h"
-#include "Music/ResourceRequestFactory.h"
 #include "Music/Sound.h"
 
 namespace vantro {

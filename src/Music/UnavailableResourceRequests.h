@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Music/ResourceRequestFactory.h"
+#include "Core/ResourceRequestFactory.h"
 
 namespace vantro {
 

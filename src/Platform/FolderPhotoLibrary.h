@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "Engine/PhotoLibrary.h"
+#include "Core/PhotoLibrary.h"
 
 namespace vantro {
 

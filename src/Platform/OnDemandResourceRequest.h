@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Music/BundleResourceRequest.h"
+#include "Core/BundleResourceRequest.h"
 
 namespace vantro {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Music/ResourceRequestFactory.h"
+#include "Core/ResourceRequestFactory.h"
 #include "Platform/ResourceCache.h"
 #include "Platform/ResourcePackManifest.h"
 #include "Platform/ResourceTransfer.h"

@@ -10,6 +10,7 @@
 
 #include "Music/LoopbackHttpServer.h"
 #include "RenderRun.h"
+#include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -35,13 +36,11 @@ class RenderCommand : public ::testing::Test {
         clip_ = testing::makeClip(*dir_, "clip", o);
     }
     static void TearDownTestSuite() { delete dir_; }
-    void SetUp() override {
-        // Exports go to a temporary folder of the test's own.
-        setenv("VANTRO_EXPORT_DIR", out_.file("exports").c_str(), 1);
-    }
     static TempDir* dir_;
     static std::string clip_;
     TempDir out_;
+    // Exports go to a temporary folder of the test's own.
+    testing::ScopedEnv exports_{"VANTRO_EXPORT_DIR", out_.file("exports")};
 };
 TempDir* RenderCommand::dir_ = nullptr;
 std::string RenderCommand::clip_;
@@ -223,15 +222,8 @@ namespace {
 // The catalogue from the command line, with the cache and settings in folders of the test's own.
 class RenderMusicCommand : public RenderCommand {
   protected:
-    void SetUp() override {
-        RenderCommand::SetUp();
-        setenv("XDG_CACHE_HOME", out_.file("cache").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", out_.file("config").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("XDG_CACHE_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-    }
+    testing::ScopedEnv cacheHome_{"XDG_CACHE_HOME", out_.file("cache")};
+    testing::ScopedEnv configHome_{"XDG_CONFIG_HOME", out_.file("config")};
     static constexpr const char* kTrack = "morning-tide_by_ada-marlowe_vantro";
 };
 

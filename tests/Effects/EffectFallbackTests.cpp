@@ -56,6 +56,9 @@ TEST_F(EffectFallbackTest, TinyAndEmptyFramesAndOddTimes) {
                 if (s.width > 0) {
                     auto pixels = testing::renderFrame(out, s.width, s.height);
                     ASSERT_TRUE(pixels) << title(e);
+                } else {
+                    // No picture, nothing drawn: no footage or artwork where there is no frame.
+                    EXPECT_TRUE(out.isEmpty()) << title(e) << " at " << t;
                 }
             }
         }

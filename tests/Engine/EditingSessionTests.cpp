@@ -15,6 +15,7 @@
 #include "Engine/UndoManager.h"
 #include "Engine/VideoCompositorImpl.h"
 #include "EngineTestSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -58,7 +59,7 @@ bool runUntil(ManualMainQueue& queue, Done done, double seconds) {
 TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
     testing::ScopedManualQueue queue;
     testing::TempDir dir;
-    setenv("VANTRO_EXPORT_DIR", dir.file("exports").c_str(), 1);
+    testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
     fs::create_directories(dir.path() / "library");
     auto library = std::make_shared<TemporaryLibrary>(dir.path() / "library");
     auto media = std::make_shared<MediaManagerImpl>(library, library);
@@ -124,12 +125,11 @@ TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
     EXPECT_EQ(testing::probe(saved[0].string(), "stream=codec_name", "v:0"), "h264");
     EXPECT_EQ(hub.savingProgress.value(), 1.0);
     session.playersManager->videoPlayer().value()->pause();
-    unsetenv("VANTRO_EXPORT_DIR");
 }
 
 TEST(ExportFolder, RemovesOnlyOurOldFiles) {
     testing::TempDir dir;
-    setenv("VANTRO_EXPORT_DIR", dir.file("exports").c_str(), 1);
+    testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
     std::string old = ExportFolder::newFileURL();
     std::string fresh = ExportFolder::newFileURL();
     std::string other = dir.file("exports/notes.mov");
@@ -144,7 +144,6 @@ TEST(ExportFolder, RemovesOnlyOurOldFiles) {
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(fs::path(fresh).extension(), ".mov");
     EXPECT_EQ(fs::path(fresh).stem().string().size(), 36u);
-    unsetenv("VANTRO_EXPORT_DIR");
 }
 
 // A session that ends while its export runs: the export is cancelled and its threads and

@@ -123,13 +123,11 @@ TEST(FilterTest, VignetteDarkensWithDistanceFromTheCentre) {
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->extent(), grey.extent());
     auto f = testRenderer().renderFloat(*out, grey.extent(), 120, 80);
-    // cos⁴θ with tan θ = (d / half-diagonal)·√radius / 2.
+    // 1 − intensity · n^(2√radius), n the distance in half-diagonals.
     auto expected = [&](double x, double y) {
         double halfDiagonal = std::hypot(w, h) / 2;
-        double t2 = (std::pow(x - w / 2, 2) + std::pow(y - h / 2, 2)) /
-                    (halfDiagonal * halfDiagonal) * radius / 4;
-        double cos4 = 1 / ((1 + t2) * (1 + t2));
-        return 0.8 * std::max(0.0, 1 + intensity * (cos4 - 1));
+        double n = std::hypot(x - w / 2, y - h / 2) / halfDiagonal;
+        return 0.8 * std::max(0.0, 1 - intensity * std::pow(n, 2 * std::sqrt(radius)));
     };
     struct Probe {
         int i, j;
@@ -141,6 +139,29 @@ TEST(FilterTest, VignetteDarkensWithDistanceFromTheCentre) {
     }
     EXPECT_LT(floatAt(f, 120, 0, 0)[0], floatAt(f, 120, 60, 0)[0]);
     EXPECT_LT(floatAt(f, 120, 60, 0)[0], floatAt(f, 120, 60, 30)[0]);
+}
+
+// The old film's settings: the middle of the picture stays readable, the corners go dark.
+TEST(FilterTest, OldFilmVignetteKeepsTheCentralTwoThirdsAndDarkensTheCorners) {
+    const int w = 192, h = 108;
+    Image grey = Image::constantColor(0.6f, 0.6f, 0.6f, 1).cropped(Rect::make(0, 0, w, h));
+    for (double intensity : {1.0, 1.2, 1.4}) {
+        auto out = Filter::make(
+                       "CIVignette",
+                       {{"inputImage", grey}, {"inputIntensity", intensity}, {"inputRadius", 9.0}})
+                       ->outputImage();
+        auto f = testRenderer().renderFloat(*out, grey.extent(), w, h);
+        float darkestInside = 1;
+        for (int j = h / 6; j < h - h / 6; ++j)
+            for (int i = w / 6; i < w - w / 6; ++i)
+                darkestInside = std::min(darkestInside, floatAt(f, w, i, j)[0]);
+        EXPECT_GE(darkestInside, 0.7f * 0.6f) << intensity;
+        for (auto [i, j] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_LE(floatAt(f, w, i, j)[0], 0.3f * 0.6f) << intensity;
+        // Halfway out along the diagonal it is hardly touched, past that it falls off.
+        EXPECT_GT(floatAt(f, w, w / 4, h / 4)[0], 0.95f * 0.6f);
+        EXPECT_LT(floatAt(f, w, w / 12, h / 12)[0], floatAt(f, w, w / 6, h / 6)[0]);
+    }
 }
 
 TEST(FilterTest, VignetteLeavesUnboundedOrBadInputsUnchanged) {

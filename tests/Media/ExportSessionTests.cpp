@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ExportTestsSupport.h"
@@ -316,7 +317,13 @@ TEST(ExportSession, DroppingASessionMidwayJoinsItsThreads) {
         auto session = ExportSession::make(c, kAVAssetExportPresetHighestQuality);
         session->setOutputURL(out);
         session->exportAsynchronously([] {});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Dropped once the export is under way, before it is done.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (session->progress() <= 0.0f && session->status() == ExportStatus::exporting &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(session->progress(), 0.0f);
+        ASSERT_EQ(session->status(), ExportStatus::exporting);
     }
     EXPECT_FALSE(fs::exists(out));
     EXPECT_TRUE(leftovers(dir.path(), {"clip.mp4"}).empty());

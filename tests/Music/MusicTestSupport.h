@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "Core/ManualMainQueue.h"
-#include "Music/ResourceRequestFactory.h"
+#include "Core/ResourceRequestFactory.h"
 
 namespace vantro::testing {
 

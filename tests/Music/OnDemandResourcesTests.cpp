@@ -18,6 +18,7 @@
 #include "MusicTestSupport.h"
 #include "Platform/OnDemandResources.h"
 #include "Platform/ResourcePackManifest.h"
+#include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -349,8 +350,8 @@ TEST_F(OnDemandResourcesTest, ASoundLoadsThroughTheRealResources) {
 
 TEST_F(OnDemandResourcesTest, TheSourceComesFromTheSettingsAndFilesGoToTheUserCache) {
     fs::path config = dir.path() / "config";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir.path() / "xdg-cache").c_str(), 1);
+    testing::ScopedEnv configHome("XDG_CONFIG_HOME", config.string());
+    testing::ScopedEnv cacheHome("XDG_CACHE_HOME", (dir.path() / "xdg-cache").string());
     auto defaults = OnDemandResources::optionsFromSettings();
     EXPECT_EQ(defaults.source, OnDemandResources::installedSource());
     EXPECT_EQ(defaults.source.rfind("file://", 0), 0u);
@@ -362,8 +363,6 @@ TEST_F(OnDemandResourcesTest, TheSourceComesFromTheSettingsAndFilesGoToTheUserCa
                           QString::fromStdString(server.baseUrl() + "/pack"));
     }
     EXPECT_EQ(OnDemandResources::optionsFromSettings().source, server.baseUrl() + "/pack");
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(OnDemandResourcesTest, OnlyFileAndHttpSourcesAreUsed) {

@@ -8,6 +8,7 @@
 #include "Platform/FolderFileCopy.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/SettingsUserDefaults.h"
+#include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -122,11 +123,8 @@ TEST(FolderPhotoLibrary, AFolderThatCannotBeMadeFails) {
 
 TEST(FolderPhotoLibrary, TheDefaultFolderFollowsTheUserDirsFile) {
     testing::TempDir dir;
-    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    std::string savedConfig = oldConfig ? oldConfig : "";
-    setenv("HOME", dir.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    testing::ScopedEnv home("HOME", dir.path().string());
+    testing::ScopedEnv configHome("XDG_CONFIG_HOME", dir.file("config"));
     EXPECT_EQ(FolderPhotoLibrary::defaultFolder(), dir.file("Videos") + "/Vantro");
     fs::create_directories(dir.file("config"));
     writeText(dir.file("config/user-dirs.dirs"),
@@ -135,11 +133,6 @@ TEST(FolderPhotoLibrary, TheDefaultFolderFollowsTheUserDirsFile) {
     SettingsUserDefaults defaults(dir.file("s.ini"));
     defaults.setArray(FolderPhotoLibrary::kFolderKey, {DefaultsValue(std::string("/srv/movies"))});
     EXPECT_EQ(FolderPhotoLibrary::folderFromSettings(defaults), "/srv/movies");
-    setenv("HOME", oldHome.c_str(), 1);
-    if (oldConfig)
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FolderFileCopy, ReplacingPutsTheWholeFileInPlace) {

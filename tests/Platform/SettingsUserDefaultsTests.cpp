@@ -8,6 +8,7 @@
 #include "Core/ManualMainQueue.h"
 #include "Platform/QtMainQueue.h"
 #include "Platform/SettingsUserDefaults.h"
+#include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -49,7 +50,7 @@ TEST(SettingsUserDefaults, ElementKindsOfAStoredArrayAreKept) {
 
 TEST(SettingsUserDefaults, StandardDefaultsLiveInTheXdgConfigFolder) {
     testing::TempDir dir;
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    testing::ScopedEnv configHome("XDG_CONFIG_HOME", dir.path().string());
     SettingsUserDefaults d;
     d.setBool("wasShowedHelpView", true);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Vantro" / "Vantro.conf"));

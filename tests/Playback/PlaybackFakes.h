@@ -34,6 +34,28 @@ bool waitUntil(Pred pred, double timeoutSeconds = 5) {
     return true;
 }
 
+// Polls `value` until it has not changed for `quietSeconds` (work in flight has finished); false
+// when it still changes after the timeout.
+template <class Value>
+bool waitUntilSteady(Value value, double quietSeconds, double timeoutSeconds = 5) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    auto quiet = std::chrono::duration<double>(quietSeconds);
+    auto last = value();
+    auto since = Clock::now();
+    while (Clock::now() - since < quiet) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto now = value();
+        if (now != last) {
+            last = now;
+            since = Clock::now();
+        }
+    }
+    return true;
+}
+
 // A composition over made-up tracks of `seconds`, with or without sound.
 inline MutableComposition fakeComposition(double seconds, bool audio = true) {
     MutableComposition composition;
@@ -96,7 +118,7 @@ class FakeVideoReader final : public CompositionVideoReader {
         pixels->data[1] = static_cast<uint8_t>(next_ / 256);
         ++next_;
         ++log_->framesRead;
-        return Frame{t, pixels, AffineTransform::identity()};
+        return Frame{t, pixels, AffineTransform::identity(), nullptr};
     }
     std::string error() const override { return error_; }
     MediaTime duration() const override { return duration_; }

@@ -259,9 +259,7 @@ TEST_F(MediaFixture, AudioPlayerPlaysPausesAndStops) {
     EXPECT_DOUBLE_EQ(player->currentTime().seconds(), 0.0);
     player->play();
     output->advanceHeard(kRate * 2 + 4800);  // to the end: playing stops there
-    for (int i = 0; i < 200 && player->isPlaying(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(testing::waitUntil([&] { return !player->isPlaying(); }));
 }
 
 TEST(AudioOutputChoice, DefaultsToTheClockOnlyOutputAndTakesAnInstalledFactory) {

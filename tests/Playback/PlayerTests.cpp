@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "Core/ManualMainQueue.h"
@@ -19,6 +21,13 @@ using testing::FakeSetup;
 using testing::RecordingSink;
 
 constexpr int kRate = 48000;
+
+// The threads of this process, as the kernel lists them.
+size_t threadCount() {
+    std::error_code ec;
+    auto tasks = std::filesystem::directory_iterator("/proc/self/task", ec);
+    return ec ? 0 : static_cast<size_t>(std::distance(tasks, {}));
+}
 
 double processCpuSeconds() {
     timespec ts{};
@@ -134,7 +143,9 @@ TEST_F(PlayerFixture, PauseFreezesTimeAndUsesNoCpu) {
     player->pause();
     EXPECT_EQ(player->rate(), 0.0f);
     MediaTime paused = player->currentTime();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+    // The read-ahead fills up after the pause; then nothing is decoded or drawn.
+    ASSERT_TRUE(testing::waitUntilSteady(
+        [&] { return std::pair<int, int>(fakes.log->framesRead, fakes.renders); }, 0.05));
     double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     double cpu = processCpuSeconds() - cpuBefore;
@@ -283,21 +294,33 @@ TEST_F(PlayerFixture, WithoutSoundTheClockRunsOnSilence) {
 }
 
 TEST_F(PlayerFixture, DestroyingWhilePlayingOrSeekingJoinsItsThreads) {
+    const size_t threadsBefore = threadCount();
+    ASSERT_GT(threadsBefore, 0u);
+    int observed = 0, ended = 0;
     for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
         auto item = PlayerItem::make(testing::fakeComposition(3));
         auto player = std::make_shared<PlayerImpl>(
             item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
         player->setVideoSink(sink);
-        auto token =
-            player->addPeriodicTimeObserver(MediaTime::make(48, 600), queue, [](MediaTime) {});
+        auto token = player->addPeriodicTimeObserver(MediaTime::make(48, 600), queue,
+                                                     [&](MediaTime) { ++observed; });
+        auto endToken = player->addItemDidPlayToEndObserver([&] { ++ended; });
         player->play();
         for (int i = 0; i < round; ++i)
             player->seek(MediaTime::make(i, 10), MediaTime::zero(), MediaTime::zero());
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
+        EXPECT_GT(threadCount(), threadsBefore) << "a playing player has threads of its own";
         player.reset();
+        // Joined threads are gone; the kernel may list an exiting one for a moment longer.
+        EXPECT_TRUE(testing::waitUntil([&] { return threadCount() <= threadsBefore; }))
+            << threadCount() << " threads, " << threadsBefore << " before the player";
     }
-    queue.runPending();  // blocks queued by dead players do nothing
-    SUCCEED();
+    // Nothing ran the queue while the players lived: what they queued must do nothing now.
+    EXPECT_GT(queue.pendingCount(), 0u);
+    queue.runPending();
+    EXPECT_EQ(observed, 0);
+    EXPECT_EQ(ended, 0);
 }
 
 }  // namespace

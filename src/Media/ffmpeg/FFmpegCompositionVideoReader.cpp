@@ -48,7 +48,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         const CompositionSegment* segment = segmentAt(t);
         if (!segment)
             return std::nullopt;
-        Frame frame{t, nullptr, transform_};
+        Frame frame{t, nullptr, transform_, nullptr};
         if (segment->isEmpty()) {
             frame.pixels = blackFrame();
         } else {
@@ -62,8 +62,16 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
             int width = 0, height = 0;
             ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
                                  &width, &height);
-            frame.pixels = pictures_->pixelsAt(source, width, height);
-            if (!frame.pixels) {
+            if (planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0) {
+                frame.planar = pictures_->planarAt(source);
+                if (!frame.planar && !pictures_->error().empty()) {
+                    error_ = pictures_->error();
+                    return std::nullopt;
+                }
+            }
+            if (!frame.planar)
+                frame.pixels = pictures_->pixelsAt(source, width, height);
+            if (!frame.pixels && !frame.planar) {
                 error_ = pictures_->error();
                 return std::nullopt;
             }
@@ -74,6 +82,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
 
     std::string error() const override { return error_; }
     MediaTime duration() const override { return duration_; }
+    void setPlanarFrames(bool planar) override { planar_ = planar; }
     void setMaximumSize(Size size) override {
         maximumSize_ = size;
         black_.reset();
@@ -125,12 +134,17 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
     Size maximumSize_;
     int64_t nextIndex_ = 0;
     size_t segmentHint_ = 0;
+    bool planar_ = false;
     std::unique_ptr<ff::TrackPictures> pictures_;
     std::shared_ptr<const PixelBuffer> black_;
     std::string error_;
 };
 
 }  // namespace
+
+Image CompositionVideoReader::Frame::codedImage() const {
+    return planar ? Image::fromPlanar(planar) : Image::fromPixels(pixels);
+}
 
 std::unique_ptr<CompositionVideoReader> CompositionVideoReader::make(
     const MutableComposition& composition, MediaTime frameDuration) {

@@ -1,5 +1,7 @@
 #include "Media/ffmpeg/FFmpegEncoderVideo.h"
 
+#include "Media/ffmpeg/FFmpegCores.h"
+
 #include <numeric>
 
 extern "C" {
@@ -45,6 +47,10 @@ bool VideoEncoder::open(const Settings& s) {
     codec_->profile = FF_PROFILE_H264_HIGH;
     if (s.globalHeader)
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // One encoding thread per core: x264's default of one and a half keeps a third more
+    // pictures in flight (150 MB each at 8K with its reference planes) for no gain on a loaded
+    // machine.
+    codec_->thread_count = availableCores();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", s.preset.c_str(), 0);
     av_dict_set(&options, "profile", "high", 0);

@@ -1,8 +1,12 @@
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "Media/ffmpeg/FFmpegExportFile.h"
 #include "Media/ffmpeg/FFmpegExportQueue.h"
 #include "Media/ffmpeg/FFmpegMuxer.h"
+#include "Media/ffmpeg/FFmpegPictureBudget.h"
 
 namespace vantro {
 namespace {
@@ -29,11 +34,6 @@ constexpr int kCRF = 18;
 constexpr const char* kPreset = "veryfast";
 constexpr int64_t kAudioBitRate = 256000;
 constexpr int kSampleRate = 48000;
-// Frames in flight between threads: enough to ride out uneven frames, small enough that 1080p
-// stays well under the memory budget (a frame is 8 MB as RGBA, 3 MB as rendered 4:2:0).
-constexpr size_t kQueueFrames = 2;
-// Rendered pictures kept for reuse: those queued, the one being encoded, the one being drawn.
-constexpr size_t kPicturePool = kQueueFrames + 2;
 constexpr int kAudioBlockFrames = 1024;
 
 void nameThread(const char* name) {
@@ -96,7 +96,9 @@ class FFmpegExportSession final : public ExportSession {
         }
         encodeThread_ = std::thread([this, completion = std::move(completion)]() mutable {
             nameThread("encode");
-            run();
+            guarded([this] { run(); });
+            if (failed_)
+                status_ = ExportStatus::failed;
             // Nothing of the session is touched after this: the completion may release it.
             if (completion)
                 completion();
@@ -117,18 +119,48 @@ class FFmpegExportSession final : public ExportSession {
     }
 
   private:
-    // Records the first failure and stops every stage.
+    // Records the first failure and stops every stage. A failure while memory is exhausted
+    // (a library's allocation failed, not ours) says so.
     void fail(const std::string& text) {
+        const std::string memory = outOfMemory();
+        const bool explained = text.compare(0, memory.size(), memory) == 0;
+        const bool noMemory = !explained && !memoryToSpare();
         {
             std::lock_guard lock(errorMutex_);
             if (error_.empty())
-                error_ = text;
+                error_ = noMemory ? memory + " (" + text + ")" : text;
         }
         failed_ = true;
         abortQueues();
     }
     bool stopping() const { return failed_ || cancelled_; }
+
+    std::string outOfMemory() const {
+        const int64_t bytes = frameBytes_.load();
+        return "not enough memory to export " +
+               (bytes > 0 ? "pictures of " + std::to_string(width_.load()) + "x" +
+                                std::to_string(height_.load())
+                          : std::string("this video"));
+    }
+    // Whether a few more pictures would still fit: asked after a failure only.
+    bool memoryToSpare() const {
+        const int64_t bytes = std::max<int64_t>(frameBytes_.load(), int64_t{1} << 20) * 4;
+        void* probe = std::malloc(static_cast<size_t>(bytes));
+        std::free(probe);
+        return probe != nullptr;
+    }
+    // Runs a stage; running out of memory in it fails the export instead of the program.
+    template <typename Body>
+    void guarded(Body&& body) {
+        try {
+            body();
+        } catch (const std::bad_alloc&) {
+            fail(outOfMemory());
+        }
+    }
     void abortQueues() {
+        { std::lock_guard lock(picturesMutex_); }
+        picturesReturned_.notify_all();
         std::lock_guard lock(queuesMutex_);
         if (decoded_)
             decoded_->abort();
@@ -160,6 +192,9 @@ class FFmpegExportSession final : public ExportSession {
         const Size renderSize = video->renderSize();
         const int width = static_cast<int>(std::lround(renderSize.width)) & ~1;
         const int height = static_cast<int>(std::lround(renderSize.height)) & ~1;
+        width_ = width;
+        height_ = height;
+        frameBytes_ = int64_t{width} * height * 3 / 2;
         const MediaTime frameDuration = video->frameDuration();
         const MediaTime duration = composition_.playbackDuration();
         const bool hasAudio = !composition_.tracksWithMediaType(MediaType::audio).empty();
@@ -210,83 +245,129 @@ class FFmpegExportSession final : public ExportSession {
         const MediaTime frameDuration = video.frameDuration();
         const double expectedFrames =
             std::max(1.0, std::ceil(duration.seconds() / frameDuration.seconds() - 1e-9));
+        const ff::PictureSlots slots = ff::pictureSlots(width, height);
+        const size_t queued = slots.queued;
+        const size_t picturePool = slots.pool;
         {
             std::lock_guard lock(queuesMutex_);
-            decoded_ =
-                std::make_unique<ff::ExportQueue<CompositionVideoReader::Frame>>(kQueueFrames);
-            rendered_ = std::make_unique<ff::ExportQueue<RenderedFrame>>(kQueueFrames);
+            decoded_ = std::make_unique<ff::ExportQueue<CompositionVideoReader::Frame>>(queued);
+            rendered_ = std::make_unique<ff::ExportQueue<RenderedFrame>>(queued);
         }
         if (stopping())
             abortQueues();
 
         std::thread decodeThread([&] {
             nameThread("decode");
-            auto reader = CompositionVideoReader::make(composition_, frameDuration);
-            if (!reader) {
-                fail("cannot read the composition's video");
-                return;
-            }
-            while (!stopping()) {
-                auto frame = reader->nextFrame();
-                if (!frame)
-                    break;
-                if (!decoded_->push(std::move(*frame)))
-                    break;
-            }
-            if (!reader->error().empty())
-                fail("reading the video failed: " + reader->error());
+            guarded([&] {
+                auto reader = CompositionVideoReader::make(composition_, frameDuration);
+                if (!reader) {
+                    fail("cannot read the composition's video");
+                    return;
+                }
+                // The renderer samples the decoder's planes itself.
+                reader->setPlanarFrames(true);
+                while (!stopping()) {
+                    auto frame = reader->nextFrame();
+                    if (!frame)
+                        break;
+                    if (!decoded_->push(std::move(*frame)))
+                        break;
+                }
+                if (!reader->error().empty())
+                    fail("reading the video failed: " + reader->error());
+            });
             decoded_->close();
         });
         std::thread renderThread([&] {
             nameThread("render");
-            const Rect area = Rect::make(0, 0, video.renderSize().width, video.renderSize().height);
-            // The renderer writes the encoder's 4:2:0 planes directly: no RGBA frame, no
-            // conversion pass. A pooled picture is reused once the encoder has let go of it.
-            std::vector<ff::FramePtr> pool;
-            auto freePicture = [&]() -> AVFrame* {
-                for (auto& p : pool)
-                    if (av_frame_is_writable(p.get()))
-                        return p.get();
-                auto p = ff::VideoEncoder::makePicture(width, height);
-                if (!p)
-                    return nullptr;
-                pool.push_back(std::move(p));
-                AVFrame* fresh = pool.back().get();
-                if (pool.size() > kPicturePool)
-                    pool.erase(pool.begin());
-                return fresh;
-            };
-            int64_t index = 0;
-            while (auto frame = decoded_->pop()) {
-                VideoCompositionRequest request{
-                    displayOrientedImage(frame->pixels, frame->preferredTransform),
-                    frame->outputTime};
-                Image image = video.apply(request);
-                AVFrame* picture = freePicture();
-                ff::FramePtr handed(picture ? av_frame_clone(picture) : nullptr);
-                if (!handed) {
-                    fail("out of memory for frame " + std::to_string(index));
-                    break;
+            guarded([&] {
+                const Rect area =
+                    Rect::make(0, 0, video.renderSize().width, video.renderSize().height);
+                // The renderer writes the encoder's 4:2:0 planes directly: no RGBA frame, no
+                // conversion pass. A pooled picture is reused once the encoder has let go of it.
+                std::vector<ff::FramePtr> pool;
+                // A pooled picture is free again once the encoder has let go of it; with the pool
+                // full, drawing waits for that.
+                auto freePicture = [&]() -> AVFrame* {
+                    std::unique_lock lock(picturesMutex_);
+                    AVFrame* free = nullptr;
+                    picturesReturned_.wait(lock, [&] {
+                        for (auto& p : pool)
+                            if (av_frame_is_writable(p.get()))
+                                return (free = p.get()) != nullptr;
+                        return pool.size() < picturePool || stopping();
+                    });
+                    if (free || stopping())
+                        return free;
+                    auto p = ff::VideoEncoder::makePicture(width, height);
+                    if (!p)
+                        return nullptr;
+                    pool.push_back(std::move(p));
+                    return pool.back().get();
+                };
+                // Slow motion shows a picture on several output frames: when the recipe samples the
+                // same decoded picture the same way again, the rendered picture is handed over
+                // again.
+                std::shared_ptr<const PlanarPicture> lastSource;
+                AffineTransform lastMap;
+                ff::FramePtr lastPicture;
+                int64_t index = 0;
+                while (auto frame = decoded_->pop()) {
+                    VideoCompositionRequest request{
+                        displayOrientedImage(frame->codedImage(), frame->preferredTransform),
+                        frame->outputTime};
+                    Image image = video.apply(request);
+                    AffineTransform map;
+                    const PlanarPicture* direct =
+                        Renderer::directPlanarSource(image, area, width, height, &map);
+                    if (direct && lastPicture && direct == frame->planar.get() &&
+                        frame->planar == lastSource && map == lastMap) {
+                        ff::FramePtr again(av_frame_clone(lastPicture.get()));
+                        if (!again) {
+                            fail("out of memory for frame " + std::to_string(index));
+                            break;
+                        }
+                        if (!rendered_->push({index++, std::move(again)}))
+                            break;
+                        continue;
+                    }
+                    AVFrame* picture = freePicture();
+                    ff::FramePtr handed(picture ? av_frame_clone(picture) : nullptr);
+                    if (!handed) {
+                        fail("out of memory for frame " + std::to_string(index));
+                        break;
+                    }
+                    if (!Renderer::shared().renderYUV420(image, area, width, height,
+                                                         picture->data[0], picture->linesize[0],
+                                                         picture->data[1], picture->linesize[1],
+                                                         picture->data[2], picture->linesize[2])) {
+                        fail("rendering frame " + std::to_string(index) + " failed");
+                        break;
+                    }
+                    lastPicture.reset();
+                    if (slots.reuse && direct && direct == frame->planar.get()) {
+                        lastSource = frame->planar;
+                        lastMap = map;
+                        lastPicture.reset(av_frame_clone(handed.get()));
+                    } else {
+                        lastSource.reset();
+                    }
+                    if (!rendered_->push({index++, std::move(handed)}))
+                        break;
                 }
-                if (!Renderer::shared().renderYUV420(image, area, width, height, picture->data[0],
-                                                     picture->linesize[0], picture->data[1],
-                                                     picture->linesize[1], picture->data[2],
-                                                     picture->linesize[2])) {
-                    fail("rendering frame " + std::to_string(index) + " failed");
-                    break;
-                }
-                if (!rendered_->push({index++, std::move(handed)}))
-                    break;
-            }
+            });
             rendered_->close();
         });
 
+        // Nothing may escape while the two threads run.
         std::unique_ptr<CompositionAudioReader> audio;
-        if (audioEncoder) {
-            audio = CompositionAudioReader::make(composition_, kSampleRate);
-            if (audioMix_)
-                audio->setAudioMix(audioMix_);
-        }
+        guarded([&] {
+            if (audioEncoder) {
+                audio = CompositionAudioReader::make(composition_, kSampleRate);
+                if (audioMix_)
+                    audio->setAudioMix(audioMix_);
+            }
+        });
         const int64_t audioEnd = samplesOf(duration);
         int64_t audioDone = 0;
         std::vector<float> block(2 * kAudioBlockFrames);
@@ -317,19 +398,28 @@ class FFmpegExportSession final : public ExportSession {
         };
 
         int64_t frames = 0;
-        while (auto frame = rendered_->pop()) {
-            if (stopping())
-                break;
-            MediaTime end =
-                MediaTime::make((frame->index + 1) * frameDuration.value, frameDuration.timescale);
-            encodeAudioUntil(samplesOf(end));
-            if (!videoEncoder.encodePicture(frame->picture.get(), frame->index, videoSink)) {
-                fail(videoEncoder.error().empty() ? muxer.error() : videoEncoder.error());
-                break;
+        guarded([&] {
+            while (auto frame = rendered_->pop()) {
+                if (stopping())
+                    break;
+                MediaTime end = MediaTime::make((frame->index + 1) * frameDuration.value,
+                                                frameDuration.timescale);
+                encodeAudioUntil(samplesOf(end));
+                const bool encoded =
+                    videoEncoder.encodePicture(frame->picture.get(), frame->index, videoSink);
+                {
+                    std::lock_guard lock(picturesMutex_);
+                    frame->picture.reset();
+                }
+                picturesReturned_.notify_one();
+                if (!encoded) {
+                    fail(videoEncoder.error().empty() ? muxer.error() : videoEncoder.error());
+                    break;
+                }
+                ++frames;
+                progress_ = static_cast<float>(std::min(0.99, frames / expectedFrames));
             }
-            ++frames;
-            progress_ = static_cast<float>(std::min(0.99, frames / expectedFrames));
-        }
+        });
         decodeThread.join();
         renderThread.join();
         if (stopping())
@@ -358,9 +448,14 @@ class FFmpegExportSession final : public ExportSession {
     std::atomic<ExportStatus> status_{ExportStatus::waiting};
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> failed_{false};
+    std::atomic<int> width_{0}, height_{0};
+    std::atomic<int64_t> frameBytes_{0};
     mutable std::mutex errorMutex_;
     std::string error_;
     std::mutex queuesMutex_;
+    // Guards the reference counts of pooled pictures between drawing and encoding.
+    std::mutex picturesMutex_;
+    std::condition_variable picturesReturned_;
     std::unique_ptr<ff::ExportQueue<CompositionVideoReader::Frame>> decoded_;
     std::unique_ptr<ff::ExportQueue<RenderedFrame>> rendered_;
     std::thread encodeThread_;

@@ -1,6 +1,7 @@
 #include "Media/ffmpeg/FFmpegTrackPictures.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace vantro::ff {
@@ -46,6 +47,65 @@ std::shared_ptr<const PixelBuffer> TrackPictures::pixelsAt(const Fraction& sourc
         }
     }
     return pixels_;
+}
+
+namespace {
+
+// The colours of a decoded picture when the planar path can take it as it is.
+std::optional<YuvMatrix> planarMatrixOf(const AVFrame* f) {
+    switch (f->colorspace) {
+        case AVCOL_SPC_BT709:
+            return YuvMatrix::bt709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+            return YuvMatrix::bt601;
+        case AVCOL_SPC_UNSPECIFIED:
+            // Untagged: HD pictures are BT.709 by convention, smaller ones BT.601 (as the
+            // converter assumes).
+            return f->height >= 720 ? YuvMatrix::bt709 : YuvMatrix::bt601;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const PlanarPicture> TrackPictures::planarAt(const Fraction& sourceSeconds) {
+    error_.clear();
+    const AVFrame* frame = cursor_.frameAt(ticksOf(sourceSeconds));
+    if (!frame) {
+        error_ = cursor_.error();
+        return nullptr;
+    }
+    if (planar_ && cursor_.serial() == planarSerial_)
+        return planar_;
+    planar_.reset();
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
+        return nullptr;
+    auto matrix = planarMatrixOf(frame);
+    if (!matrix || frame->width <= 0 || frame->height <= 0)
+        return nullptr;
+    // A new reference to the decoder's buffers: they return to its pool once the picture is
+    // dropped, so the steady state allocates no frame memory.
+    std::shared_ptr<AVFrame> ref(av_frame_clone(frame), [](AVFrame* f) { av_frame_free(&f); });
+    if (!ref)
+        return nullptr;
+    auto p = std::make_shared<PlanarPicture>();
+    p->width = ref->width;
+    p->height = ref->height;
+    for (int i = 0; i < 3; ++i) {
+        p->planes[i] = ref->data[i];
+        p->strides[i] = ref->linesize[i];
+        if (!p->planes[i] || p->strides[i] <= 0)
+            return nullptr;
+    }
+    p->matrix = *matrix;
+    p->fullRange = format == AV_PIX_FMT_YUVJ420P || ref->color_range == AVCOL_RANGE_JPEG;
+    p->owner = std::move(ref);
+    planar_ = std::move(p);
+    planarSerial_ = cursor_.serial();
+    return planar_;
 }
 
 void codedSizeFitting(Size coded, const AffineTransform& t, Size maximum, int* width, int* height) {

@@ -6,6 +6,7 @@
 
 #include "Imaging/Geometry.h"
 #include "Imaging/PixelBuffer.h"
+#include "Imaging/PlanarPicture.h"
 #include "Media/Asset.h"
 #include "Media/MediaTime.h"
 #include "Media/ffmpeg/FFmpegFrameCursor.h"
@@ -36,6 +37,10 @@ class TrackPictures {
     std::shared_ptr<const PixelBuffer> pixelsAt(const Fraction& sourceSeconds, int width,
                                                 int height, bool nearby = false,
                                                 MediaTime* shownAt = nullptr);
+    // The picture shown at `sourceSeconds` as the decoder's own 8-bit 4:2:0 planes, borrowed
+    // (no copy); null, with error() empty, when the picture is in another format or has colours
+    // the planar path does not know (pixelsAt then converts it), and on failure.
+    std::shared_ptr<const PlanarPicture> planarAt(const Fraction& sourceSeconds);
     const std::string& error() const { return error_; }
     const FrameCursor& cursor() const { return cursor_; }
 
@@ -49,6 +54,8 @@ class TrackPictures {
     uint64_t serial_ = 0;
     int width_ = 0, height_ = 0;
     std::shared_ptr<const PixelBuffer> pixels_;
+    uint64_t planarSerial_ = 0;
+    std::shared_ptr<const PlanarPicture> planar_;
     std::string error_;
 };
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "Music/ResourceError.h"
-#include "Music/ResourceProgress.h"
+#include "Core/ResourceError.h"
+#include "Core/ResourceProgress.h"
 
 namespace vantro {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "Music/BundleResourceRequest.h"
+#include "Core/BundleResourceRequest.h"
 
 namespace vantro {
 

@@ -1,0 +1,221 @@
+#include "App/AppDelegate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "App/AppSettings.h"
+#include "App/LibraryPermissionDialog.h"
+#include "App/PhoneWindow.h"
+#include "App/SettingsPage.h"
+#include "App/Tour.h"
+#include "App/TrackedPhotoLibrary.h"
+#include "App/UserFlowCoordinator.h"
+#include "Core/Console.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Engine/ExportFolder.h"
+#include "Engine/MediaManagerImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
+#include "Flows/Common/Fonts.h"
+#include "Flows/RedactorScreen/Controller/RedactorScreen.h"
+#include "Media/AudioOutput.h"
+#include "Media/qt/QtAudioOutput.h"
+#include "Platform/FolderPhotoLibrary.h"
+#include "Platform/MainScreen.h"
+#include "Platform/QtMainQueue.h"
+#include "Platform/SettingsUserDefaults.h"
+
+namespace vantro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitNoDisplay = 3;
+constexpr int kExitBadArguments = 2;
+constexpr int kLibraryCopyWaitMs = 30000;
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && *platform;
+}
+
+std::set<fs::path> exportFiles() {
+    std::set<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(ExportFolder::path(), ec))
+        files.insert(entry.path());
+    return files;
+}
+
+}  // namespace
+
+void installDeviceSound() {
+    setAudioOutputFactory([](int sampleRate) -> std::shared_ptr<AudioOutput> {
+        auto output = QtAudioOutput::make(sampleRate);
+        if (!output) {
+            static std::once_flag said;
+            std::call_once(said, [] {
+                consoleLog(
+                    "No sound output device: the preview plays silently, timed by the clock");
+            });
+        }
+        return output;
+    });
+}
+
+int AppDelegate::main(int argc, char** argv) {
+    // Frames are several megabytes: reused heap blocks instead of fresh, zeroed pages each frame.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    std::string error;
+    auto options = AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!options) {
+        std::fprintf(stderr, "vantro: %s\n%s", error.c_str(), AppOptions::usage().c_str());
+        return kExitBadArguments;
+    }
+    if (options->help) {
+        std::fputs(AppOptions::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options->tourFolder && !std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "vantro: no display to open the editor window on (DISPLAY is not set); "
+                     "to edit without a window run: vantro-render --help\n");
+        return kExitNoDisplay;
+    }
+    // The screen and the scale come from the settings, the command line wins; both are fixed
+    // before the first view is built. The scale enlarges painting only: points stay points.
+    auto defaults = SettingsUserDefaults::standard();
+    double width = MainScreen::kDefaultWidth, height = MainScreen::kDefaultHeight;
+    if (auto size = AppSettings::screenSize(*defaults)) {
+        width = size->first;
+        height = size->second;
+    }
+    if (options->screenWidth) {
+        width = *options->screenWidth;
+        height = *options->screenHeight;
+    }
+    MainScreen::setSize(width, height);
+    const double scale = options->scale.value_or(AppSettings::windowScale(*defaults).value_or(1.0));
+    if (scale != 1.0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vantro");
+    // The windows belong to the installed launcher (vantro.desktop) and show its icon.
+    QApplication::setDesktopFileName("vantro");
+    QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
+    setMainQueue(std::make_shared<QtMainQueue>());
+    Fonts::registerApplicationFonts();
+    int code = 0;
+    if (options->tourFolder) {
+        code = Tour::run(*options->tourFolder);
+    } else {
+        AppDelegate delegate(std::move(*options));
+        if (!delegate.didFinishLaunching())
+            return 1;
+        code = QApplication::exec();
+    }
+    setMainQueue(nullptr);
+    return code;
+}
+
+AppDelegate::AppDelegate(AppOptions options)
+    : options_(std::move(options)), defaults_(SettingsUserDefaults::standard()) {}
+
+PhoneWindow* AppDelegate::window() const {
+    return window_;
+}
+
+AppDelegate::~AppDelegate() {
+    delete window_;
+}
+
+void AppDelegate::installPlatform() {
+    const std::string folder = FolderPhotoLibrary::folderFromSettings(*defaults_);
+    prompt_ = std::make_shared<LibraryPermissionDialog>(folder, window_);
+    settingsOpener_ = std::make_shared<SettingsPageOpener>(defaults_, window_);
+    library_ = std::make_shared<TrackedPhotoLibrary>(
+        std::make_shared<FolderPhotoLibrary>(folder, defaults_, prompt_));
+    MediaManagerImpl::configureShared(library_, settingsOpener_);
+    installDeviceSound();
+}
+
+bool AppDelegate::didFinishLaunching() {
+    // The remote-configuration client is configured first; this build has none.
+    window_ = new PhoneWindow;
+    window_->setCloseHandler([this] { return windowShouldClose(); });
+    installPlatform();
+    // The settings page is also a key press away (Ctrl+,).
+    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window_);
+    auto opener = settingsOpener_;
+    QObject::connect(settings, &QShortcut::activated, window_,
+                     [opener] { opener->openSettings(); });
+    coordinator_ = std::make_unique<UserFlowCoordinator>(window_, defaults_);
+    coordinator_->start();
+    watchSaving();
+    if (options_.openFile) {
+        QPointer<RedactorScreen> editor(coordinator_->editor());
+        const std::string file = *options_.openFile;
+        QTimer::singleShot(0, [editor, file] {
+            if (editor)
+                editor->openFile(file);
+        });
+    }
+    return true;
+}
+
+void AppDelegate::watchSaving() {
+    RedactorScreen* editor = coordinator_->editor();
+    if (!editor)
+        return;
+    auto* self = this;
+    editor->viewModel()->redactorMediator()->isSaved.bind(
+        alive_, true, {kNew}, [self](std::optional<bool> saved, auto) {
+            if (saved == false)
+                self->exportsBeforeSave_ = exportFiles();
+        });
+}
+
+bool AppDelegate::windowShouldClose() {
+    RedactorScreen* editor = coordinator_ ? coordinator_->editor() : nullptr;
+    const bool saving = editor && editor->isSaving();
+    if (saving) {
+        consoleLog("The window closes while saving: the save is stopped");
+        // The session goes with the screen: the export is cancelled and its partial file removed.
+        delete editor;
+    }
+    // A movie already being copied into the library is let finish, so none is left half-written.
+    QElapsedTimer waited;
+    waited.start();
+    while (library_ && library_->copiesRunning() > 0 && waited.elapsed() < kLibraryCopyWaitMs)
+        QThread::msleep(5);
+    if (saving) {
+        std::error_code ec;
+        for (const auto& file : exportFiles()) {
+            if (!exportsBeforeSave_.count(file))
+                fs::remove(file, ec);
+        }
+    }
+    return true;
+}
+
+}  // namespace vantro

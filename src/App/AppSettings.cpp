@@ -1,0 +1,73 @@
+#include "App/AppSettings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <cstdio>
+
+#include "App/AppOptions.h"
+#include "Core/UserDefaults.h"
+#include "Platform/OnDemandResources.h"
+
+namespace vantro {
+
+namespace {
+
+QString settingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Vantro/Vantro.conf";
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> AppSettings::screenSize(const UserDefaults& defaults) {
+    auto value = defaults.arrayForKey(kScreenSizeKey);
+    if (!value || value->empty())
+        return std::nullopt;
+    auto* text = std::get_if<std::string>(&value->front());
+    double w = 0, h = 0;
+    if (!text || !AppOptions::parseScreenSize(*text, &w, &h))
+        return std::nullopt;
+    return std::make_pair(w, h);
+}
+
+void AppSettings::setScreenSize(UserDefaults& defaults, double width, double height) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%gx%g", width, height);
+    defaults.setArray(kScreenSizeKey, {DefaultsValue(std::string(text))});
+}
+
+std::optional<double> AppSettings::windowScale(const UserDefaults& defaults) {
+    auto value = defaults.arrayForKey(kWindowScaleKey);
+    if (!value || value->empty())
+        return std::nullopt;
+    double scale = 0;
+    if (auto* d = std::get_if<double>(&value->front()))
+        scale = *d;
+    else if (auto* i = std::get_if<long long>(&value->front()))
+        scale = static_cast<double>(*i);
+    if (!(scale >= 0.25 && scale <= 4))
+        return std::nullopt;
+    return scale;
+}
+
+void AppSettings::setWindowScale(UserDefaults& defaults, double scale) {
+    defaults.setArray(kWindowScaleKey, {DefaultsValue(scale)});
+}
+
+std::string AppSettings::musicSource() {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    return settings.value(OnDemandResources::kSourceKey).toString().trimmed().toStdString();
+}
+
+void AppSettings::setMusicSource(const std::string& source) {
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    if (source.empty())
+        settings.remove(OnDemandResources::kSourceKey);
+    else
+        settings.setValue(OnDemandResources::kSourceKey, QString::fromStdString(source));
+    settings.sync();
+}
+
+}  // namespace vantro

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vantro {
+
+class UserDefaults;
+
+// The desktop settings kept beside the user defaults: the simulated screen and the window scale
+// (both read at start), and the music pack's source.
+class AppSettings {
+  public:
+    static constexpr const char* kScreenSizeKey = "screenSize";    // ["390x844"]
+    static constexpr const char* kWindowScaleKey = "windowScale";  // [1.5]
+
+    static std::optional<std::pair<double, double>> screenSize(const UserDefaults& defaults);
+    static void setScreenSize(UserDefaults& defaults, double width, double height);
+    static std::optional<double> windowScale(const UserDefaults& defaults);
+    static void setWindowScale(UserDefaults& defaults, double scale);
+    // The music pack address (empty: the pack installed with the application).
+    static std::string musicSource();
+    static void setMusicSource(const std::string& source);
+};
+
+}  // namespace vantro

@@ -1,0 +1,28 @@
+#include "App/LibraryPermissionDialog.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vantro {
+
+LibraryPermissionDialog::LibraryPermissionDialog(std::string folder, QWidget* parent)
+    : folder_(std::move(folder)), parent_(parent) {}
+
+void LibraryPermissionDialog::askAddOnlyAccess(std::function<void(bool granted)> answer) {
+    auto* box = new QMessageBox(parent_);
+    box->setWindowTitle(kTitle);
+    box->setIcon(QMessageBox::Question);
+    box->setText(QString("Allow Vantro to add videos to %1?").arg(QString::fromStdString(folder_)));
+    box->setInformativeText("Saved videos are copied there; nothing in it is changed or removed.");
+    QPushButton* allow = box->addButton("Allow", QMessageBox::AcceptRole);
+    box->addButton("Don't Allow", QMessageBox::RejectRole);
+    box->setDefaultButton(allow);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer](int) {
+        if (answer)
+            answer(box->clickedButton() == allow);
+    });
+    box->open();
+}
+
+}  // namespace vantro

@@ -1,0 +1,54 @@
+#include "App/PhoneWindow.h"
+
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QTimer>
+
+#include "Platform/MainScreen.h"
+
+namespace vantro {
+
+PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
+    setWindowTitle("Vantro");
+    const QSize size(static_cast<int>(MainScreen::width()), static_cast<int>(MainScreen::height()));
+    setFixedSize(size);
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+void PhoneWindow::setRootViewController(QWidget* root) {
+    root_ = root;
+    root->setParent(this);
+    root->setGeometry(rect());
+    root->show();
+}
+
+void PhoneWindow::present(QWidget* screen, std::function<void()> completion) {
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screen->raise();
+    // The presentation ends on the next turn of the event loop, as the view comes on screen.
+    QPointer<QWidget> presented(screen);
+    QTimer::singleShot(0, this, [presented, completion = std::move(completion)] {
+        if (presented && completion)
+            completion();
+    });
+}
+
+void PhoneWindow::resizeEvent(QResizeEvent*) {
+    for (QObject* child : children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+            w->setGeometry(rect());
+    }
+}
+
+void PhoneWindow::closeEvent(QCloseEvent* event) {
+    if (closeHandler_ && !closeHandler_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace vantro

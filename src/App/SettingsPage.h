@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+#include "Core/PhotoLibrary.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+
+namespace vantro {
+
+class UserDefaults;
+
+// Vantro's settings page: access to the video library and its folder, the simulated screen, the
+// window scale and the music pack's source. Access applies at once; the rest at the next start.
+class SettingsPage final : public QDialog {
+    Q_OBJECT
+
+  public:
+    SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* parent = nullptr);
+
+    void store();
+
+  private:
+    std::shared_ptr<UserDefaults> defaults_;
+    QComboBox* access_;
+    QLineEdit* folder_;
+    QComboBox* screen_;
+    QDoubleSpinBox* scale_;
+    QLineEdit* music_;
+};
+
+// Opens the settings page over the window: where the user goes when library access is missing.
+class SettingsPageOpener final : public SettingsOpener {
+  public:
+    SettingsPageOpener(std::shared_ptr<UserDefaults> defaults, QWidget* parent)
+        : defaults_(std::move(defaults)), parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void openSettings() override;
+
+  private:
+    std::shared_ptr<UserDefaults> defaults_;
+    QWidget* parent_;
+};
+
+}  // namespace vantro

@@ -1,0 +1,216 @@
+#include "App/Tour.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "App/ControlsTour.h"
+#include "App/PhoneWindow.h"
+#include "App/UserFlowCoordinator.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Core/UserDefaults.h"
+#include "Engine/MediaManagerImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
+#include "Flows/RedactorScreen/Controller/RedactorScreen.h"
+#include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/Help/HelpView.h"
+#include "Flows/RedactorScreen/Views/Player/PlayerView.h"
+#include "Music/MemoryUserDefaults.h"
+#include "Platform/FolderPhotoLibrary.h"
+#include "Platform/MainScreen.h"
+
+namespace vantro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStateTimeoutMs = 15000;
+
+RedactorMediator& hubOf(Tour::Stage& stage) {
+    return *stage.editor->viewModel()->redactorMediator();
+}
+
+bool previewPainted(Tour::Stage& stage) {
+    return stage.editor->playerView() && stage.editor->playerView()->paintedFrames() > 0;
+}
+
+void spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The library accepts without asking: the tour has nobody to answer the dialog.
+class GrantingPrompt final : public PhotoLibraryPermissionPrompt {
+  public:
+    void askAddOnlyAccess(std::function<void(bool)> answer) override { answer(true); }
+};
+
+class NoSettings final : public SettingsOpener {
+  public:
+    void openSettings() override {}
+};
+
+bool makeClip(const std::string& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin",  "-loglevel",
+                            "error",     "-y",
+                            "-f",        "lavfi",
+                            "-i",        "testsrc2=size=1280x720:rate=30:duration=8",
+                            "-f",        "lavfi",
+                            "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
+                            "-c:v",      "libx264",
+                            "-pix_fmt",  "yuv420p",
+                            "-preset",   "veryfast",
+                            "-c:a",      "aac",
+                            "-shortest", QString::fromStdString(path)});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0 && fs::exists(path);
+}
+
+void openClipWithoutHelp(Tour::Stage& stage) {
+    stage.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    stage.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true);
+}
+
+}  // namespace
+
+std::vector<Tour::State> Tour::states() {
+    auto always = [](Stage&) { return true; };
+    auto openClip = [](Stage& s) { s.editor->openFile(s.clip); };
+    std::vector<State> list;
+    list.push_back({"add-video-first-use", [](Stage&) {}, [](Stage&) {}, always, 300});
+    list.push_back(
+        {"add-video-later",
+         [](Stage& s) { s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true); },
+         [](Stage&) {}, always, 300});
+    list.push_back({"editor", openClipWithoutHelp, openClip, previewPainted, 300});
+    list.push_back({"help-overlay", [](Stage&) {}, openClip,
+                    [](Stage& s) {
+                        return previewPainted(s) && s.editor->helpView() &&
+                               s.editor->helpView()->acceptsTaps();
+                    },
+                    100});
+    list.push_back({"saving", openClipWithoutHelp,
+                    [](Stage& s) {
+                        s.editor->openFile(s.clip);
+                        waitFor([&] { return previewPainted(s); }, kStateTimeoutMs);
+                        hubOf(s).isSaved = false;
+                    },
+                    [](Stage& s) {
+                        return hubOf(s).isSaved.value() != false ||
+                               hubOf(s).savingProgress.value() > 0;
+                    },
+                    0});
+    list.push_back({"saved", openClipWithoutHelp,
+                    [](Stage& s) {
+                        s.editor->openFile(s.clip);
+                        waitFor([&] { return previewPainted(s); }, kStateTimeoutMs);
+                        hubOf(s).isSaved = false;
+                    },
+                    [](Stage& s) { return hubOf(s).isSaved.value() == true; }, 1700});
+    list.push_back({"save-failed",
+                    [](Stage& s) {
+                        openClipWithoutHelp(s);
+                        // A library folder that cannot be made: a file stands where it should be.
+                        const fs::path blocker =
+                            fs::path(s.libraryFolder).parent_path() / "blocker";
+                        std::ofstream(blocker) << "not a folder";
+                        s.libraryFolder = (blocker / "library").string();
+                    },
+                    [](Stage& s) {
+                        s.editor->openFile(s.clip);
+                        waitFor([&] { return previewPainted(s); }, kStateTimeoutMs);
+                        hubOf(s).isSaved = false;
+                    },
+                    [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
+    appendControlsTourStates(list);
+    return list;
+}
+
+int Tour::run(const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder)) {
+        std::fprintf(stderr, "vantro --tour: cannot make the folder %s\n", folder.c_str());
+        return 1;
+    }
+    const fs::path work = fs::temp_directory_path() / ("vantro-tour-" + std::to_string(::getpid()));
+    fs::create_directories(work, ec);
+    const std::string clip = (work / "tour-clip.mp4").string();
+    if (!makeClip(clip)) {
+        std::fprintf(stderr, "vantro --tour: ffmpeg could not make the tour's clip\n");
+        fs::remove_all(work, ec);
+        return 1;
+    }
+    int failures = 0;
+    int index = 0;
+    for (const State& state : states()) {
+        Stage stage;
+        stage.defaults = std::make_shared<MemoryUserDefaults>();
+        stage.clip = clip;
+        const fs::path stateFolder = work / ("state-" + std::to_string(++index));
+        fs::create_directories(stateFolder, ec);
+        stage.libraryFolder = (stateFolder / "library").string();
+        state.configure(stage);
+        stage.defaults->setArray(FolderPhotoLibrary::kStatusKey,
+                                 {DefaultsValue(std::string("authorized"))});
+        MediaManagerImpl::configureShared(
+            std::make_shared<FolderPhotoLibrary>(stage.libraryFolder, stage.defaults,
+                                                 std::make_shared<GrantingPrompt>()),
+            std::make_shared<NoSettings>());
+        auto* window = new PhoneWindow;
+        stage.window = window;
+        {
+            UserFlowCoordinator coordinator(window, stage.defaults);
+            coordinator.start();
+            stage.editor = coordinator.editor();
+        }
+        spin(50);
+        state.act(stage);
+        const bool ready = waitFor([&] { return state.ready(stage); }, kStateTimeoutMs);
+        spin(state.settleMs);
+        const std::string file = (fs::path(folder) / (state.name + ".png")).string();
+        const QPixmap picture = window->grab();
+        if (!ready)
+            std::fprintf(stderr, "vantro --tour: %s did not reach its moment; drawn as it is\n",
+                         state.name.c_str());
+        if (picture.save(QString::fromStdString(file), "PNG")) {
+            std::printf("%s (%dx%d)\n", file.c_str(), picture.width(), picture.height());
+        } else {
+            std::fprintf(stderr, "vantro --tour: cannot write %s\n", file.c_str());
+            ++failures;
+        }
+        if (!ready)
+            ++failures;
+        delete window;
+        spin(50);
+    }
+    fs::remove_all(work, ec);
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace vantro

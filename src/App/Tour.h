@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantro {
+
+class PhoneWindow;
+class RedactorScreen;
+class UserDefaults;
+class UserFlowCoordinator;
+
+// Draws screen states as PNG files for looking at: each state starts a fresh window with its own
+// defaults and library, is brought to its moment, and the window is saved at its pixel size.
+class Tour {
+  public:
+    // What a state works with.
+    struct Stage {
+        std::shared_ptr<UserDefaults> defaults;
+        PhoneWindow* window = nullptr;
+        RedactorScreen* editor = nullptr;
+        std::string clip;           // a generated landscape video
+        std::string libraryFolder;  // where saved movies go
+    };
+    struct State {
+        std::string name;  // the PNG's base name
+        // Before the window opens: flags and the library folder.
+        std::function<void(Stage&)> configure;
+        // Once the editor is up: what the user did.
+        std::function<void(Stage&)> act;
+        // When the picture is ready (checked while the event loop runs).
+        std::function<bool(Stage&)> ready;
+        int settleMs = 100;  // after ready, for animations to end
+    };
+
+    // The states drawn, in order. Add a state here to have it drawn.
+    static std::vector<State> states();
+    // Writes every state into FOLDER; returns the exit code.
+    static int run(const std::string& folder);
+};
+
+}  // namespace vantro

@@ -1,0 +1,348 @@
+#include "Flows/RedactorScreen/Controller/RedactorScreen.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+#include "Core/Console.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Core/UserDefaults.h"
+#include "Engine/PlayersManager.h"
+#include "Engine/RedactorScreenViewModel.h"
+#include "Engine/RedactorScreenViewsFactory.h"
+#include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/Colors.h"
+#include "Flows/Common/ScreenTable.h"
+#include "Flows/RedactorScreen/Controller/MessageView.h"
+#include "Flows/RedactorScreen/Controller/RedactorScreenViews.h"
+#include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
+#include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
+#include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
+#include "Flows/RedactorScreen/Views/Help/HelpView.h"
+#include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
+#include "Flows/RedactorScreen/Views/NavBar/NavBarViewModel.h"
+#include "Flows/RedactorScreen/Views/Player/PlayerView.h"
+#include "Flows/RedactorScreen/Views/Save/SaveView.h"
+#include "Flows/RedactorScreen/Views/Save/SaveViewModel.h"
+#include "Flows/RedactorScreen/Views/Spinner/SpinnerView.h"
+#include "Media/Asset.h"
+
+namespace vantro {
+
+namespace {
+
+constexpr const char* kMovieType = "public.movie";
+constexpr int kHelpDelayMs = 900;
+constexpr int kFailedSaveMessageMs = 6000;
+
+// What the picker's flow measures: a picture of some size. Still images and streams without a
+// duration are not videos either.
+bool isUsableVideo(const std::shared_ptr<Asset>& asset) {
+    if (!asset || !asset->error().empty())
+        return false;
+    const Size size = asset->displaySize();
+    return size.width > 0 && size.height > 0 && asset->durationSeconds() > 0;
+}
+
+// The file dialog's filter: the video containers FFmpeg reads.
+const char* const kVideoFilter =
+    "Videos (*.mp4 *.m4v *.mov *.qt *.mkv *.webm *.avi *.3gp *.3g2 *.mts *.m2ts *.ts *.mpg "
+    "*.mpeg *.wmv *.flv *.ogv)";
+
+}  // namespace
+
+RedactorScreen::RedactorScreen(std::shared_ptr<RedactorScreenViewModel> viewModel,
+                               std::shared_ptr<UserDefaults> defaults, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), defaults_(std::move(defaults)) {
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+RedactorScreen::~RedactorScreen() {
+    if (picker_)
+        picker_->deleteLater();
+}
+
+void RedactorScreen::loadViewIfNeeded() {
+    if (viewLoaded_)
+        return;
+    viewLoaded_ = true;
+    buildViews();
+    bind();
+    installShortcuts();
+}
+
+void RedactorScreen::buildViews() {
+    const auto& factory = *viewModel_->factory();
+    const auto& hub = viewModel_->redactorMediator();
+    // 1. The background.
+    setAutoFillBackground(true);
+    setBackground(false);
+    // 2. The bottom controls' height.
+    bottomControlsHeight_ = screenValue<double>(
+        {{667, 299}, {736, 299}, {812, 337}, {844, 350}, {896, 369}, {926, 381}}, 278);
+    // 3. The preview, placed by frame.
+    playerView_ = makePlayerView(factory, this);
+    auto* layout = new AnchorLayout(this);
+    // 4. The bottom controls: left, right and bottom edges on the screen's, height
+    //    bottomControlsHeight_ (they sit between the preview and the save screen).
+    bottomControlsView_ = new BottomControlsView(viewModel_);
+    layout->addWidget(
+        bottomControlsView_,
+        Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));
+    // 5. The save screen.
+    saveView_ = new SaveView(std::make_shared<SaveViewModel>(hub));
+    layout->addWidget(saveView_, Anchors::pinAll());
+    // 6. The navigation bar, at its own height.
+    navBarView_ = makeNavBarView(factory);
+    layout->addWidget(navBarView_, Anchors().withLeft(0).withTop(0).withRight(0).withHeight(
+                                       navBarView_->height()));
+    // 7. The add-video screen.
+    addVideoView_ =
+        new AddVideoView(std::make_shared<AddVideoViewModel>(hub, Configuration{}, defaults_));
+    layout->addWidget(addVideoView_, Anchors::pinAll());
+    // 8. The loading spinner.
+    spinnerView_ = new SpinnerView(hub);
+    layout->addWidget(spinnerView_, Anchors::pinAll());
+    // Notes for the user float over everything and never take a click.
+    messageView_ = new MessageView(this);
+}
+
+void RedactorScreen::bind() {
+    auto& hub = *viewModel_->redactorMediator();
+    auto* self = this;
+    hub.isSaved.bind(lifetime_, true, {kInitial, kNew}, [self](std::optional<bool> saved, auto) {
+        self->setBackground(saved.has_value());
+    });
+    hub.openChooseMusic.bind(lifetime_, true, {kNew}, [self](bool open, auto) {
+        if (!open || !self->musicListScreenMaker_)
+            return;
+        if (QWidget* screen = self->musicListScreenMaker_())
+            self->presentFullScreen(screen);
+    });
+    hub.videoAsset.bind(
+        lifetime_, true, {kInitial, kNew}, [self](const std::shared_ptr<Asset>& asset, auto) {
+            self->updateWindowTitle();
+            if (!asset || !self->defaults_ || self->defaults_->boolForKey(kWasShowedHelpViewKey))
+                return;
+            self->showHelpView();
+            self->defaults_->setBool(kWasShowedHelpViewKey, true);
+        });
+    hub.isNeedToOpenRhotoLibrary.bind(lifetime_, true, {kInitial, kNew}, [self](bool open, auto) {
+        if (open)
+            self->openPhotoPicker();
+    });
+    hub.saveFailed.bind(
+        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
+            if (why)
+                self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
+        });
+}
+
+void RedactorScreen::installShortcuts() {
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] {
+        auto& hub = *viewModel_->redactorMediator();
+        if (isSaving()) {
+            showMessage(kWaitForSaveMessage);
+            return;
+        }
+        hub.isPlaying = false;
+        hub.isNeedToOpenRhotoLibrary = true;
+    });
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
+    // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
+    auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    connect(play, &QShortcut::activated, this, [this] {
+        const auto& hub = *viewModel_->redactorMediator();
+        if (hub.videoAsset.value() && !hub.isSaved.value().has_value())
+            viewModel_->factory()->playersManager()->togglePlay();
+    });
+}
+
+void RedactorScreen::saveShortcut() {
+    const auto& hub = *viewModel_->redactorMediator();
+    if (hub.videoAsset.value() && !hub.isSaved.value().has_value() && navBarView_)
+        navBarView_->save();
+}
+
+void RedactorScreen::setBackground(bool onSaveScreen) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, onSaveScreen ? rgb255(255, 255, 255) : rgb255(242, 242, 246));
+    setPalette(p);
+}
+
+void RedactorScreen::updateWindowTitle() {
+    const auto& asset = viewModel_->redactorMediator()->videoAsset.value();
+    QString title = "Vantro";
+    if (asset)
+        title = QFileInfo(QString::fromStdString(asset->url())).fileName() + " — Vantro";
+    setWindowTitle(title);
+    if (window() != this)
+        window()->setWindowTitle(title);
+}
+
+void RedactorScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateWindowTitle();
+    viewModel_->redactorMediator()->haveAllViewsAdded = true;
+}
+
+bool RedactorScreen::isSaving() const {
+    return viewModel_->redactorMediator()->isSaved.value() == false;
+}
+
+void RedactorScreen::openPhotoPicker() {
+    if (picker_)
+        picker_->deleteLater();
+    auto* dialog = new QFileDialog(window(), "Open a video");
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(kVideoFilter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setWindowModality(Qt::WindowModal);
+    picker_ = dialog;
+    QPointer<RedactorScreen> self(this);
+    connect(dialog, &QFileDialog::finished, this, [self, dialog](int result) {
+        if (!self)
+            return;
+        std::vector<std::shared_ptr<VideoItemProvider>> results;
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            results.push_back(std::make_shared<FileItemProvider>(files.first().toStdString()));
+        self->didFinishPicking(std::move(results));
+    });
+    dialog->open();
+}
+
+void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvider>> results) {
+    if (picker_ && picker_->isVisible())
+        picker_->hide();
+    if (results.empty())
+        return;
+    if (isSaving()) {
+        showMessage(kWaitForSaveMessage);
+        return;
+    }
+    auto provider = results.front();
+    QPointer<RedactorScreen> self(this);
+    auto hub = viewModel_->redactorMediator();
+    // Background completions reach the screen and the hub only through the main queue.
+    auto onMain = [self](std::function<void(RedactorScreen&)> work) {
+        mainQueue().async([self, work = std::move(work)] {
+            if (self)
+                work(*self);
+        });
+    };
+    auto setSpinner = [hub](bool animating) {
+        mainQueue().async([hub, animating] { hub->isSpinnerAnimating = animating; });
+    };
+    provider->loadInPlaceFileRepresentation(kMovieType, [=](std::optional<std::string> url) {
+        if (!url) {
+            consoleLog("The picked item has no file");
+            onMain([](RedactorScreen& s) { s.pickFailed(); });
+            return;
+        }
+        auto asset = Asset::assetWithURL(*url);
+        if (isUsableVideo(asset)) {
+            onMain([asset](RedactorScreen& s) { s.handOver(asset); });
+            return;
+        }
+        setSpinner(true);
+        provider->loadDataRepresentation(kMovieType, [=](bool gotData) {
+            if (!gotData) {
+                consoleLog("The data for video can't be download!");
+                setSpinner(false);
+                onMain([](RedactorScreen& s) { s.pickFailed(); });
+                return;
+            }
+            provider->loadInPlaceFileRepresentation(
+                kMovieType, [=](std::optional<std::string> again) {
+                    auto fetched = again ? Asset::assetWithURL(*again) : nullptr;
+                    if (!isUsableVideo(fetched)) {
+                        consoleLog("The video can't be download!");
+                        setSpinner(false);
+                        onMain([](RedactorScreen& s) { s.pickFailed(); });
+                        return;
+                    }
+                    onMain([fetched](RedactorScreen& s) { s.handOver(fetched); });
+                    setSpinner(false);
+                });
+        });
+    });
+}
+
+HelpView* RedactorScreen::helpView() const {
+    return helpView_;
+}
+
+void RedactorScreen::pickFailed() {
+    showMessage(kUnusableFileMessage);
+}
+
+void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
+    auto& hub = *viewModel_->redactorMediator();
+    if (isSaving()) {
+        showMessage(kWaitForSaveMessage);
+        return;
+    }
+    // Through empty first, so every part of the editor resets.
+    if (hub.videoAsset.value())
+        hub.videoAsset = nullptr;
+    hub.videoAsset = std::move(asset);
+}
+
+void RedactorScreen::openFile(const std::string& path) {
+    didFinishPicking({std::make_shared<FileItemProvider>(path)});
+}
+
+void RedactorScreen::showMessage(const QString& text, int durationMs) {
+    if (messageView_)
+        messageView_->showMessage(text, durationMs);
+}
+
+void RedactorScreen::showHelpView() {
+    if (helpView_)
+        return;
+    auto* help = new HelpView(this);
+    help->setGeometry(rect());
+    help->show();
+    help->raise();
+    if (messageView_)
+        messageView_->raise();
+    helpView_ = help;
+    help->appear(kHelpDelayMs);
+}
+
+void RedactorScreen::presentFullScreen(QWidget* screen) {
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screen->show();
+    screen->raise();
+}
+
+void RedactorScreen::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void RedactorScreen::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const QUrl& url = urls.first();
+    if (!url.isLocalFile()) {
+        showMessage(kUnusableFileMessage);
+        return;
+    }
+    openFile(url.toLocalFile().toStdString());
+}
+
+}  // namespace vantro

@@ -1,0 +1,24 @@
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SliderLayer.h"
+
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModel.h"
+
+namespace vantro {
+
+SliderLayer::SliderLayer(std::shared_ptr<SpeedControlsViewModel> viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), slider_(new CircularSlider(this)) {
+    connect(slider_, &CircularSlider::valueChanged, this, [this] { listener(); });
+    startAngle_ = slider_->thumbAngle();
+    viewModel_->newSliderValue().bind(lifetime_, true, {kInitial, kNew},
+                                      [this](double value, auto) { slider_->setValue(value); });
+}
+
+void SliderLayer::resizeEvent(QResizeEvent*) {
+    slider_->setGeometry(rect());
+}
+
+void SliderLayer::listener() {
+    viewModel_->sliderValueChanged(slider_->thumbAngle() - startAngle_, slider_->value());
+}
+
+}  // namespace vantro

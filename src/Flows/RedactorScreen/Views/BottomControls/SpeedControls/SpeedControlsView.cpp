@@ -1,0 +1,39 @@
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
+
+#include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/ScreenTable.h"
+#include "Flows/RedactorScreen/Views/BottomControls/ControlImages.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedFaceContainer.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedLayersContainer.h"
+
+namespace vantro {
+
+SpeedControlsView::SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> viewModel,
+                                     QWidget* parent)
+    : QWidget(parent),
+      viewModel_(std::move(viewModel)),
+      speedFaceSize_(screenValue<double>({{568, 355}}, 375)),
+      speedControlSize_(screenValue<double>({{568, 176}}, 196)),
+      speedFaceContainer_(new SpeedFaceContainer),
+      faceImageView_(new QLabel),
+      layersContainer_(new SpeedLayersContainer(viewModel_)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    faceImageView_->setPixmap(
+        ControlImages::pixmap("speedometerFace", QSizeF(speedFaceSize_, speedFaceSize_)));
+    faceImageView_->setScaledContents(true);
+    faceImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* faceLayout = new AnchorLayout(speedFaceContainer_);
+    faceLayout->addWidget(faceImageView_, Anchors::pinAll());
+
+    auto* layout = new AnchorLayout(this);
+    layout->addWidget(
+        speedFaceContainer_,
+        Anchors().withCenterX().withCenterY().withWidth(speedFaceSize_).withHeight(speedFaceSize_));
+    layout->addWidget(layersContainer_, Anchors()
+                                            .withCenterX()
+                                            .withCenterY(-5)
+                                            .withWidth(speedControlSize_)
+                                            .withHeight(speedControlSize_));
+}
+
+}  // namespace vantro

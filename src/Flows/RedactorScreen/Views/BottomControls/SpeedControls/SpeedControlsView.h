@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <memory>
+
+namespace vantro {
+
+class SpeedControlsViewModel;
+class SpeedFaceContainer;
+class SpeedLayersContainer;
+
+// The speed panel: the speedometer face with the dial over it.
+class SpeedControlsView final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> viewModel,
+                               QWidget* parent = nullptr);
+
+    const std::shared_ptr<SpeedControlsViewModel>& viewModel() const { return viewModel_; }
+    SpeedFaceContainer* speedFaceContainer() const { return speedFaceContainer_; }
+    SpeedLayersContainer* layersContainer() const { return layersContainer_; }
+    double speedFaceSize() const { return speedFaceSize_; }
+    double speedControlSize() const { return speedControlSize_; }
+
+  private:
+    std::shared_ptr<SpeedControlsViewModel> viewModel_;
+    double speedFaceSize_;
+    double speedControlSize_;
+    SpeedFaceContainer* speedFaceContainer_;
+    QLabel* faceImageView_;
+    SpeedLayersContainer* layersContainer_;
+};
+
+}  // namespace vantro

@@ -1,0 +1,53 @@
+#include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBar.h"
+
+#include "Core/RedactorMediator.h"
+#include "Flows/Common/AnchorLayout.h"
+#include "ui_CustomTabBar.h"
+
+namespace vantro {
+
+CustomTabBar::CustomTabBar(QWidget* parent) : QWidget(parent) {
+    auto* content = new QWidget;
+    Ui::CustomTabBar form;
+    form.setupUi(content);
+    controls_ = {form.speedControl, form.effectControl, form.musicControl};
+    auto* layout = new AnchorLayout(this);
+    layout->addWidget(content, Anchors::pinAll());
+    for (auto* control : controls_)
+        connect(control, &QAbstractButton::clicked, this,
+                [this, control] { tappedTabBar(control); });
+    if (!controls_.isEmpty())
+        controls_.front()->setSelected(true);
+}
+
+void CustomTabBar::setViewModel(CustomTabBarViewModel viewModel) {
+    viewModel_ = std::move(viewModel);
+    viewModel_->redactorMediator->videoAsset.bind(lifetime_, true, {kNew, kInitial},
+                                                  [this](const auto& asset, auto) {
+                                                      if (!asset && !controls_.isEmpty())
+                                                          selectOnly(controls_.front());
+                                                  });
+}
+
+void CustomTabBar::selectOnly(CommonTabBarControl* control) {
+    for (auto* c : controls_)
+        c->setSelected(false);
+    control->setSelected(true);
+}
+
+void CustomTabBar::tappedTabBar(QObject* sender) {
+    auto* control = qobject_cast<CommonTabBarControl*>(sender);
+    if (control) {
+        for (auto* c : controls_)
+            c->setSelected(false);
+    }
+    const auto index = controls_.indexOf(control);
+    if (!control || index < 0)
+        return;
+    if (viewModel_)
+        viewModel_->redactorMediator->currentTabItem =
+            toolTypeFromRaw(static_cast<int>(index)).value_or(ToolType::speed);
+    control->setSelected(true);
+}
+
+}  // namespace vantro

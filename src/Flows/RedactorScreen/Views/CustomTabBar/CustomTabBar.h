@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+#include "Core/Lifetime.h"
+#include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBarViewModel.h"
+
+namespace vantro {
+
+class CommonTabBarControl;
+
+// The three tabs (Speed, Effect, Music) at the bottom of the editor; a tap writes the hub's
+// currentTabItem. The controls come from the interface file "CustomTabBar".
+class CustomTabBar final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CustomTabBar(QWidget* parent = nullptr);
+
+    void setViewModel(CustomTabBarViewModel viewModel);
+    const QList<CommonTabBarControl*>& controls() const { return controls_; }
+
+    // The action every tab sends when tapped.
+    void tappedTabBar(QObject* sender);
+
+  private:
+    void selectOnly(CommonTabBarControl* control);
+
+    QList<CommonTabBarControl*> controls_;
+    std::optional<CustomTabBarViewModel> viewModel_;
+    Lifetime lifetime_;
+};
+
+}  // namespace vantro

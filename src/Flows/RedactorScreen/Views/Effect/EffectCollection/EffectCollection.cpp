@@ -1,0 +1,131 @@
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "Core/Console.h"
+#include "Core/Resources.h"
+#include "Effects/Effect.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionCell.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewModel.h"
+
+namespace vantro {
+
+EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> viewModel,
+                                   QWidget* parent)
+    : QScrollArea(parent), viewModel_(std::move(viewModel)) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    const QSizeF item = layout_.itemSize();
+    const int count = numberOfItems();
+    content->setFixedSize(static_cast<int>(std::ceil(layout_.contentWidth(count))),
+                          static_cast<int>(std::ceil(item.height())));
+    for (int i = 0; i < count; ++i) {
+        const Effect effect = selectableEffects()[static_cast<size_t>(i)];
+        auto* cell = new EffectCollectionCell(layout_.itemWidth, content);
+        cell->setGeometry(layout_.frameOfItem(i).toRect());
+        if (auto name = iconName(effect)) {
+            if (auto path = resourcePath(*name, "png"))
+                cell->setImage(QImage(QString::fromStdString(*path)));
+        }
+        cell->label()->setText(QString::fromStdString(title(effect)));
+        cells_.push_back(cell);
+    }
+    setWidget(content);
+    viewport()->installEventFilter(this);
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(minimumPressDurationMs);
+    connect(&holdTimer_, &QTimer::timeout, this,
+            [this] { longPress(PressState::began, touchPoint_); });
+}
+
+int EffectCollection::numberOfItems() const {
+    return static_cast<int>(selectableEffects().size());
+}
+
+void EffectCollection::longPress(PressState state, QPointF point) {
+    if (state == PressState::began) {
+        holding_ = true;
+        const QPointF inContent = point + QPointF(horizontalScrollBar()->value(), 0);
+        const int index = layout_.indexAt(inContent, numberOfItems());
+        if (index < 0) {
+            consoleLog("couldn't find index path");
+            return;
+        }
+        viewModel_->startApplyingEffect(index);
+    } else {
+        holding_ = false;
+        viewModel_->stopApplyingEffect();
+    }
+}
+
+void EffectCollection::hideEvent(QHideEvent*) {
+    // The row going away in the middle of a hold (tab switch, save screen) ends the stroke.
+    holdTimer_.stop();
+    pressed_ = false;
+    dragging_ = false;
+    if (holding_)
+        longPress(PressState::ended, pressPoint_);
+}
+
+bool EffectCollection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != viewport())
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton)
+                return false;
+            pressed_ = true;
+            dragging_ = false;
+            pressPoint_ = e->position();
+            touchPoint_ = pressPoint_;
+            pressScroll_ = horizontalScrollBar()->value();
+            holdTimer_.start();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!pressed_)
+                return false;
+            const QPointF d = e->position() - pressPoint_;
+            if (holdTimer_.isActive() && std::hypot(d.x(), d.y()) > allowableMovement) {
+                holdTimer_.stop();
+                dragging_ = true;
+            }
+            if (holdTimer_.isActive())
+                touchPoint_ = e->position();  // where the hold will be recognised
+            if (dragging_)
+                horizontalScrollBar()->setValue(pressScroll_ - static_cast<int>(d.x()));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || !pressed_)
+                return false;
+            pressed_ = false;
+            dragging_ = false;
+            holdTimer_.stop();
+            if (holding_)
+                longPress(PressState::ended, e->position());
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* e = static_cast<QWheelEvent*>(event);
+            const int delta = e->angleDelta().x() != 0 ? e->angleDelta().x() : e->angleDelta().y();
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace vantro

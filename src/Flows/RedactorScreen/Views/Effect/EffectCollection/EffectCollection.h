@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointF>
+#include <QScrollArea>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewLayout.h"
+
+namespace vantro {
+
+class EffectCollectionCell;
+class EffectCollectionViewModel;
+
+// The row of effect tiles. Holding the pointer still on a tile for 0.5 s applies its effect until
+// the button is let go; a press that moves first drags the row instead. The wheel scrolls it.
+class EffectCollection final : public QScrollArea {
+    Q_OBJECT
+  public:
+    enum class PressState { began, ended };
+
+    explicit EffectCollection(std::shared_ptr<EffectCollectionViewModel> viewModel,
+                              QWidget* parent = nullptr);
+
+    static constexpr int minimumPressDurationMs = 500;
+    static constexpr double allowableMovement = 10;
+
+    const std::shared_ptr<EffectCollectionViewModel>& viewModel() const { return viewModel_; }
+    const EffectCollectionViewLayout& layout() const { return layout_; }
+    int numberOfItems() const;
+    const std::vector<EffectCollectionCell*>& cells() const { return cells_; }
+    // The long press's action, with the touch point in this row's viewport coordinates.
+    void longPress(PressState state, QPointF point);
+    bool isHolding() const { return holding_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    std::shared_ptr<EffectCollectionViewModel> viewModel_;
+    EffectCollectionViewLayout layout_;
+    std::vector<EffectCollectionCell*> cells_;
+    QTimer holdTimer_;
+    QPointF pressPoint_;
+    QPointF touchPoint_;
+    int pressScroll_ = 0;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    bool holding_ = false;
+};
+
+}  // namespace vantro

@@ -1,0 +1,114 @@
+#include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModelImpl.h"
+
+#include <thread>
+
+#include "Core/Console.h"
+#include "Core/MainQueue.h"
+#include "Core/RedactorMediator.h"
+#include "Media/Asset.h"
+#include "Media/ImageGenerator.h"
+
+namespace vantro {
+
+std::shared_ptr<VideoTimeLineViewModelImpl> VideoTimeLineViewModelImpl::make(
+    std::shared_ptr<RedactorMediator> redactorMediator,
+    std::shared_ptr<PlayersManager> playersManager, std::shared_ptr<UndoManager> undoManager) {
+    std::shared_ptr<VideoTimeLineViewModelImpl> model(new VideoTimeLineViewModelImpl(
+        std::move(redactorMediator), std::move(playersManager), std::move(undoManager)));
+    model->subscribe();
+    return model;
+}
+
+VideoTimeLineViewModelImpl::VideoTimeLineViewModelImpl(
+    std::shared_ptr<RedactorMediator> redactorMediator,
+    std::shared_ptr<PlayersManager> playersManager, std::shared_ptr<UndoManager> undoManager)
+    : playersManager_(std::move(playersManager)),
+      redactorMediator_(std::move(redactorMediator)),
+      undoManager_(std::move(undoManager)) {}
+
+VideoTimeLineViewModelImpl::~VideoTimeLineViewModelImpl() {
+    if (cancelGrab_)
+        *cancelGrab_ = true;
+    // A grab stops after the picture it is decoding; nothing outlives the model.
+    for (auto& worker : workers_) {
+        if (worker.joinable())
+            worker.join();
+    }
+}
+
+void VideoTimeLineViewModelImpl::subscribe() {
+    std::weak_ptr<VideoTimeLineViewModelImpl> weak = weak_from_this();
+    redactorMediator_->videoAsset.bind(shared_from_this(), true, {kInitial, kNew},
+                                       [weak](const std::shared_ptr<Asset>& asset, auto) {
+                                           if (auto self = weak.lock())
+                                               self->videoChanged(asset);
+                                       });
+}
+
+namespace {
+
+QImage toQImage(const PixelBuffer& pixels) {
+    QImage wrapped(pixels.data.data(), pixels.width, pixels.height, pixels.stride,
+                   QImage::Format_RGBA8888);
+    return wrapped.copy();
+}
+
+std::vector<QImage> grab(const std::shared_ptr<const Asset>& asset, int maximumSide,
+                         const std::atomic<bool>* cancelled) {
+    std::vector<QImage> images(VideoTimeLineViewModelImpl::kThumbnailCount);
+    auto generator = ImageGenerator::make(asset);
+    if (!generator)
+        return images;
+    generator->setAppliesPreferredTrackTransform(true);
+    generator->setMaximumSize(
+        Size{static_cast<double>(maximumSide), static_cast<double>(maximumSide)});
+    const double duration = asset->durationSeconds();
+    for (int i = 0; i < VideoTimeLineViewModelImpl::kThumbnailCount; ++i) {
+        if (cancelled && *cancelled)
+            break;
+        const double seconds = duration / VideoTimeLineViewModelImpl::kThumbnailCount * i;
+        std::string error;
+        auto pixels =
+            generator->copyPixels(MediaTime::makeWithSeconds(seconds, 600), nullptr, &error);
+        if (pixels && pixels->width > 0 && pixels->height > 0)
+            images[static_cast<size_t>(i)] = toQImage(*pixels);
+        else
+            consoleLog("thumbnail at " + std::to_string(seconds) + " s: " + error);
+    }
+    return images;
+}
+
+}  // namespace
+
+std::vector<QImage> VideoTimeLineViewModelImpl::grabThumbnails(
+    const std::shared_ptr<const Asset>& asset, int maximumSide) {
+    return grab(asset, maximumSide, nullptr);
+}
+
+void VideoTimeLineViewModelImpl::videoChanged(const std::shared_ptr<Asset>& asset) {
+    if (cancelGrab_)
+        *cancelGrab_ = true;
+    cancelGrab_.reset();
+    const unsigned generation = ++generation_;
+    if (!asset) {
+        timeLineImages_ = std::vector<QImage>(kThumbnailCount);
+        return;
+    }
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancelGrab_ = cancelled;
+    std::weak_ptr<VideoTimeLineViewModelImpl> weak = weak_from_this();
+    std::shared_ptr<const Asset> source = asset;
+    workers_.emplace_back([weak, source, cancelled, generation] {
+        auto images = grab(source, kThumbnailPixels, cancelled.get());
+        if (*cancelled)
+            return;
+        mainQueue().async([weak, generation, images = std::move(images)]() mutable {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation)
+                return;
+            self->timeLineImages_ = std::move(images);
+        });
+    });
+}
+
+}  // namespace vantro

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantro::ff {
+
+// Pictures in flight between the export's threads — the decoded ones queued for rendering, the
+// rendered ones queued for the encoder, and the pool those are drawn into — share one budget in
+// bytes, so that a large frame size means fewer pictures in flight rather than more memory.
+// 64 MB holds the most useful four a queue at 1080p (3 MB a 4:2:0 picture), one at 4K (12 MB)
+// and the minimum at 8K (50 MB), where the encoder's own reference pictures (about 150 MB each)
+// dominate anyway.
+constexpr int64_t kPictureBudgetBytes = int64_t{64} << 20;
+
+struct PictureSlots {
+    size_t queued = 1;   // each of the two queues
+    size_t pool = 2;     // rendered pictures: those queued, the one drawing (+ the one encoding)
+    bool reuse = false;  // one more kept to hand a repeated picture over again
+};
+
+// The slots for width × height pictures: (decoded + rendered + pool) within the budget, at least
+// one each; at the minimum, drawing waits for the picture being encoded.
+PictureSlots pictureSlots(int width, int height);
+
+}  // namespace vantro::ff

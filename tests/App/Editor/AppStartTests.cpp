@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "App/AppDelegate.h"
+#include "App/AppOptions.h"
+#include "App/ControllersFactory.h"
+#include "App/PhoneWindow.h"
+#include "App/SplashViewController.h"
+#include "App/UserFlowCoordinator.h"
+#include "Core/RedactorMediator.h"
+#include "Engine/MediaManagerImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
+#include "Flows/RedactorScreen/Controller/RedactorScreen.h"
+#include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
+#include "Music/MemoryUserDefaults.h"
+#include "Platform/FolderPhotoLibrary.h"
+#include "Platform/MainScreen.h"
+#include "Platform/SettingsUserDefaults.h"
+#include "support/QtTestApp.h"
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+
+TEST(AppOptionsTest, CommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        double width, height, scale;
+        std::string open, tour;
+    };
+    const Case cases[] = {
+        {{}, true, 0, 0, 0, "", ""},
+        {{"--screen", "375x667", "--scale", "1.5"}, true, 375, 667, 1.5, "", ""},
+        {{"--screen", "428\u00d7926"}, true, 428, 926, 0, "", ""},
+        {{"clip.mp4"}, true, 0, 0, 0, "clip.mp4", ""},
+        {{"--open", "a.mov"}, true, 0, 0, 0, "a.mov", ""},
+        {{"--tour", "out", "--screen", "320x568"}, true, 320, 568, 0, "", "out"},
+        {{"--screen", "390"}, false, 0, 0, 0, "", ""},
+        {{"--screen", "0x844"}, false, 0, 0, 0, "", ""},
+        {{"--scale", "-1"}, false, 0, 0, 0, "", ""},
+        {{"--scale"}, false, 0, 0, 0, "", ""},
+        {{"a.mp4", "b.mp4"}, false, 0, 0, 0, "", ""},
+        {{"--frobnicate"}, false, 0, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = AppOptions::parse(c.args, &error);
+        ASSERT_EQ(o.has_value(), c.ok) << (c.args.empty() ? "" : c.args.front()) << " " << error;
+        if (!o) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(o->screenWidth.value_or(0), c.width);
+        EXPECT_EQ(o->screenHeight.value_or(0), c.height);
+        EXPECT_EQ(o->scale.value_or(0), c.scale);
+        EXPECT_EQ(o->openFile.value_or(""), c.open);
+        EXPECT_EQ(o->tourFolder.value_or(""), c.tour);
+    }
+}
+
+TEST(UserFlowCoordinatorTest, SplashUnderTheEditorWhichShowsItsAddVideoScreen) {
+    test::qtTestApp();
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, true);
+    PhoneWindow window;
+    EXPECT_EQ(window.size(), QSize(390, 844));
+    UserFlowCoordinator coordinator(&window, defaults);
+    coordinator.start();
+    EXPECT_NE(qobject_cast<SplashViewController*>(window.rootViewController()), nullptr);
+    RedactorScreen* editor = coordinator.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isViewLoaded());
+    auto& hub = *editor->viewModel()->redactorMediator();
+    EXPECT_FALSE(hub.haveAllViewsAdded.value());
+    ASSERT_TRUE(test::waitUntil([&] { return editor->isVisible(); }));
+    EXPECT_TRUE(hub.haveAllViewsAdded.value());
+    EXPECT_EQ(editor->geometry(), window.rect());
+    EXPECT_TRUE(editor->addVideoView()->isVisible());
+    // No music list in this build: asking for it presents nothing.
+    const auto children = editor->children().size();
+    hub.openChooseMusic = true;
+    EXPECT_EQ(editor->children().size(), children);
+}
+
+TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
+    vantro::testing::TempDir dir;
+    const std::string exports = dir.file("exports");
+    const std::string library = dir.file("library");
+    setenv("VANTRO_EXPORT_DIR", exports.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    test::qtTestApp();
+    auto defaults = SettingsUserDefaults::standard();
+    defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    defaults->setArray(FolderPhotoLibrary::kStatusKey, {DefaultsValue(std::string("authorized"))});
+    defaults->setArray(FolderPhotoLibrary::kFolderKey, {DefaultsValue(library)});
+    vantro::testing::ClipOptions o;
+    o.seconds = 6;
+    o.width = 640;
+    o.height = 360;
+    const std::string clip = vantro::testing::makeClip(dir, "long", o);
+
+    AppOptions options;
+    options.openFile = clip;
+    AppDelegate app(options);
+    ASSERT_TRUE(app.didFinishLaunching());
+    QPointer<RedactorScreen> editor = app.coordinator()->editor();
+    auto hub = editor->viewModel()->redactorMediator();
+    ASSERT_TRUE(test::waitUntil([&] { return hub->videoAsset.value() != nullptr; }));
+    hub->isSaved = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::error_code ec;
+        return std::filesystem::exists(exports, ec) && !std::filesystem::is_empty(exports, ec);
+    })) << "the export did not start";
+    EXPECT_TRUE(app.window()->close());
+    EXPECT_TRUE(editor.isNull()) << "the session outlived the window";
+    test::spinFor(300);
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(exports, ec)) << "a temporary export was left behind";
+    EXPECT_TRUE(!std::filesystem::exists(library, ec) || std::filesystem::is_empty(library, ec));
+    unsetenv("VANTRO_EXPORT_DIR");
+}
+
+}  // namespace
+}  // namespace vantro

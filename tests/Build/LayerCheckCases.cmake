@@ -1,0 +1,60 @@
+# Runs the layer checker on small source trees, one file each, and compares its verdict.
+#   cmake -DCHECKER=<CheckLayers.cmake> -DRULES=<LayerRules.cmake> -DWORK_DIR=<scratch> -P LayerCheckCases.cmake
+cmake_minimum_required(VERSION 3.25)
+set(failures 0)
+
+# check_case(<file below src/> <expected output regex, or PASS> <lines>...)
+function(check_case path expected)
+    set(root ${WORK_DIR}/src)
+    file(REMOVE_RECURSE ${WORK_DIR})
+    list(JOIN ARGN "\n" text)
+    file(WRITE ${root}/${path} "${text}\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root} -DRULES=${RULES} -P ${CHECKER}
+        RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(expected STREQUAL "PASS")
+        if(NOT result EQUAL 0)
+            message("FAIL ${path}: expected no complaint, got:\n${out}")
+            math(EXPR failures "${failures} + 1")
+        endif()
+    elseif(result EQUAL 0)
+        message("FAIL ${path}: expected a complaint matching '${expected}', the check passed")
+        math(EXPR failures "${failures} + 1")
+    elseif(NOT out MATCHES "${expected}")
+        message("FAIL ${path}: expected '${expected}' in:\n${out}")
+        math(EXPR failures "${failures} + 1")
+    endif()
+    set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+check_case(Platform/Library.h "src/Platform/Library.h:3: Platform may not include Engine/PhotoLibrary.h"
+    "#pragma once" "#include <string>" "#include \"Engine/PhotoLibrary.h\"")
+check_case(Engine/Compositor.cpp PASS
+    "#include \"Engine/Compositor.h\"" "#include \"Imaging/Image.h\"" "#include \"Media/Player.h\"")
+check_case(Engine/Compositor.cpp "Engine may not include <QString> \\(Qt\\)"
+    "#include \"Core/Observable.h\"" "  #  include <QString>")
+check_case(Effects/Snow.cpp "Effects may not include Platform/MainScreen.h"
+    "#include <Platform/MainScreen.h>")
+check_case(Media/Asset.cpp "Media may not include <libavformat/avformat.h> \\(FFmpeg\\)"
+    "#include <libavformat/avformat.h>")
+check_case(Media/ffmpeg/Input.cpp PASS
+    "#include <libavformat/avformat.h>" "#include <soundtouch/SoundTouch.h>" "#include \"Media/Asset.h\"")
+check_case(Engine/Builder.cpp "Engine may not include Media/ffmpeg/FFmpegPtr.h \\(Media/ffmpeg\\)"
+    "#include \"Media/MutableComposition.h\"" "#include \"Media/ffmpeg/FFmpegPtr.h\"")
+check_case(Core/Thing.h "name headers from the source root"
+    "#include \"../Engine/Segment.h\"")
+check_case(Widgets/Button.cpp "src/Widgets/Button.cpp: its folder is not a layer"
+    "#include <vector>")
+check_case(Flows/RedactorScreen/Views/SpeedView.cpp PASS
+    "#include \"Flows/Common/Fonts.h\"" "#include \"Engine/SpeedState.h\"" "#include \"Media/qt/QtAudioOutput.h\""
+    "#include \"Music/Sound.h\"" "#include <QWidget>" "#include \"ui_SpeedView.h\"")
+check_case(Cli/main.cpp "Cli may not include Flows/Common/Fonts.h"
+    "#include <QCoreApplication>" "#include \"Flows/Common/Fonts.h\"")
+check_case(Music/Sound.cpp "Music may not include Platform/OnDemandResources.h"
+    "#include \"Platform/OnDemandResources.h\"")
+check_case(App/main.cpp PASS
+    "#include \"Flows/Common/Fonts.h\"" "#include \"Platform/QtMainQueue.h\"" "#include <QApplication>")
+
+file(REMOVE_RECURSE ${WORK_DIR})
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} layer-check case(s) failed")
+endif()

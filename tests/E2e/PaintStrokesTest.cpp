@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "E2e/XServer.h"
+#include "Platform/SettingsUserDefaults.h"
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+
+namespace fs = std::filesystem;
+using vantro::testing::commandOutput;
+using vantro::testing::probe;
+using vantro::testing::runCommand;
+using vantro::testing::TempDir;
+
+// Points of the 390 × 844 editor (the window is drawn at one pixel a point under this Xvfb).
+constexpr int kPlayX = 26, kPlayY = 524;             // the timeline's play/pause button
+constexpr int kDialX = 195, kDialY = 684;            // the dial's centre: the apply button
+constexpr int kSlowX = 121, kSlowY = 728;            // past the dial's left end: 0.3×
+constexpr int kEffectTabX = 195, kEffectTabY = 791;  // the Effect tab
+constexpr int kGlitchX = 49, kGlitchY = 694;         // the first tile of the effect row
+constexpr int kSaveX = 354, kSaveY = 59;             // the navigation bar's save button
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+std::string findWindow(const std::string& display, const std::string& name, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        std::string id =
+            trimmed(commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
+                                  name + "' 2>/dev/null | head -n 1"));
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+std::vector<fs::path> moviesIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (e.path().extension() == ".mov" && e.path().filename().string()[0] != '.')
+            found.push_back(e.path());
+    }
+    return found;
+}
+
+// The mean brightness of every frame of PATH.
+std::vector<double> frameBrightness(const std::string& path) {
+    std::string out = commandOutput(
+        "ffmpeg -nostdin -loglevel error -i \"" + path +
+        "\" -vf \"signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-\" -f null - ");
+    std::vector<double> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("YAVG=");
+        if (at != std::string::npos)
+            values.push_back(std::stod(line.substr(at + 5)));
+    }
+    return values;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Open a clip, hold the apply button at 0.3× for two seconds while it plays, switch to the
+// effects, hold the glitch tile for a second, save: the movie is longer by whole slices played
+// at 0.3×, and a run of frames carries the glitch's darkening stripes.
+TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
+    e2e::XServer x;
+    ASSERT_TRUE(x.ok()) << "Xvfb could not start on any free display";
+    TempDir dir;
+    vantro::testing::ClipOptions clipOptions;
+    clipOptions.seconds = 4.0;
+    const std::string clip = vantro::testing::makeClip(dir, "strokes-clip", clipOptions);
+    const fs::path config = dir.path() / "config";
+    const fs::path library = dir.path() / "library";
+    const fs::path exports = dir.path() / "exports";
+    fs::create_directories(config / "Vantro");
+    fs::create_directories(exports);
+    {
+        SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
+        defaults.setArray("photoLibraryFolder", {DefaultsValue(library.string())});
+        defaults.setArray("photoLibraryAddOnlyStatus", {DefaultsValue(std::string("authorized"))});
+        defaults.setBool("wasShowedHelpView", true);
+    }
+    e2e::Process app(
+        {VANTRO_APP_BINARY, "--open", clip},
+        {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
+         "XDG_RUNTIME_DIR=" + dir.path().string(), "VANTRO_EXPORT_DIR=" + exports.string(),
+         "PULSE_SERVER=none"});
+    ASSERT_TRUE(app.started());
+    const std::string window = findWindow(x.display(), "strokes-clip.mp4", 20);
+    ASSERT_FALSE(window.empty()) << "the editor window with the clip never appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
+    auto at = [&](int px, int py) {
+        return "mousemove --window " + window + " " + std::to_string(px) + " " +
+               std::to_string(py) + " ";
+    };
+    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+
+    // The dial to its slow end, then play.
+    ASSERT_EQ(runCommand(xdo + at(kSlowX, kSlowY) + "click 1"), 0);
+    pause(300);
+    ASSERT_EQ(runCommand(xdo + at(kPlayX, kPlayY) + "click 1"), 0);
+    pause(400);
+    // Two seconds on the apply button while it plays.
+    ASSERT_EQ(runCommand(xdo + at(kDialX, kDialY) + "mousedown 1"), 0);
+    pause(2000);
+    ASSERT_EQ(runCommand(xdo + "mouseup 1"), 0);
+    pause(800);
+    // The glitch tile held for a second on the effect tab.
+    ASSERT_EQ(runCommand(xdo + at(kEffectTabX, kEffectTabY) + "click 1"), 0);
+    pause(500);
+    ASSERT_EQ(runCommand(xdo + at(kGlitchX, kGlitchY) + "mousedown 1"), 0);
+    pause(1000);
+    ASSERT_EQ(runCommand(xdo + "mouseup 1"), 0);
+    pause(800);
+    ASSERT_EQ(runCommand(xdo + at(kSaveX, kSaveY) + "click 1"), 0);
+    // Should the library still ask, the dialog is answered yes.
+    const std::string dialog = findWindow(x.display(), "Vantro: video library", 3);
+    if (!dialog.empty()) {
+        runCommand(xdo + "windowfocus --sync " + dialog + " 2>/dev/null");
+        pause(200);
+        runCommand(xdo + "key --clearmodifiers Return");
+    }
+
+    std::vector<fs::path> movies;
+    for (int i = 0; i < 900 && movies.empty(); ++i) {
+        pause(100);
+        movies = moviesIn(library);
+    }
+    ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;
+    pause(300);
+    const std::string movie = movies.front().string();
+
+    // Slice arithmetic: k slices of 0.1 s played at 0.3× last 0.1 / 0.3 s each.
+    const double source = std::stod(probe(clip, "stream=duration", "v:0"));
+    const double saved = std::stod(probe(movie, "stream=duration", "v:0"));
+    const double perSlice = 0.1 / 0.3 - 0.1;
+    const double k = (saved - source) / perSlice;
+    const long slices = std::lround(k);
+    EXPECT_NEAR(k, static_cast<double>(slices), 0.3)
+        << "saved " << saved << " s, source " << source;
+    // Two seconds of holding, less the 0.15 s before the hold counts, cover about 0.55 s of the
+    // source at 0.3×; the reports of the playhead come every 0.08 s.
+    EXPECT_GE(slices, 3) << "saved " << saved << " s, source " << source;
+    EXPECT_LE(slices, 9) << "saved " << saved << " s, source " << source;
+
+    // The glitch multiplies its frames with grey stripes (0.85 … 0.87): a run of frames is
+    // clearly darker than the rest, which only the zoom touches.
+    const std::vector<double> y = frameBrightness(movie);
+    ASSERT_GT(y.size(), 60u);
+    const double usual = median(y);
+    int darker = 0, runs = 0;
+    bool inRun = false;
+    for (double v : y) {
+        const bool dark = v < usual * 0.93;
+        darker += dark ? 1 : 0;
+        if (dark && !inRun)
+            ++runs;
+        inRun = dark;
+    }
+    EXPECT_GE(darker, 5) << "median brightness " << usual;
+    EXPECT_LE(darker, 45) << "median brightness " << usual;
+    EXPECT_EQ(runs, 1) << "the glitch frames should form one stretch";
+
+    runCommand(xdo + "windowfocus --sync " + window + " 2>/dev/null");
+    runCommand(xdo + "key --clearmodifiers ctrl+q");
+    EXPECT_EQ(app.wait(std::chrono::milliseconds(5000)), 0);
+}
+
+}  // namespace
+}  // namespace vantro

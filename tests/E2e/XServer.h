@@ -1,0 +1,119 @@
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vantro::e2e {
+
+// A child process started with posix_spawnp; stopped (TERM, then KILL) with the object.
+class Process {
+  public:
+    Process() = default;
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        for (const auto& e : extraEnv) {
+            const auto name = e.substr(0, e.find('=') + 1);
+            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+            env.push_back(e);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), envp.data()) != 0)
+            pid_ = -1;
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { stop(); }
+
+    bool started() const { return pid_ > 0; }
+    bool running() {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    // Waits up to TIMEOUT for the process to end; its exit status, or -2 when it still runs.
+    int wait(std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (running()) {
+            if (std::chrono::steady_clock::now() > end)
+                return -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return exitStatus_;
+    }
+    void stop() {
+        if (!running())
+            return;
+        kill(pid_, SIGTERM);
+        if (wait(std::chrono::milliseconds(3000)) == -2) {
+            kill(pid_, SIGKILL);
+            wait(std::chrono::milliseconds(3000));
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int exitStatus_ = -1;
+};
+
+// An Xvfb on the first free display number from 90 on; stopped with the object.
+class XServer {
+  public:
+    XServer() {
+        for (int n = 90; n < 200; ++n) {
+            const std::string number = std::to_string(n);
+            const std::string lock = std::string("/tmp/.X") + number + "-lock";
+            const std::string socket = std::string("/tmp/.X11-unix/X") + number;
+            if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
+                continue;
+            display_ = std::string(":") + number;
+            server_ = std::make_unique<Process>(std::vector<std::string>{
+                "Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            for (int i = 0; i < 250 && server_->running(); ++i) {
+                if (std::filesystem::exists(socket)) {
+                    // Another test's server may have made the socket while ours was starting;
+                    // ours then gives up on the display's lock within moments.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    if (server_->running())
+                        return;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            server_.reset();  // taken meanwhile, or Xvfb failed: try the next number
+        }
+        display_.clear();
+    }
+    bool ok() const { return server_ != nullptr; }
+    const std::string& display() const { return display_; }
+
+  private:
+    std::string display_;
+    std::unique_ptr<Process> server_;
+};
+
+}  // namespace vantro::e2e

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <string>
+#include <vector>
+
+#include "ControlsTestSupport.h"
+#include "Core/Console.h"
+#include "Effects/EffectFactory.h"
+#include "Engine/EffectState.h"
+#include "Engine/RedactorScreenViewsFactory.h"
+#include "Flows/Common/ScreenTable.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewLayout.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewModel.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectView.h"
+#include "Flows/RedactorScreen/Views/TimeLine/MakeTimeLine.h"
+#include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
+
+namespace vantro {
+namespace {
+
+struct Picker {
+    Picker() {
+        view = std::make_unique<EffectView>();
+        view->setViewModel(EffectViewViewModel{session.session->redactorMediator});
+        view->adaptToScreen();
+        view->buildCollection();
+        view->resize(390, 224);
+        view->show();
+        test::spinFor(10);
+        collection = view->collection();
+        published = std::make_shared<std::vector<std::shared_ptr<EffectType>>>();
+        auto list = published;
+        session.hub().effectApplying.bind(
+            lifetime, true, {kNew},
+            [list](const std::shared_ptr<EffectType>& e, auto) { list->push_back(e); });
+    }
+    // The centre of tile INDEX in the row's viewport.
+    QPointF tileCentre(int index) const {
+        return collection->layout().frameOfItem(index).center() -
+               QPointF(collection->horizontalScrollBar()->value(), 0);
+    }
+    test::Session session;
+    std::unique_ptr<EffectView> view;
+    EffectCollection* collection = nullptr;
+    std::shared_ptr<std::vector<std::shared_ptr<EffectType>>> published;
+    Lifetime lifetime;
+};
+
+TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishesNone) {
+    Picker picker;
+    picker.session.load(2.0);
+    auto* viewport = picker.collection->viewport();
+    const auto& factory = picker.collection->viewModel()->effectFactory();
+    ASSERT_TRUE(factory);
+
+    test::holdMouse(viewport, picker.tileCentre(0), 650);
+    ASSERT_EQ(picker.published->size(), 2u);
+    EXPECT_EQ((*picker.published)[0], factory->glitch);
+    EXPECT_EQ((*picker.published)[1], nullptr);
+
+    // The last tile, after scrolling the row to its end with the wheel.
+    QWheelEvent wheel(QPointF(100, 20), viewport->mapToGlobal(QPointF(100, 20)), QPoint(),
+                      QPoint(0, -2400), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    ASSERT_GT(picker.collection->horizontalScrollBar()->value(), 0);
+    test::holdMouse(viewport, picker.tileCentre(12), 650);
+    ASSERT_EQ(picker.published->size(), 4u);
+    EXPECT_EQ((*picker.published)[2], factory->rainbow);
+    EXPECT_EQ((*picker.published)[3], nullptr);
+    EXPECT_FALSE(picker.collection->viewModel()->nowEffectApplied());
+}
+
+TEST(EffectPicker, ShortPressesHoldsBetweenTilesAndHoldsWithoutAVideoPublishNothing) {
+    Picker picker;
+    auto* viewport = picker.collection->viewport();
+    std::vector<std::string> lines;
+    setConsoleSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    // No video yet: no factory, nothing published.
+    test::holdMouse(viewport, picker.tileCentre(0), 650);
+    EXPECT_TRUE(picker.published->empty());
+
+    picker.session.load(1.0);
+    test::holdMouse(viewport, picker.tileCentre(1), 200);  // shorter than the hold
+    EXPECT_TRUE(picker.published->empty());
+    const QRectF first = picker.collection->layout().frameOfItem(0);
+    test::holdMouse(viewport, QPointF(first.right() + 5, first.center().y()), 650);
+    EXPECT_TRUE(picker.published->empty());
+    setConsoleSink({});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "couldn't find index path"), lines.end());
+}
+
+TEST(EffectPicker, HoldingPastTheEndOfTheVideoClosesTheStrokeOnRelease) {
+    Picker picker;
+    // The strip hands its colours over to complete the effect snapshot.
+    std::unique_ptr<VideoTimeLineLayer> timeLine(
+        makeTimeLine(*picker.session.session->viewsFactory));
+    timeLine->resize(390, 60);
+    timeLine->show();
+    test::spinFor(5);
+    picker.session.hub().haveAllViewsAdded = true;
+    picker.session.load(0.6);
+    auto& hub = picker.session.hub();
+    auto& undo = *picker.session.session->undoManager;
+    auto* viewport = picker.collection->viewport();
+    test::press(viewport, picker.tileCentre(0));
+    ASSERT_TRUE(test::waitUntil([&] { return hub.effectApplying.value() != nullptr; }, 2000));
+    // The clip plays out (the stroke does not loop) and stops; the hold goes on.
+    ASSERT_TRUE(test::waitUntil([&] { return !hub.isPlaying.value(); }, 5000));
+    test::spinFor(100);
+    EXPECT_NE(hub.effectApplying.value(), nullptr);
+    test::release(viewport, picker.tileCentre(0));
+    EXPECT_EQ(hub.effectApplying.value(), nullptr);
+    ASSERT_EQ(undo.effectStates().size(), 2u);
+    EXPECT_TRUE(hub.isEffectUndoEnabled.value());
+    // The whole strip from the press to the end took the glitch's colour.
+    const auto& colours = undo.effectStates().back()->timeLineSegmentColors;
+    const auto glitch = picker.collection->viewModel()->effectFactory()->glitch->timeLineColor();
+    EXPECT_EQ(colours.back(), glitch);
+    EXPECT_GT(std::count(colours.begin(), colours.end(), glitch), 0.9 * colours.size());
+}
+
+TEST(EffectPicker, HidingTheRowInTheMiddleOfAHoldClosesTheStroke) {
+    Picker picker;
+    picker.session.load(2.0);
+    test::press(picker.collection->viewport(), picker.tileCentre(3));
+    ASSERT_TRUE(test::waitUntil([&] { return picker.published->size() == 1; }, 2000));
+    picker.view->hide();
+    ASSERT_EQ(picker.published->size(), 2u);
+    EXPECT_EQ(picker.published->back(), nullptr);
+    test::release(picker.collection->viewport(), picker.tileCentre(3));
+    EXPECT_EQ(picker.published->size(), 2u);
+}
+
+TEST(EffectPicker, TileSizesFollowTheScreen) {
+    struct Case {
+        double height, width, spacing, insets;
+    };
+    for (const Case& c : {Case{812, 66, 10, 16}, Case{844, 66, 10, 16}, Case{896, 76, 10, 16},
+                          Case{600, 56, 13, 12}, Case{568, 56, 13, 12}}) {
+        MainScreen::setSize(390, c.height);
+        EffectCollectionViewLayout layout;
+        EXPECT_EQ(layout.itemSize(), QSizeF(c.width, c.width + 14)) << c.height;
+        EXPECT_EQ(layout.itemSpacing, c.spacing);
+        EXPECT_EQ(layout.insetsLeft, c.insets);
+        EXPECT_EQ(layout.frameOfItem(1).x(), c.insets + c.width + c.spacing);
+    }
+    MainScreen::setSize(MainScreen::kDefaultWidth, MainScreen::kDefaultHeight);
+}
+
+}  // namespace
+}  // namespace vantro

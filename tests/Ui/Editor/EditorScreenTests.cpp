@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Flows/RedactorScreen/Controller/MessageView.h"
+#include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
+#include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/Help/HelpView.h"
+#include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
+#include "Flows/RedactorScreen/Views/Player/PlayerView.h"
+#include "Flows/RedactorScreen/Views/Save/SaveView.h"
+#include "Flows/RedactorScreen/Views/Spinner/SpinnerView.h"
+#include "Ui/Editor/EditorFixture.h"
+
+namespace vantro {
+namespace {
+
+using test::EditorFixture;
+using test::spinFor;
+using test::waitUntil;
+
+void expectRect(const QRectF& actual, const QRectF& expected, const char* what) {
+    EXPECT_NEAR(actual.x(), expected.x(), 0.06) << what;
+    EXPECT_NEAR(actual.y(), expected.y(), 0.06) << what;
+    EXPECT_NEAR(actual.width(), expected.width(), 0.06) << what;
+    EXPECT_NEAR(actual.height(), expected.height(), 0.06) << what;
+}
+
+TEST(PlayerViewFrameTest, EditorAndSaveFramesOnThe844PointScreen) {
+    MainScreen::setSize(390, 844);
+    const PlayerViewSizes sizes = PlayerViewSizes::forMainScreen();
+    struct Case {
+        const char* name;
+        Size display;
+        QRectF editor;
+        double saveScale;
+    };
+    const double portraitWidth = 9.0 / 16 * 450;
+    const Case cases[] = {
+        {"16:9", {1920, 1080}, {0, 137, 390, 390 / (16.0 / 9)}, 0.8},
+        {"9:16", {1080, 1920}, {(390 - portraitWidth) / 2, 44, portraitWidth, 450}, 0.9},
+        {"square", {500, 500}, {17, 137, 356, 356}, 0.8},
+        {"0.9", {900, 1000}, {(390 - 0.9 * 356) / 2, 137, 0.9 * 356, 356}, 0.9},
+    };
+    for (const Case& c : cases) {
+        const QRectF editor = PlayerView::redactorFrame(c.display, sizes, 390);
+        expectRect(editor, c.editor, c.name);
+        const QRectF save = PlayerView::saveFrame(c.display, editor, sizes, 390);
+        EXPECT_NEAR(save.width(), c.saveScale * editor.width(), 0.01) << c.name;
+        EXPECT_NEAR(save.height(), c.saveScale * editor.height(), 0.01) << c.name;
+        EXPECT_NEAR(save.center().y(), 376, 0.01) << c.name;
+        EXPECT_NEAR(save.center().x(), 195, 0.01) << c.name;
+    }
+    const QRectF landscape = PlayerView::redactorFrame({1920, 1080}, sizes, 390);
+    const QRectF save = PlayerView::saveFrame({1920, 1080}, landscape, sizes, 390);
+    EXPECT_NEAR(save.width(), 312, 0.01);
+    EXPECT_NEAR(save.height(), 175.5, 0.06);
+    EXPECT_NEAR(portraitWidth, 253.1, 0.05);
+    MainScreen::setSize(MainScreen::kDefaultWidth, MainScreen::kDefaultHeight);
+}
+
+TEST(PlayerViewFrameTest, RowsForOtherScreens) {
+    struct Case {
+        double height;
+        double maxHeightH, topH, saveCenterY, saveVedticalDif;
+    };
+    for (const Case& c : {Case{568, 198, 92, 256, 1.0}, Case{812, 343, 132, 368, 0.9},
+                          Case{896, 380, 147, 411, 0.9}, Case{1000, 380, 147, 411, 0.9}}) {
+        MainScreen::setSize(375, c.height);
+        const PlayerViewSizes s = PlayerViewSizes::forMainScreen();
+        EXPECT_EQ(s.maxHeightH, c.maxHeightH) << c.height;
+        EXPECT_EQ(s.topH, c.topH) << c.height;
+        EXPECT_EQ(s.saveCenterY, c.saveCenterY) << c.height;
+        EXPECT_EQ(s.saveVedticalDif, c.saveVedticalDif) << c.height;
+        EXPECT_EQ(s.maxWidthH, 375) << c.height;
+    }
+    MainScreen::setSize(MainScreen::kDefaultWidth, MainScreen::kDefaultHeight);
+}
+
+TEST(EditorScreenTest, ScreenHeightDrivesBarsAndControls) {
+    struct Case {
+        double height;
+        double bottomControls, navBar;
+        int buttons;
+    };
+    for (const Case& c : {Case{568, 278, 76, 44}, Case{667, 299, 78, 48}, Case{844, 350, 91, 48},
+                          Case{812, 337, 88, 50}, Case{896, 369, 88, 50}}) {
+        EditorFixture f(c.height);
+        EXPECT_EQ(f.screen->bottomControlsHeight(), c.bottomControls) << c.height;
+        NavBarView* bar = f.screen->navBarView();
+        EXPECT_EQ(bar->height(), c.navBar) << c.height;
+        EXPECT_EQ(bar->QWidget::height(), static_cast<int>(c.navBar)) << c.height;
+        EXPECT_EQ(bar->buttonsWidth()->constant(), c.buttons) << c.height;
+        EXPECT_EQ(bar->saveButton()->height(), c.buttons) << c.height;
+        EXPECT_EQ(bar->saveButton()->width(), c.buttons) << c.height;
+    }
+}
+
+TEST(EditorScreenTest, PreviewTakesItsFramesFromTheVideoAndTheSavingState) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    PlayerView* player = f.screen->playerView();
+    EXPECT_TRUE(player->isHidden());
+    ASSERT_TRUE(f.open(f.clip("wide", 320, 180)));
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_EQ(player->geometry(), QRect(0, 137, 390, 219));
+    EXPECT_TRUE(waitUntil([&] { return player->paintedFrames() > 0; }));
+    f.hub().isSaved = true;
+    EXPECT_TRUE(waitUntil([&] { return player->geometry() == QRect(39, 288, 312, 176); }, 2000))
+        << player->geometry().x() << "," << player->geometry().y();
+    f.hub().isSaved = std::nullopt;
+    EXPECT_EQ(player->geometry(), QRect(0, 137, 390, 219));
+}
+
+TEST(EditorScreenTest, HelpHoleAndPictureFollowTheScreen) {
+    struct Case {
+        double height, diameter, bottom;
+    };
+    for (const Case& c : {Case{568, 93, 55}, Case{844, 109, 105}, Case{812, 109, 94}}) {
+        test::qtTestApp();
+        MainScreen::setSize(390, c.height);
+        HelpView help;
+        help.resize(390, static_cast<int>(c.height));
+        help.show();
+        spinFor(20);
+        EXPECT_EQ(help.holeDiameter(), c.diameter);
+        EXPECT_EQ(help.holeBottom(), c.bottom);
+        EXPECT_EQ(help.imageBottom()->constant(), c.bottom + c.diameter + 5);
+        const QRectF hole = help.holeRect();
+        EXPECT_DOUBLE_EQ(hole.bottom(), c.height - c.bottom);
+        EXPECT_DOUBLE_EQ(hole.center().x(), 195);
+        // The hole lets the control below show and take clicks; the rest is covered.
+        EXPECT_FALSE(help.mask().contains(hole.center().toPoint()));
+        EXPECT_TRUE(help.mask().contains(QPoint(10, 10)));
+        EXPECT_EQ(help.imageView()->geometry().bottom() + 1,
+                  static_cast<int>(c.height - (c.bottom + c.diameter + 5)));
+    }
+    MainScreen::setSize(MainScreen::kDefaultWidth, MainScreen::kDefaultHeight);
+}
+
+TEST(EditorScreenTest, HelpOverlayIsShownForTheFirstVideoOnly) {
+    EditorFixture f;
+    ASSERT_TRUE(f.open(f.clip("first")));
+    QPointer<HelpView> help = f.screen->helpView();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(f.defaults->boolForKey(RedactorScreen::kWasShowedHelpViewKey));
+    EXPECT_FALSE(help->acceptsTaps());
+    ASSERT_TRUE(waitUntil([&] { return help && help->acceptsTaps(); }, 6000));
+    help->tapOnSelf();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+    ASSERT_TRUE(f.open(f.clip("second")));
+    spinFor(50);
+    EXPECT_EQ(f.screen->helpView(), nullptr);
+}
+
+TEST(EditorScreenTest, NavBarAndSaveScreenFollowTheThreeSavingStates) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    NavBarView* bar = f.screen->navBarView();
+    SaveView* save = f.screen->saveView();
+    // Without a video: a faint save icon and a bar that takes no clicks.
+    EXPECT_DOUBLE_EQ(bar->saveIconOpacity(), 0.3);
+    EXPECT_TRUE(bar->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(bar->backButton()->isHidden());
+    ASSERT_TRUE(f.open(f.clip("states")));
+    EXPECT_DOUBLE_EQ(bar->saveIconOpacity(), 1.0);
+    EXPECT_FALSE(bar->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Editing.
+    EXPECT_FALSE(bar->saveButton()->isHidden());
+    EXPECT_FALSE(bar->backButton()->isHidden());
+    EXPECT_TRUE(save->isHidden());
+    // Saving: the bar shows nothing to press.
+    f.hub().isSaved = false;
+    EXPECT_TRUE(bar->saveButton()->isHidden());
+    EXPECT_TRUE(bar->backButton()->isHidden());
+    EXPECT_FALSE(save->isHidden());
+    EXPECT_FALSE(save->savingLabel()->isHidden());
+    EXPECT_FALSE(save->progressView()->isHidden());
+    EXPECT_TRUE(save->againButton()->isHidden());
+    EXPECT_TRUE(save->savedLabel()->isHidden());
+    EXPECT_TRUE(save->stunningLabel()->isHidden());
+    // Saved: back without its shadow, the closing texts fading in over 1.5 s.
+    f.hub().isSaved = true;
+    EXPECT_TRUE(bar->saveButton()->isHidden());
+    EXPECT_FALSE(bar->backButton()->isHidden());
+    EXPECT_EQ(bar->backShadowOpacity(), 0.0);
+    EXPECT_TRUE(save->savingLabel()->isHidden());
+    EXPECT_TRUE(save->progressView()->isHidden());
+    EXPECT_FALSE(save->againButton()->isHidden());
+    EXPECT_FALSE(save->savedLabel()->isHidden());
+    EXPECT_LT(save->outroOpacity(), 0.5);
+    spinFor(700);
+    EXPECT_GT(save->outroOpacity(), 0.2);
+    EXPECT_LT(save->outroOpacity(), 0.9);
+    EXPECT_TRUE(waitUntil([&] { return save->outroOpacity() == 1.0; }, 2000));
+
+    // Back from the saved screen: editing again with the same video, the progress reset.
+    const auto video = f.hub().videoAsset.value();
+    f.hub().savingProgress = 0.7;
+    bar->back();
+    EXPECT_FALSE(f.hub().isSaved.value().has_value());
+    EXPECT_EQ(f.hub().savingProgress.value(), 0.0);
+    EXPECT_EQ(f.hub().videoAsset.value(), video);
+    EXPECT_GT(bar->backShadowOpacity(), 0.0);
+    EXPECT_TRUE(save->isHidden());
+}
+
+TEST(EditorScreenTest, PercentTextAndBarFill) {
+    EditorFixture f;
+    SaveView* save = f.screen->saveView();
+    const double width = save->progressWidth()->constant();
+    ASSERT_GT(width, 0);
+    struct Case {
+        double progress;
+        const char* text;
+        double inset;
+    };
+    for (const Case& c : {Case{0.5, "49%", width / 2}, Case{1.0, "99%", 0}, Case{0.0, "0%", width},
+                          Case{0.333, "32%", 0.667 * width}}) {
+        f.hub().savingProgress = c.progress;
+        ASSERT_TRUE(waitUntil([&] { return save->percentLabel()->text() == c.text; }, 1000))
+            << c.progress << " shows " << save->percentLabel()->text().toStdString();
+        EXPECT_NEAR(save->progressRight()->constant(), c.inset, 1e-9);
+        EXPECT_EQ(save->progressFill()->width(), qRound(width - c.inset));
+    }
+}
+
+TEST(EditorScreenTest, StartOverClearsTheVideoAndShowsTheLaterAddVideoLook) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    AddVideoView* add = f.screen->addVideoView();
+    // First use.
+    EXPECT_FALSE(add->isHidden());
+    EXPECT_FALSE(add->letsgoLabel()->isHidden());
+    EXPECT_FALSE(add->addFromPhotoButton()->isHidden());
+    EXPECT_TRUE(add->addPlusButton()->isHidden());
+    ASSERT_TRUE(f.open(f.clip("outro")));
+    EXPECT_TRUE(add->isHidden());
+    EXPECT_TRUE(f.defaults->boolForKey(AddVideoViewModel::kWasRedactedFirstVideoKey));
+    f.hub().isSaved = true;
+    f.screen->saveView()->againButton()->click();
+    EXPECT_EQ(f.hub().videoAsset.value(), nullptr);
+    EXPECT_FALSE(f.hub().isSaved.value().has_value());
+    EXPECT_TRUE(f.screen->saveView()->isHidden());
+    // Later look: the large plus only.
+    EXPECT_FALSE(add->isHidden());
+    EXPECT_TRUE(add->letsgoLabel()->isHidden());
+    EXPECT_TRUE(add->discriptionLabel()->isHidden());
+    EXPECT_TRUE(add->addFromPhotoButton()->isHidden());
+    EXPECT_TRUE(add->plusImageView()->isHidden());
+    EXPECT_FALSE(add->addPlusButton()->isHidden());
+}
+
+TEST(EditorScreenTest, AddVideoButtonsOpenThePickerEveryTime) {
+    EditorFixture f;
+    AddVideoView* add = f.screen->addVideoView();
+    int asked = 0;
+    Lifetime lifetime;
+    f.hub().isNeedToOpenRhotoLibrary.bind(lifetime, true, {kNew}, [&](bool open, auto) {
+        if (open)
+            ++asked;
+    });
+    add->addFromPhotoButton()->click();
+    ASSERT_NE(f.screen->picker(), nullptr);
+    f.screen->picker()->reject();
+    add->addFromPhotoButton()->click();
+    EXPECT_EQ(asked, 2);
+    f.screen->picker()->reject();
+}
+
+TEST(EditorScreenTest, AddVideoOnTheSmallestScreen) {
+    EditorFixture f(568, 320);
+    AddVideoView* add = f.screen->addVideoView();
+    EXPECT_EQ(add->letsgoTop()->constant(), 96);
+    EXPECT_EQ(add->addButtonTop()->constant(), 123);
+    EXPECT_EQ(add->addFromPhotoButton()->size(), QSize(172, 42));
+    EXPECT_EQ(add->addFromPhotoButtonCorner(), 21);
+    EXPECT_EQ(add->addButtonWidth()->constant(), 72);
+}
+
+TEST(EditorScreenTest, SecondPickPublishesNoneBeforeTheNewVideo) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const std::string a = f.clip("a"), b = f.clip("b");
+    std::vector<std::string> seen;
+    Lifetime lifetime;
+    f.hub().videoAsset.bind(lifetime, true, {kNew}, [&](const std::shared_ptr<Asset>& asset, auto) {
+        seen.push_back(asset ? asset->url() : "none");
+    });
+    ASSERT_TRUE(f.open(a));
+    ASSERT_TRUE(f.open(b));
+    EXPECT_EQ(seen, (std::vector<std::string>{a, "none", b}));
+}
+
+TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const std::string video = f.clip("kept");
+    ASSERT_TRUE(f.open(video));
+    const auto kept = f.hub().videoAsset.value();
+    namespace fs = std::filesystem;
+    const std::string empty = f.dir.file("empty.mp4");
+    std::ofstream(empty).close();
+    const std::string folder = f.dir.file("folder.mp4");
+    fs::create_directories(folder);
+    const std::string png = f.dir.file("still.png");
+    ASSERT_EQ(vantro::testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                          "testsrc2=size=64x64 -frames:v 1 \"" +
+                                          png + "\""),
+              0);
+    const std::string audio = f.dir.file("tone.m4a");
+    ASSERT_EQ(vantro::testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                          "sine=frequency=440:duration=1 -c:a aac \"" +
+                                          audio + "\""),
+              0);
+    const std::string truncated = f.dir.file("truncated.mp4");
+    {
+        std::ifstream in(video, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 600);
+    }
+    for (const std::string& path : {vantro::testing::makeTextFile(f.dir, "notes.mp4"), empty,
+                                    folder, png, audio, truncated, f.dir.file("missing.mp4")}) {
+        f.screen->messageView()->hide();
+        f.screen->openFile(path);
+        ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }, 5000)) << path;
+        EXPECT_EQ(f.screen->messageView()->text(), RedactorScreen::kUnusableFileMessage) << path;
+        EXPECT_EQ(f.hub().videoAsset.value(), kept) << path;
+        EXPECT_TRUE(waitUntil([&] { return !f.hub().isSpinnerAnimating.value(); })) << path;
+    }
+    EXPECT_TRUE(f.consoleSaid("The video can't be download!"));
+    EXPECT_TRUE(f.consoleSaid("The picked item has no file"));
+}
+
+TEST(EditorScreenTest, AnotherVideoWhileSavingIsTurnedAway) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const std::string first = f.clip("saving"), second = f.clip("next");
+    ASSERT_TRUE(f.open(first));
+    const auto kept = f.hub().videoAsset.value();
+    f.hub().isSaved = false;
+    f.screen->openFile(second);
+    ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }));
+    EXPECT_EQ(f.screen->messageView()->text(), RedactorScreen::kWaitForSaveMessage);
+    spinFor(100);
+    EXPECT_EQ(f.hub().videoAsset.value(), kept);
+    f.hub().isSaved = std::nullopt;
+    ASSERT_TRUE(f.open(second));
+}
+
+TEST(EditorScreenTest, FailedSaveIsToldAndTheEditorIsBack) {
+    EditorFixture f;
+    f.hub().saveFailed = std::string("The video could not be added to your library.");
+    EXPECT_TRUE(f.screen->messageView()->isVisible());
+    EXPECT_EQ(f.screen->messageView()->text().toStdString(),
+              "The video could not be added to your library.");
+}
+
+TEST(EditorScreenTest, SaveWithoutPermissionOpensTheSettingsAndStaysEditing) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    ASSERT_TRUE(f.open(f.clip("refused")));
+    f.defaults->setArray(FolderPhotoLibrary::kStatusKey, {DefaultsValue(std::string("denied"))});
+    f.screen->navBarView()->saveButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return f.opener->opened == 1; }));
+    EXPECT_FALSE(f.hub().isSaved.value().has_value());
+}
+
+}  // namespace
+}  // namespace vantro
