@@ -120,7 +120,7 @@ if(problems)
         message("${problem}")
     endforeach()
     list(LENGTH problems count)
-    message(FATAL_ERROR "${count} include(s) cross the layers' arrows. Each layer's arrows are in "
-        "${RULES} (ARCHITECTURE.md explains them): move the header to a layer both sides may "
-        "use, or put the code in the layer that owns it.")
+    message(FATAL_ERROR "${count} include(s) cross the layers' arrows, which are in ${RULES}: "
+        "move the header to a layer both sides may use, or put the code in the layer that owns "
+        "it.")
 endif()

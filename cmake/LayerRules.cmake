@@ -1,7 +1,7 @@
-# The layers of src/ and the arrows between them (see ARCHITECTURE.md). Every folder of src/
-# has an entry; a file may include its own layer's headers ("Layer/Header.h"), the headers of
-# the layers it USES, and what those layers may include in turn. LIBRARIES are the third-party
-# headers a layer wraps; they are not passed on to the layers above it.
+# The layers of src/ and the arrows between them. Every folder of src/ has an entry; a file may
+# include its own layer's headers ("Layer/Header.h"), the headers of the layers it USES, and what
+# those layers may include in turn. LIBRARIES are the third-party headers a layer wraps; they are
+# not passed on to the layers above it.
 # The build checks every file against this table (cmake/CheckLayers.cmake).
 vantro_layer(Core)
 vantro_layer(Imaging USES Core)

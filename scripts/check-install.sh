@@ -43,6 +43,8 @@ if cmake --build "$build" --target help | grep -q '^vantro:'; then
     done
     desktop-file-validate "$prefix/share/applications/vantro.desktop"
     appstreamcli validate --no-net "$prefix/share/metainfo/app.vantro.Vantro.metainfo.xml"
+    # The installed editor starts (its libraries resolve) and answers on its command line.
+    "$prefix/bin/vantro" --help | grep -q '^usage: vantro' || fail "the installed vantro does not start"
 else
     echo "(no editor in this build: the launcher, icon and metadata are not installed)"
 fi

@@ -117,7 +117,9 @@ void VideoCompositorImpl::layMusic(const std::string& url) {
     const auto& tracks = mixComposition_.tracks();
     if (tracks.empty())
         return;
-    TimeRange video = tracks[0]->timeRange();
+    // The music lies under the whole picture, also where the video's own sound is shorter.
+    auto pictures = mixComposition_.tracksWithMediaType(MediaType::video);
+    TimeRange video = (pictures.empty() ? tracks[0] : pictures[0])->timeRange();
     auto music = Asset::assetWithURL(url);
     auto audio = music ? music->firstTrack(MediaType::audio) : nullptr;
     if (!audio) {

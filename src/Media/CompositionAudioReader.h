@@ -10,8 +10,11 @@
 namespace vantro {
 
 // Mixes every audio track of a composition to interleaved stereo float. Scaled segments are
-// time-stretched with the pitch kept (one continuous stretcher per track, so runs never drift);
-// unscaled segments pass untouched. Shared by export and playback; one thread at a time.
+// time-stretched with the pitch kept, each heard where its picture is (a sound at source time s
+// of a segment scaled by F comes at the segment's start + (s − its source start) / F) and each
+// exactly as long as its target range, so runs never drift; unscaled segments pass untouched.
+// Mono sources reach both sides at their own level. Shared by export and playback, so the
+// preview sounds as the saved movie does; one thread at a time.
 class CompositionAudioReader {
   public:
     static std::unique_ptr<CompositionAudioReader> make(const MutableComposition& composition,

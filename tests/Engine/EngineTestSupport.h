@@ -16,6 +16,7 @@ struct FakeAssetOptions {
     double width = 320;
     double height = 180;
     bool audio = true;
+    double audioSeconds = -1;  // the sound's own length; negative: as long as the picture
     bool video = true;
     AffineTransform transform;
     std::string url = "/nonexistent/clip.mp4";
@@ -43,7 +44,9 @@ inline std::shared_ptr<Asset> makeFakeAsset(const FakeAssetOptions& o = {}) {
         a->trackID = id++;
         a->streamIndex = 1;
         a->mediaType = MediaType::audio;
-        a->timeRange = {MediaTime::zero(), duration};
+        a->timeRange = {MediaTime::zero(), o.audioSeconds < 0
+                                               ? duration
+                                               : MediaTime::makeWithSeconds(o.audioSeconds, 600)};
         a->sampleRate = 48000;
         a->channelCount = 2;
         tracks.push_back(a);

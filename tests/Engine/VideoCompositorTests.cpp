@@ -6,6 +6,7 @@
 #include "Engine/VideoCompositorImpl.h"
 #include "EngineFakes.h"
 #include "EngineTestSupport.h"
+#include "Media/CompositionAudioReader.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -174,6 +175,56 @@ TEST_F(MusicTest, LongMusicIsInsertedOnceForTheVideoLength) {
     const auto& tracks = s.compositor->mixComposition().tracks();
     ASSERT_EQ(tracks.size(), 3u);
     expectPieces(*tracks[2], {{0, 2, 0, 2}});
+}
+
+TEST_F(MusicTest, MusicRunsUnderThePictureWhereTheVideosSoundEndsEarlier) {
+    testing::FakeAssetOptions o;
+    o.seconds = 10;
+    o.audioSeconds = 4;
+    Session s(1.0);
+    s.asset = testing::makeFakeAsset(o);
+    s.hub->videoAsset = s.asset;
+    s.compositor->setMusicURL(music_);
+    s.compositor->makePlayerItem(s.asset);
+    const auto& c = s.compositor->mixComposition();
+    ASSERT_EQ(c.tracks().size(), 3u);
+    EXPECT_NEAR(c.tracks()[0]->timeRange().end().seconds(), 4.0, 1e-9);
+    auto music = pieces(*c.tracks()[2]);
+    ASSERT_EQ(music.size(), 4u);
+    EXPECT_NEAR(music.back().targetStart + music.back().targetDuration, 10.0, 1e-3);
+    EXPECT_NEAR(c.playbackDuration().seconds(), 10.0, 1e-9);
+}
+
+TEST_F(MusicTest, MusicIsHeardToTheEndOfAPictureLongerThanItsSound) {
+    // 10 s of picture over 4 s of its own sound.
+    std::string clip = dir_->file("short-sound.mp4");
+    ASSERT_EQ(testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                  "testsrc2=size=160x90:rate=30:duration=10 -f lavfi -i "
+                                  "sine=frequency=880:sample_rate=48000:duration=4 -c:v libx264 "
+                                  "-preset ultrafast -c:a aac \"" +
+                                  clip + "\""),
+              0);
+    Session s(1.0);
+    s.asset = Asset::assetWithURL(clip);
+    ASSERT_TRUE(s.asset->error().empty()) << s.asset->error();
+    s.hub->videoAsset = s.asset;
+    s.compositor->setMusicURL(music_);
+    s.compositor->setVideoVolume(0.0f);
+    s.compositor->makePlayerItem(s.asset);
+    s.compositor->updateAudioMix();
+    const auto& c = s.compositor->mixComposition();
+    auto reader = CompositionAudioReader::make(c);
+    reader->setAudioMix(s.compositor->currentPlayerItem()->audioMix());
+    std::vector<float> sound(2 * 48000 * 10);
+    ASSERT_EQ(reader->read(sound.data(), 48000 * 10), 48000 * 10);
+    // Only the music sounds (the video's own sound is muted): every tenth of a second up to the
+    // last one carries it.
+    for (int tenth = 0; tenth < 100; ++tenth) {
+        float p = 0;
+        for (int i = tenth * 4800; i < (tenth + 1) * 4800; ++i)
+            p = std::max(p, std::fabs(sound[static_cast<size_t>(i) * 2]));
+        EXPECT_GT(p, 0.05f) << "no music at " << tenth / 10.0 << " s";
+    }
 }
 
 TEST_F(MusicTest, AFileWithoutSoundAddsNoTrack) {

@@ -111,6 +111,50 @@ TEST(AudioReader, SlowedToneKeepsItsPitchAndTheWorkedExampleLasts4Seconds) {
     }
 }
 
+TEST(AudioReader, ATempoChangeKeepsThePitchFromTheSlowestToTheFastest) {
+    TempDir dir;
+    // 440 Hz, and a deep voice's 85 Hz, whose period is longer than a stretcher window's overlap.
+    for (double hz : {440.0, 85.0}) {
+        auto asset =
+            Asset::assetWithURL(makeSound(dir, "tone" + std::to_string(int(hz)),
+                                          "0.5*sin(2*PI*" + std::to_string(hz) + "*t)", 3.0));
+        for (double speed : {0.3, 0.5, 2.0, 3.0}) {
+            auto c = audioOnly(*asset);
+            retime(c, std::vector<double>(30, speed));
+            auto got = readAll(*CompositionAudioReader::make(c));
+            const double out = 3.0 / speed;
+            EXPECT_NEAR(zeroCrossingHz(left(got, 0.1 * out, 0.9 * out), kRate), hz, hz * 0.02)
+                << hz << " Hz at " << speed;
+            EXPECT_NEAR(peak(got, 0.1 * out, 0.9 * out), 0.5f, 0.05f) << hz << " Hz at " << speed;
+        }
+    }
+}
+
+TEST(AudioReader, SpeedChangesDoNotClick) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeSound(dir, "tone", "0.5*sin(2*PI*440*t)", 3.0));
+    auto c = audioOnly(*asset);
+    // Normal, slowed, sped up, normal, slowest, fastest, normal: every kind of boundary.
+    std::vector<double> speeds(30, 1.0);
+    std::fill(speeds.begin() + 3, speeds.begin() + 8, 0.5);
+    std::fill(speeds.begin() + 8, speeds.begin() + 13, 2.0);
+    std::fill(speeds.begin() + 16, speeds.begin() + 21, 0.3);
+    std::fill(speeds.begin() + 21, speeds.begin() + 26, 3.0);
+    retime(c, speeds);
+    auto got = readAll(*CompositionAudioReader::make(c));
+    // A 440 Hz tone at 0.5 moves at most 0.029 from one sample to the next; a click jumps.
+    float worst = 0;
+    double where = 0;
+    for (size_t i = 1; i < got.size() / 2; ++i) {
+        float step = std::fabs(got[2 * i] - got[2 * (i - 1)]);
+        if (step > worst) {
+            worst = step;
+            where = static_cast<double>(i) / kRate;
+        }
+    }
+    EXPECT_LT(worst, 0.06f) << "at " << where << " s";
+}
+
 TEST(AudioReader, ManyAlternatingRunsDoNotDrift) {
     TempDir dir;
     // 5 slices at 1, 60 runs alternating 0.5× and 2×, then 20 slices at 1: 8.5 s of source.
@@ -134,12 +178,12 @@ TEST(AudioReader, ManyAlternatingRunsDoNotDrift) {
     // that proves nothing drifted.
     for (double click : {0.25, tail}) {
         double expected = mappedTime(speeds, click);
-        EXPECT_NEAR(onsetAfter(got, expected - 0.05), expected, 0.010) << "click at " << click;
+        EXPECT_NEAR(onsetAfter(got, expected - 0.05), expected, 0.001) << "click at " << click;
     }
-    // Inside a slowed run a click is heard twice (each stretch of input is played twice); the
-    // first copy may come up to one processing step and one seek window (47 ms) early.
+    // Inside a slowed run the click is heard where it belongs too: the stretcher's windows are
+    // short and their latency taken off.
     double expected = mappedTime(speeds, inRun);
-    EXPECT_NEAR(onsetAfter(got, expected - 0.06), expected - 0.0235, 0.0235);
+    EXPECT_NEAR(onsetAfter(got, expected - 0.06), expected, 0.010);
     // The hum runs to the very end: nothing was lost to the stretcher.
     EXPECT_GT(peak(got, duration - 0.02, duration), 0.01f);
 }
@@ -253,6 +297,98 @@ TEST(AudioReader, ATruncatedSourceIsReportedNotHidden) {
     auto reader = CompositionAudioReader::make(audioOnly(*asset));
     readAll(*reader);
     EXPECT_NE(reader->error(), "");
+}
+
+// A sine of `level` in the given channel layout ("mono", "5.1"), every channel alike.
+std::string makeLayoutTone(const TempDir& dir, const std::string& layout, double level) {
+    std::string path = dir.file("tone-" + layout + ".wav");
+    EXPECT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"aevalsrc='" +
+                         std::to_string(level) + "*sin(2*PI*440*t)':s=48000:d=1:c=" + layout +
+                         "\" -c:a pcm_f32le \"" + path + "\""),
+              0);
+    return path;
+}
+
+double decibels(double ratio) {
+    return 20 * std::log10(ratio);
+}
+
+TEST(AudioReader, MonoReachesBothSidesAtItsOwnLevel) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeLayoutTone(dir, "mono", 0.5));
+    ASSERT_EQ(asset->firstTrack(MediaType::audio)->channelCount, 1);
+    auto reader = CompositionAudioReader::make(audioOnly(*asset));
+    auto got = readAll(*reader);
+    ASSERT_EQ(got.size(), 2u * kRate);
+    for (int channel = 0; channel < 2; ++channel) {
+        float p = 0;
+        for (size_t i = channel; i < got.size(); i += 2)
+            p = std::max(p, std::fabs(got[i]));
+        EXPECT_NEAR(decibels(p / 0.5), 0.0, 0.1) << "channel " << channel;
+    }
+}
+
+TEST(AudioReader, WideLayoutsAreMixedDownWithoutClipping) {
+    TempDir dir;
+    // Six channels at 0.9 each would sum far past full scale.
+    auto asset = Asset::assetWithURL(makeLayoutTone(dir, "5.1", 0.9));
+    ASSERT_EQ(asset->firstTrack(MediaType::audio)->channelCount, 6);
+    auto reader = CompositionAudioReader::make(audioOnly(*asset));
+    auto got = readAll(*reader);
+    ASSERT_EQ(got.size(), 2u * kRate);
+    float p = 0;
+    int flat = 0;  // samples held at full scale: the mark of clipping
+    for (float v : got) {
+        p = std::max(p, std::fabs(v));
+        flat += std::fabs(v) >= 0.999f;
+    }
+    EXPECT_LT(p, 0.999f);
+    EXPECT_GT(p, 0.3f);
+    EXPECT_EQ(flat, 0);
+    // Still a clean tone: the mix-down scaled it, it did not square it off.
+    EXPECT_NEAR(zeroCrossingHz(left(got, 0.1, 0.9), kRate), 440.0, 440.0 * 0.02);
+}
+
+TEST(AudioReader, AnMp3RepeatsEveryDecodedLengthWithoutSilenceAtTheJoins) {
+    TempDir dir;
+    std::string mp3 = dir.file("music.mp3");
+    ASSERT_EQ(runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                         "sine=frequency=440:sample_rate=44100:duration=3 -ac 2 -c:a libmp3lame "
+                         "-b:a 128k \"" +
+                         mp3 + "\""),
+              0);
+    auto music = Asset::assetWithURL(mp3);
+    auto source = music->firstTrack(MediaType::audio);
+    ASSERT_TRUE(source) << music->error();
+    // The container counts the encoder's delay and padding; the sound is 3 s exactly.
+    EXPECT_GT(std::atof(probe(mp3, "stream=duration", "a:0").c_str()), 3.01);
+    EXPECT_EQ(source->timeRange.duration, MediaTime::make(3, 1));
+
+    auto video = Asset::assetWithURL(
+        makeClip(dir, "video", {.seconds = 10, .width = 160, .height = 90, .audio = false}));
+    MutableComposition c;
+    insertSource(c, *video);
+    auto track = c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
+    const TimeRange T = c.tracks()[0]->timeRange();
+    for (MediaTime p = MediaTime::zero(); p < T.end(); p = p + source->timeRange.duration)
+        ASSERT_FALSE(track->insertTimeRange(T, source, p));
+    auto got = readAll(*CompositionAudioReader::make(c));
+    ASSERT_EQ(got.size(), 2u * 10 * kRate);
+    // The longest stretch of silence: a 440 Hz tone never stays near zero for 1 ms.
+    size_t longest = 0, run = 0, where = 0;
+    for (size_t i = 0; i < got.size() / 2; ++i) {
+        run = std::fabs(got[2 * i]) < 1e-3f ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            where = i;
+        }
+    }
+    EXPECT_LE(longest, static_cast<size_t>(kRate / 1000)) << "silent up to " << where / 48000.0;
+    // No dip at a join either: each millisecond around it is as loud as the middle of the tone.
+    const float level = peak(got, 1.0, 2.0);
+    for (double join : {3.0, 6.0, 9.0})
+        for (double t = join - 0.005; t < join + 0.005; t += 0.001)
+            EXPECT_GT(peak(got, t, t + 0.001), 0.9f * level) << t;
 }
 
 }  // namespace

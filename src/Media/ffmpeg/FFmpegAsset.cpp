@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Media/Asset.h"
+#include "Media/ffmpeg/FFmpegAudioLength.h"
 #include "Media/ffmpeg/FFmpegInput.h"
 #include "Media/ffmpeg/FFmpegOrientation.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
@@ -93,11 +94,30 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
         tracks.push_back(std::move(track));
     }
 
-    bool usable = false;
-    for (const auto& t : tracks)
+    bool usable = false, hasVideo = false;
+    for (const auto& t : tracks) {
         usable = usable || t->mediaType != MediaType::other;
+        hasVideo = hasVideo || t->mediaType == MediaType::video;
+    }
     if (!usable)
         return failed(path, path + " has no audio or video that can be decoded");
+    if (!hasVideo) {
+        // A sound file (music) lasts what it decodes to, so that repeating it leaves no gap: an
+        // MP3's container length counts the encoder's delay and padding. Its packets are counted,
+        // which costs a read of the file but no decoding.
+        duration = MediaTime::zero();
+        for (auto& t : tracks) {
+            if (t->mediaType != MediaType::audio)
+                continue;
+            if (auto samples = ff::decodedAudioSamples(path, fmt.get(), t->streamIndex)) {
+                auto exact = std::make_shared<AssetTrack>(*t);
+                exact->timeRange.duration = MediaTime::make(*samples, exact->sampleRate);
+                t = std::move(exact);
+            }
+            if (duration < t->timeRange.end())
+                duration = t->timeRange.end();
+        }
+    }
     return std::make_shared<Asset>(path, duration, std::move(tracks), std::string());
 }
 

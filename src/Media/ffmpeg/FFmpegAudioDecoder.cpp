@@ -16,6 +16,9 @@ namespace {
 constexpr double kTruncationToleranceSeconds = 0.25;
 // Forward jumps shorter than this decode through instead of seeking.
 constexpr double kForwardDecodeSeconds = 0.5;
+// Sound kept behind the last read: a stretcher primed with the sound before its segment reads a
+// little way back without a seek.
+constexpr double kHistorySeconds = 0.5;
 
 }  // namespace
 
@@ -92,6 +95,15 @@ bool AudioDecoder::appendConverted(const AVFrame* frame) {
         int rc = swr_alloc_set_opts2(&s, &stereo, AV_SAMPLE_FMT_FLT, sampleRate_, &in,
                                      static_cast<AVSampleFormat>(frame->format), frame->sample_rate,
                                      0, nullptr);
+        if (rc >= 0 && s) {
+            // Mono goes to both sides at its own level (the resampler's own mix lowers it by
+            // 3 dB); wider layouts are mixed down scaled so that their sum cannot clip.
+            static const double kMonoToBoth[2] = {1.0, 1.0};
+            if (in.nb_channels == 1)
+                swr_set_matrix(s, kMonoToBoth, 1);
+            else
+                av_opt_set_double(s, "rematrix_maxval", 1.0, 0);
+        }
         av_channel_layout_uninit(&in);
         if (rc < 0 || !s || swr_init(s) < 0) {
             swr_free(&s);
@@ -225,8 +237,9 @@ bool AudioDecoder::readAt(int64_t position, float* out, int frames) {
         std::memcpy(out + (from - position) * 2, buffer_.data() + (from - bufferStart_) * 2,
                     static_cast<size_t>(to - from) * 2 * sizeof(float));
     }
-    // What was handed out is not needed again by a forward reader.
-    int64_t drop = std::clamp<int64_t>(want - bufferStart_, 0, bufferEnd - bufferStart_);
+    // What lies well behind the read is not needed again by a forward reader.
+    const auto history = static_cast<int64_t>(kHistorySeconds * sampleRate_);
+    int64_t drop = std::clamp<int64_t>(want - history - bufferStart_, 0, bufferEnd - bufferStart_);
     buffer_.erase(buffer_.begin(), buffer_.begin() + drop * 2);
     bufferStart_ += drop;
     return true;

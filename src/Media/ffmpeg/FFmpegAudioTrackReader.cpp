@@ -9,9 +9,31 @@
 namespace vantro::ff {
 namespace {
 
-// Small feeds let the tempo switch close to the boundary between pieces.
-constexpr int kFeedFrames = 256;
-constexpr int kSequenceMs = 40;
+constexpr int kFeedFrames = 1024;
+// Source sound fed to a stretcher ahead of its segment, so that it has settled when the segment
+// begins.
+constexpr double kPrimeSeconds = 0.1;
+// Where the sound passes from one segment to the next of the same source.
+constexpr double kFadeSeconds = 0.004;
+
+// The stretcher's settings, and where its output lands. A time-domain stretcher copies the sound
+// in short windows; a sound that starts inside a window is heard that far into the window's
+// output, so slowed windows bring it early and sped-up ones late, by up to (1 − 1/tempo) × the
+// window. 16 ms windows keep that spread within a few milliseconds at 0.3×; a 12 ms search for
+// the best overlap keeps the pitch of voices down to 70 Hz; windows overlapping by half leave no
+// more than 8 ms of every 24 ms of source unheard at 3×, so no short sound is lost. The steady
+// part of the error was measured for these settings and this priming over the dial's range
+// (0.3× to 3×) and is taken off: the sound comes `lateBy` + `latePerUnit` × (1 − 1/tempo)
+// seconds late.
+constexpr int kSequenceMs = 16;
+constexpr int kSeekWindowMs = 12;
+constexpr int kOverlapMs = 8;
+
+double latenessOf(double tempo) {
+    const double lateBy = -0.0065;
+    const double latePerUnit = tempo < 1 ? 0.0198 : 0.0159;
+    return lateBy + latePerUnit * (1.0 - 1.0 / tempo);
+}
 
 // The sample at or nearest to an exact time. Boundaries are rounded from absolute times, so the
 // rounding of one segment is carried into the next instead of adding up.
@@ -57,9 +79,8 @@ AudioTrackReader::~AudioTrackReader() = default;
 
 void AudioTrackReader::seek(int64_t position) {
     position_ = std::max<int64_t>(position, 0);
-    runActive_ = false;
-    if (stretcher_)
-        stretcher_->clear();
+    open_ = -1;
+    fade_.clear();
 }
 
 int AudioTrackReader::pieceAt(int64_t position) {
@@ -92,146 +113,89 @@ AudioDecoder* AudioTrackReader::decoderFor(const Piece& piece) {
     return decoders_.emplace(key, std::move(decoder)).first->second.get();
 }
 
-bool AudioTrackReader::readSource(const Piece& piece, int64_t sourcePosition, float* out,
+void AudioTrackReader::readSource(const Piece& piece, int64_t sourcePosition, float* out,
                                   int frames) {
+    std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(float));
     AudioDecoder* decoder = decoderFor(piece);
-    if (!decoder) {
-        std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(float));
-        return false;
-    }
-    // Past the end of the piece's source range (a range reaching beyond its file) is silence.
-    int64_t available = std::clamp<int64_t>(piece.s1 - sourcePosition, 0, frames);
-    if (!decoder->readAt(sourcePosition, out, frames)) {
-        if (error_.empty())
-            error_ = decoder->error();
-        return false;
-    }
-    if (available < frames)
-        std::memset(out + available * 2, 0,
-                    static_cast<size_t>(frames - available) * 2 * sizeof(float));
-    return true;
+    if (!decoder)
+        return;
+    // Before the file's start there is nothing to decode: silence.
+    int skip = static_cast<int>(std::clamp<int64_t>(-sourcePosition, 0, frames));
+    if (skip < frames && !decoder->readAt(sourcePosition + skip, out + skip * 2, frames - skip) &&
+        error_.empty())
+        error_ = decoder->error();
 }
 
-void AudioTrackReader::startRun(int piece, int64_t position) {
+bool AudioTrackReader::continuesInto(int from, int to) const {
+    if (from < 0)
+        return false;
+    const Piece& a = pieces_[from];
+    const Piece& b = pieces_[to];
+    return a.source && b.source && a.t1 == b.t0 && a.s1 == b.s0 && (a.scaled || b.scaled) &&
+           a.source->assetURL == b.source->assetURL &&
+           a.source->streamIndex == b.source->streamIndex;
+}
+
+void AudioTrackReader::open(int index, int64_t position) {
+    const Piece& p = pieces_[index];
+    open_ = index;
+    sourceNext_ = p.s0 + std::llround(static_cast<double>(position - p.t0) * p.tempo);
+    if (!p.scaled)
+        return;
     if (!stretcher_) {
         stretcher_ = std::make_unique<soundtouch::SoundTouch>();
         stretcher_->setChannels(2);
         stretcher_->setSampleRate(static_cast<unsigned>(sampleRate_));
         stretcher_->setPitch(1.0);
         stretcher_->setRate(1.0);
-        // Short sequences (the speech settings) keep sound close to its mapped place: pieces
-        // can be a twentieth of a second long.
         stretcher_->setSetting(SETTING_SEQUENCE_MS, kSequenceMs);
-        stretcher_->setSetting(SETTING_SEEKWINDOW_MS, 15);
-        stretcher_->setSetting(SETTING_OVERLAP_MS, 8);
+        stretcher_->setSetting(SETTING_SEEKWINDOW_MS, kSeekWindowMs);
+        stretcher_->setSetting(SETTING_OVERLAP_MS, kOverlapMs);
     }
     stretcher_->clear();
-    runLast_ = piece;
-    while (runLast_ + 1 < static_cast<int>(pieces_.size())) {
-        const Piece& next = pieces_[runLast_ + 1];
-        if (!next.scaled || next.t0 != pieces_[runLast_].t1)
-            break;
-        ++runLast_;
-    }
-    runEnd_ = pieces_[runLast_].t1;
-    const Piece& p = pieces_[piece];
-    inPiece_ = piece;
-    inPosition_ = p.s0 + static_cast<int64_t>((position - p.t0) * p.tempo + 0.5);
-    tempo_ = p.tempo;
-    stretcher_->setTempo(tempo_);
-    fed_ = 0;
-    received_ = 0;
-    lagKnown_ = false;
-    runStart_ = position;
-    // The first piece may be entered part-way (after a seek).
-    fedStarts_.assign(1,
-                      {0, 0, p.tempo, std::max<int64_t>(p.s1 - inPosition_, 0), p.t1 - position});
-    flushed_ = false;
-    runActive_ = true;
+    stretcher_->setTempo(p.tempo);
+    const auto prime = static_cast<int64_t>(kPrimeSeconds * sampleRate_);
+    sourceNext_ -= prime;
+    // The primed sound comes out first, and the stretcher's own delay with it.
+    discard_ = std::max<int64_t>(0, std::llround((static_cast<double>(prime) / p.tempo +
+                                                  latenessOf(p.tempo) * sampleRate_)));
 }
 
-// Feeds the stretcher one more chunk of the run's source; false when nothing is left to feed.
-// The tempo follows the piece the stretcher is working on, not the piece being fed: input it
-// still holds when the feed crosses a boundary belongs to the earlier piece.
-bool AudioTrackReader::feedRun() {
-    while (inPiece_ <= runLast_) {
-        const Piece& p = pieces_[inPiece_];
-        int64_t left = p.s1 - inPosition_;
-        if (left <= 0) {
-            if (++inPiece_ > runLast_)
-                break;
-            inPosition_ = pieces_[inPiece_].s0;
-            const Piece& next = pieces_[inPiece_];
-            fedStarts_.push_back(
-                {fed_, next.t0 - runStart_, next.tempo, next.s1 - next.s0, next.t1 - next.t0});
-            continue;
-        }
-        int n = static_cast<int>(std::min<int64_t>(left, kFeedFrames));
-        // A failing source is recorded in error_; its silence keeps the count exact.
-        readSource(p, inPosition_, scratch_.data(), n);
-        followTempo();
-        stretcher_->putSamples(scratch_.data(), static_cast<unsigned>(n));
-        inPosition_ += n;
-        fed_ += n;
-        return true;
+void AudioTrackReader::pull(float* out, int frames) {
+    const Piece& p = pieces_[open_];
+    if (!p.scaled) {
+        // Within the piece only its source range sounds (a range may reach past its file).
+        int inside = static_cast<int>(std::clamp<int64_t>(p.s1 - sourceNext_, 0, frames));
+        readSource(p, sourceNext_, out, frames);
+        if (sourceNext_ < p.s1 && inside < frames)
+            std::memset(out + inside * 2, 0,
+                        static_cast<size_t>(frames - inside) * 2 * sizeof(float));
+        sourceNext_ += frames;
+        return;
     }
-    if (!flushed_) {
-        // The stretcher holds back its last window; flushing lets it out (with padding, which
-        // the exact count trims).
-        followTempo();
-        stretcher_->flush();
-        flushed_ = true;
-        return true;
-    }
-    return false;
-}
-
-// Steers the stretcher one processing step at a time. A step turns a fixed amount of output
-// out of "tempo × that" input starting at the front of what it holds; the tempo of each step is
-// chosen so that the steps of a piece end exactly at the piece's last source sample and its
-// output comes out as close as a whole number of steps allows to the piece's target length. The
-// remainder is carried into the next piece, so many short runs never drift.
-void AudioTrackReader::followTempo() {
-    int64_t working = fed_ - static_cast<int64_t>(stretcher_->numUnprocessedSamples());
-    while (fedStarts_.size() > 1 && fedStarts_[1].input <= working)
-        fedStarts_.pop_front();
-    const FedPiece& at = fedStarts_.front();
-    double produced = static_cast<double>(received_ + stretcher_->numSamples());
-    if (!lagKnown_ && produced > 0) {
-        // The stretcher's own hold-back, measured once output flows.
-        lag_ = static_cast<double>(at.output) + (working - at.input) / at.tempo - produced;
-        lagKnown_ = true;
-    }
-    double tempo = at.tempo;
-    double inLeft = static_cast<double>(at.input + at.inputLength - working);
-    if (lagKnown_ && inLeft > 0) {
-        double step = stretcher_->getSetting(SETTING_NOMINAL_OUTPUT_SEQUENCE);
-        double outLeft = static_cast<double>(at.output + at.outputLength) - (produced + lag_);
-        double steps = std::max(1.0, std::round(outLeft / step));
-        tempo = std::clamp(inLeft / (steps * step), at.tempo / 4, at.tempo * 4);
-    }
-    if (std::fabs(tempo - tempo_) > 1e-4 * tempo_) {
-        tempo_ = tempo;
-        stretcher_->setTempo(tempo_);
-    }
-}
-
-bool AudioTrackReader::pullRun(float* out, int frames) {
     int done = 0;
     while (done < frames) {
-        unsigned got =
-            stretcher_->receiveSamples(out + done * 2, static_cast<unsigned>(frames - done));
-        done += static_cast<int>(got);
-        received_ += got;
-        if (done >= frames)
-            break;
-        if (got == 0 && !feedRun()) {
-            // The stretcher gave less than the run's length: the rest is silence.
-            std::memset(out + done * 2, 0, static_cast<size_t>(frames - done) * 2 * sizeof(float));
-            break;
+        if (discard_ > 0) {
+            unsigned n = std::min<unsigned>(
+                static_cast<unsigned>(std::min<int64_t>(discard_, 4096)), stretcher_->numSamples());
+            if (n > 0) {
+                scratch_.resize(std::max<size_t>(scratch_.size(), static_cast<size_t>(n) * 2));
+                discard_ -= stretcher_->receiveSamples(scratch_.data(), n);
+                continue;
+            }
+        } else {
+            unsigned got =
+                stretcher_->receiveSamples(out + done * 2, static_cast<unsigned>(frames - done));
+            done += static_cast<int>(got);
+            if (got > 0)
+                continue;
         }
+        // The stretcher wants more: the piece's source, and what follows it in the file.
+        scratch_.resize(std::max<size_t>(scratch_.size(), static_cast<size_t>(kFeedFrames) * 2));
+        readSource(p, sourceNext_, scratch_.data(), kFeedFrames);
+        stretcher_->putSamples(scratch_.data(), kFeedFrames);
+        sourceNext_ += kFeedFrames;
     }
-    return error_.empty();
 }
 
 bool AudioTrackReader::read(float* out, int frames) {
@@ -240,37 +204,44 @@ bool AudioTrackReader::read(float* out, int frames) {
         float* dst = out + done * 2;
         int want = frames - done;
         int index = pieceAt(position_);
-        if (index < 0) {
-            // A gap or the end of the track: silence up to the next piece.
+        if (index < 0 || !pieces_[index].source) {
+            // A gap, an empty segment or the end of the track: silence up to the next piece.
             int64_t next = INT64_MAX;
-            for (const auto& p : pieces_) {
-                if (p.t0 > position_) {
-                    next = p.t0;
-                    break;
+            if (index >= 0) {
+                next = pieces_[index].t1;
+            } else {
+                for (const auto& p : pieces_) {
+                    if (p.t0 > position_) {
+                        next = p.t0;
+                        break;
+                    }
                 }
             }
             int n = static_cast<int>(std::min<int64_t>(want, next - position_));
             std::memset(dst, 0, static_cast<size_t>(n) * 2 * sizeof(float));
-            runActive_ = false;
+            open_ = -1;
+            fade_.clear();
             done += n;
             position_ += n;
             continue;
         }
+        if (open_ != index) {
+            fade_.clear();
+            faded_ = 0;
+            if (continuesInto(open_, index) && pieces_[open_].t1 == position_) {
+                fade_.resize(static_cast<size_t>(kFadeSeconds * sampleRate_) * 2);
+                pull(fade_.data(), static_cast<int>(fade_.size() / 2));
+            }
+            open(index, position_);
+        }
         const Piece& p = pieces_[index];
         int n = static_cast<int>(std::min<int64_t>(want, p.t1 - position_));
-        if (!p.source) {
-            std::memset(dst, 0, static_cast<size_t>(n) * 2 * sizeof(float));
-            runActive_ = false;
-        } else if (!p.scaled) {
-            readSource(p, p.s0 + (position_ - p.t0), dst, n);
-            runActive_ = false;
-        } else {
-            if (!runActive_)
-                startRun(index, position_);
-            n = static_cast<int>(std::min<int64_t>(want, runEnd_ - position_));
-            pullRun(dst, n);
-            if (position_ + n >= runEnd_)
-                runActive_ = false;
+        pull(dst, n);
+        const size_t fadeFrames = fade_.size() / 2;
+        for (int i = 0; i < n && faded_ < fadeFrames; ++i, ++faded_) {
+            float w = (static_cast<float>(faded_) + 0.5f) / static_cast<float>(fadeFrames);
+            for (int c = 0; c < 2; ++c)
+                dst[i * 2 + c] = dst[i * 2 + c] * w + fade_[faded_ * 2 + c] * (1 - w);
         }
         done += n;
         position_ += n;

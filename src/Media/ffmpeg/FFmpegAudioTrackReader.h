@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,9 +16,13 @@ class SoundTouch;
 namespace vantro::ff {
 
 // The sound of one composition audio track as stereo float at the output rate, addressed by
-// output sample. Unscaled segments are copied sample for sample; a run of adjacent scaled
-// segments goes through one continuous time stretcher (pitch kept), and every segment yields
-// exactly the samples its target range covers, so runs never drift. One thread at a time.
+// output sample. Unscaled segments are copied sample for sample. A scaled segment goes through a
+// time stretcher (pitch kept) started afresh for it: primed with the source sound before the
+// segment, its output shifted by the stretcher's measured latency, so that a sound at source
+// time s of a segment scaled by F is heard at the segment's start + (s − its source start) / F.
+// Every segment yields exactly the samples its target range covers, so many segments never
+// drift; where the sound passes between segments of one source, the outgoing one fades out over
+// a few milliseconds under the incoming one. One thread at a time.
 class AudioTrackReader {
   public:
     AudioTrackReader(const CompositionTrack& track, int sampleRate);
@@ -46,11 +49,13 @@ class AudioTrackReader {
 
     int pieceAt(int64_t position);
     AudioDecoder* decoderFor(const Piece& piece);
-    bool readSource(const Piece& piece, int64_t sourcePosition, float* out, int frames);
-    void startRun(int piece, int64_t position);
-    bool pullRun(float* out, int frames);
-    bool feedRun();
-    void followTempo();
+    // Source samples from `sourcePosition` on; silence before the file's start and past its end.
+    void readSource(const Piece& piece, int64_t sourcePosition, float* out, int frames);
+    // Starts the sound of `piece` at output sample `position`.
+    void open(int piece, int64_t position);
+    // The open piece's next `frames` samples; past the piece's end its sound goes on.
+    void pull(float* out, int frames);
+    bool continuesInto(int from, int to) const;
 
     int32_t trackID_ = 0;
     int sampleRate_ = 48000;
@@ -59,29 +64,12 @@ class AudioTrackReader {
     int64_t position_ = 0;
     std::map<std::pair<std::string, int>, std::unique_ptr<AudioDecoder>> decoders_;
 
-    // The run of scaled segments being stretched.
+    int open_ = -1;           // the piece being played; -1 none
+    int64_t sourceNext_ = 0;  // next source sample to copy (unscaled) or to feed (scaled)
     std::unique_ptr<soundtouch::SoundTouch> stretcher_;
-    bool runActive_ = false;
-    int runLast_ = -1;        // last piece of the run
-    int64_t runEnd_ = 0;      // output sample where the run ends
-    int inPiece_ = -1;        // piece whose source is being fed
-    int64_t inPosition_ = 0;  // next source sample to feed
-    bool flushed_ = false;
-    int64_t fed_ = 0;  // source samples fed since the run started
-    double tempo_ = 1;
-    // Where each fed piece starts, in run input and run output samples, and its tempo.
-    struct FedPiece {
-        int64_t input = 0;
-        int64_t output = 0;
-        double tempo = 1;
-        int64_t inputLength = 0;
-        int64_t outputLength = 0;
-    };
-    std::deque<FedPiece> fedStarts_;
-    int64_t runStart_ = 0;  // output sample where the run (or the read into it) began
-    int64_t received_ = 0;  // samples taken from the stretcher in this run
-    double lag_ = 0;
-    bool lagKnown_ = false;
+    int64_t discard_ = 0;      // stretcher output still to throw away
+    std::vector<float> fade_;  // the previous piece's sound past its end, fading out
+    size_t faded_ = 0;         // frames of fade_ mixed so far
     std::vector<float> scratch_;
     std::string error_;
 };

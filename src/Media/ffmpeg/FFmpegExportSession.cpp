@@ -115,11 +115,13 @@ class FFmpegExportSession final : public ExportSession {
     // Records the first failure and stops every stage. A failure while memory is exhausted
     // (a library's allocation failed, not ours) says so.
     void fail(const std::string& text) {
-        const bool noMemory = !memoryToSpare();
+        const std::string memory = outOfMemory();
+        const bool explained = text.compare(0, memory.size(), memory) == 0;
+        const bool noMemory = !explained && !memoryToSpare();
         {
             std::lock_guard lock(errorMutex_);
             if (error_.empty())
-                error_ = noMemory ? outOfMemory() + " (" + text + ")" : text;
+                error_ = noMemory ? memory + " (" + text + ")" : text;
         }
         failed_ = true;
         abortQueues();
@@ -275,7 +277,7 @@ class FFmpegExportSession final : public ExportSession {
                 const Rect area =
                     Rect::make(0, 0, video.renderSize().width, video.renderSize().height);
                 // The renderer writes the encoder's 4:2:0 planes directly: no RGBA frame, no
-                // conversion pass. A pooled picture is reused once the encoder has let go of it.
+                // conversion pass.
                 std::vector<ff::FramePtr> pool;
                 // A pooled picture is free again once the encoder has let go of it; with the pool
                 // full, drawing waits for that.

@@ -13,8 +13,9 @@ namespace {
 
 // Frame threads decode several pictures at once, but each holds pictures of its own (50 MB each
 // at 8K) and they share the cores with rendering and encoding. Measured on two cores (10 s 1080p
-// export with the zoom, x264 on both cores): one decoding thread took the least CPU time and the
-// least memory, and no more wall time, than two or three; more cores get more threads.
+// export with the zoom, three alternations on a loaded machine): one thread 12.3 s of CPU and
+// 296 MB at the peak, two 12.2 s and 301 MB, three 13.5 s and 307 MB; at 8K one thread held
+// 120 MB less than two. More cores get more threads.
 int decoderThreads() {
     return std::clamp(availableCores() - 1, 1, 4);
 }
