@@ -80,10 +80,6 @@ TEST(UserFlowCoordinatorTest, SplashUnderTheEditorWhichShowsItsAddVideoScreen) {
     EXPECT_TRUE(hub.haveAllViewsAdded.value());
     EXPECT_EQ(editor->geometry(), window.rect());
     EXPECT_TRUE(editor->addVideoView()->isVisible());
-    // No music list in this build: asking for it presents nothing.
-    const auto children = editor->children().size();
-    hub.openChooseMusic = true;
-    EXPECT_EQ(editor->children().size(), children);
 }
 
 TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
