@@ -11,6 +11,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Music/MemoryUserDefaults.h"
@@ -78,10 +79,13 @@ TEST(UserFlowCoordinatorTest, SplashUnderTheEditorWhichShowsItsAddVideoScreen) {
     EXPECT_TRUE(hub.haveAllViewsAdded.value());
     EXPECT_EQ(editor->geometry(), window.rect());
     EXPECT_TRUE(editor->addVideoView()->isVisible());
-    // No music list in this build: asking for it presents nothing.
-    const auto children = editor->children().size();
+    // Asking for music presents the music list over the editor.
+    EXPECT_EQ(editor->findChild<MusicListScreen*>(), nullptr);
     hub.openChooseMusic = true;
-    EXPECT_EQ(editor->children().size(), children);
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto* list = editor->findChild<MusicListScreen*>();
+        return list != nullptr && list->isVisible();
+    }));
 }
 
 TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
