@@ -13,6 +13,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Music/MemoryUserDefaults.h"
@@ -80,6 +81,12 @@ TEST(UserFlowCoordinatorTest, SplashUnderTheEditorWhichShowsItsAddVideoScreen) {
     EXPECT_TRUE(hub.haveAllViewsAdded.value());
     EXPECT_EQ(editor->geometry(), window.rect());
     EXPECT_TRUE(editor->addVideoView()->isVisible());
+    // Asking for the music list presents it over the whole editor.
+    EXPECT_EQ(editor->findChild<MusicListScreen*>(), nullptr);
+    hub.openChooseMusic = true;
+    auto* list = editor->findChild<MusicListScreen*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return list->geometry() == editor->rect(); }));
 }
 
 TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
