@@ -30,8 +30,11 @@
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
 #include "Media/qt/QtAudioOutput.h"
+#include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
+#include "Platform/MusicPackResources.h"
+#include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -157,6 +160,7 @@ void AppDelegate::installPlatform() {
         std::make_shared<FolderPhotoLibrary>(folder, defaults_, prompt_));
     MediaManagerImpl::configureShared(library_, settingsOpener_);
     installDeviceSound();
+    SoundProvider::configure(musicPackResources(), defaults_);
 }
 
 bool AppDelegate::didFinishLaunching() {

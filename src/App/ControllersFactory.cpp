@@ -2,6 +2,8 @@
 
 #include "Engine/EditingSession.h"
 #include "Engine/RedactorScreenViewModelImpl.h"
+#include "Flows/MusicList/Controller/MakeMusicListScreen.h"
+#include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Platform/SettingsUserDefaults.h"
 
@@ -22,7 +24,7 @@ RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefau
 }
 
 QWidget* ControllersFactory::makeMusicListScreen() {
-    return nullptr;
+    return ::vantro::makeMusicListScreen();
 }
 
 }  // namespace vantro

@@ -16,8 +16,8 @@ class ControllersFactory {
     // hub's observers run; its views are built when it is presented.
     static RedactorScreen* makeRedactorScreen();
     static RedactorScreen* makeRedactorScreen(std::shared_ptr<UserDefaults> defaults);
-    // The music list screen, shown over the editor when the hub's openChooseMusic becomes true.
-    // This build has no music list screen yet: nothing is returned and nothing is presented.
+    // The music list screen, shown over the editor when the hub's openChooseMusic becomes true;
+    // it slides in over the whole editor and deletes itself when it is dismissed.
     static QWidget* makeMusicListScreen();
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "App/ControlsTour.h"
+#include "App/MusicTour.h"
 #include "App/PhoneWindow.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
@@ -148,6 +149,7 @@ std::vector<Tour::State> Tour::states() {
                     },
                     [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
     appendControlsTourStates(list);
+    MusicTour::addStates(list);
     return list;
 }
 
@@ -160,6 +162,7 @@ int Tour::run(const std::string& folder) {
     }
     const fs::path work = fs::temp_directory_path() / ("vantro-tour-" + std::to_string(::getpid()));
     fs::create_directories(work, ec);
+    MusicTour::configureCatalogue(work.string());
     const std::string clip = (work / "tour-clip.mp4").string();
     if (!makeClip(clip)) {
         std::fprintf(stderr, "vantro --tour: ffmpeg could not make the tour's clip\n");

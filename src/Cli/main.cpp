@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     struct StopDownloads {
         ~StopDownloads() { vantro::OnDemandResources::stopDownloadThread(); }
     } stopDownloads;
+    // The catalogue reports on the main queue, also while a track is fetched before the render.
+    vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
     if (options->listMusic)
         return vantro::listMusic();
     if (options->musicIsCatalogueTag) {
@@ -62,7 +64,6 @@ int main(int argc, char** argv) {
         }
         options->music = *path;
     }
-    vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
     int code = 0;
     {
         vantro::RenderJob job(std::move(*options));

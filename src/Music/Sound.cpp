@@ -43,6 +43,9 @@ void Sound::load(LoadCompletion completion) {
         return;
     }
     request_ = requests_->makeRequest({tag});
+    // A retry after a failed download starts its ring from the beginning.
+    if (progressValue.value() != 0.0)
+        progressValue = 0.0;
     std::weak_ptr<Sound> weak = weak_from_this();
 
     observer_ = request_->progress().observeFractionCompleted(
@@ -73,8 +76,10 @@ void Sound::load(LoadCompletion completion) {
                                 [weak, request, completion](std::optional<ResourceError> error) {
                                     auto sound = weak.lock();
                                     if (error) {
-                                        if (sound)
+                                        if (sound) {
+                                            sound->forgetRequest(request);
                                             sound->state = SoundState::unloaded;
+                                        }
                                         completion(SoundLoadResult::failure(*error));
                                     } else {
                                         if (sound)
@@ -84,6 +89,15 @@ void Sound::load(LoadCompletion completion) {
                                 });
         });
     request->endAccessingResources();
+}
+
+void Sound::forgetRequest(const std::shared_ptr<BundleResourceRequest>& failed) {
+    if (request_ != failed)
+        return;
+    if (observer_)
+        observer_->invalidate();
+    observer_.reset();
+    request_.reset();
 }
 
 }  // namespace vantro

@@ -43,12 +43,13 @@ class Sound : public std::enable_shared_from_this<Sound> {
     // on the main queue.
     void checkAvailability();
 
-    // Makes the file available, downloading it if needed. The first call keeps its request for
-    // the life of the process; every later call reports success with it at once. The completion
-    // may run on any thread.
+    // Makes the file available, downloading it if needed. The request is kept, and every later
+    // call reports success with it at once, so a tap during a download starts no second one; a
+    // failed download drops it, so that the next call tries again. The completion may run on any
+    // thread.
     void load(LoadCompletion completion);
 
-    // The request kept by the first load; null before it.
+    // The request kept by the last load; null before it and after a failed download.
     std::shared_ptr<BundleResourceRequest> request() const { return request_; }
     // The observation of the kept request's progress; null before the first load.
     std::shared_ptr<ProgressObservation> observer() const { return observer_; }
@@ -63,6 +64,8 @@ class Sound : public std::enable_shared_from_this<Sound> {
     Observable<double> progressValue{0.0};
 
   private:
+    void forgetRequest(const std::shared_ptr<BundleResourceRequest>& failed);
+
     Sound(std::shared_ptr<ResourceRequestFactory> requests, std::string artist,
           std::string duration, std::string name, std::string tag, std::string ext);
 

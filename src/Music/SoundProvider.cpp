@@ -1,9 +1,11 @@
 #include "Music/SoundProvider.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "Core/Console.h"
+#include "Music/LocalFileRequests.h"
 #include "Music/MemoryUserDefaults.h"
 #include "Music/SoundCatalogue.h"
 #include "Music/UnavailableResourceRequests.h"
@@ -104,8 +106,14 @@ std::vector<std::shared_ptr<Sound>> SoundProvider::topSounds() {
     for (const auto& tag : listedTags()) {
         auto it = std::find_if(sounds.begin(), sounds.end(),
                                [&tag](const auto& sound) { return sound->tag == tag; });
-        if (it != sounds.end())
+        if (it != sounds.end()) {
             out.push_back(*it);
+            continue;
+        }
+        auto file = std::find_if(fileSounds.begin(), fileSounds.end(),
+                                 [&tag](const auto& sound) { return sound->tag == tag; });
+        if (file != fileSounds.end())
+            out.push_back(*file);
     }
     return out;
 }
@@ -129,6 +137,31 @@ void SoundProvider::addToTopList(const std::shared_ptr<Sound>& sound) {
     }
     additionalTags.push_back(sound->tag);
     addedToTopListSound = sound;
+}
+
+std::shared_ptr<Sound> SoundProvider::addFileToTopList(const std::string& path) {
+    auto it = std::find_if(fileSounds.begin(), fileSounds.end(),
+                           [&path](const auto& sound) { return sound->tag == path; });
+    std::shared_ptr<Sound> sound;
+    if (it != fileSounds.end()) {
+        sound = *it;
+    } else {
+        static const auto local = std::make_shared<LocalFileRequests>();
+        std::filesystem::path file(path);
+        std::string ext = file.extension().string();
+        if (!ext.empty())
+            ext.erase(0, 1);
+        sound = Sound::create(local, "", "", file.stem().string(), path, ext);
+        fileSounds.push_back(sound);
+    }
+    sound->state = SoundState::downloaded;
+    if (std::find(additionalTags.begin(), additionalTags.end(), sound->tag) !=
+        additionalTags.end()) {
+        addedToTopListSound = sound;
+    } else {
+        addToTopList(sound);
+    }
+    return sound;
 }
 
 }  // namespace vantro

@@ -35,12 +35,18 @@ class SoundProvider {
     std::vector<std::shared_ptr<Sound>> otherSounds();
     // Appends the track to this run's top list and publishes it, once per track.
     void addToTopList(const std::shared_ptr<Sound>& sound);
+    // Puts an audio file the user chose into this run's top list like a track taken from the full
+    // list, and publishes it, so the strip applies it; choosing the same file again publishes the
+    // same track again. The file must have been checked to be audio.
+    std::shared_ptr<Sound> addFileToTopList(const std::string& path);
 
     const std::shared_ptr<UserDefaults> ud;
     const std::string topListKey = "topListKey";
     Observable<std::shared_ptr<Sound>> addedToTopListSound{nullptr};
     const std::vector<std::shared_ptr<Sound>> sounds;
     std::vector<std::string> additionalTags;
+    // Tracks made from chosen files (their tag is the path), in the order they were chosen.
+    std::vector<std::shared_ptr<Sound>> fileSounds;
 
   private:
     std::vector<std::string> listedTags();

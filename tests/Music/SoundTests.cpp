@@ -100,7 +100,7 @@ TEST_F(SoundTest, LoadOfAMissingTrackDownloadsWithProgressToOne) {
     EXPECT_EQ(results[0].request, request);
 }
 
-TEST_F(SoundTest, AFailedDownloadReturnsToUnloadedAndALaterLoadReusesTheRequest) {
+TEST_F(SoundTest, AFailedDownloadReturnsToUnloadedAndALaterLoadTriesAgain) {
     auto sound = make();
     requests->answerChecks({});
     queue->runPending();
@@ -116,17 +116,30 @@ TEST_F(SoundTest, AFailedDownloadReturnsToUnloadedAndALaterLoadReusesTheRequest)
     ASSERT_EQ(results.size(), 1u);
     ASSERT_FALSE(results[0].succeeded());
     EXPECT_EQ(results[0].error->localizedDescription, "the transfer stalled");
-    EXPECT_EQ(sound->progressValue.value(), 0.4);  // never reset
+    EXPECT_EQ(sound->request(), nullptr);           // the failed request is not kept
+    request->progress().setFractionCompleted(0.9);  // the old request is no longer observed
+    queue->runPending();
+    EXPECT_EQ(sound->progressValue.value(), 0.4);
 
-    size_t made = requests->made.size();
+    // The retry makes a new request, checks and downloads again, and its ring starts at 0.
     sound->load(record);
+    ASSERT_EQ(results.size(), 1u);
+    auto retry = requests->made.back();
+    ASSERT_NE(retry, request);
+    EXPECT_EQ(sound->request(), retry);
+    EXPECT_EQ(sound->progressValue.value(), 0.0);
+    retry->answer(false);
+    ASSERT_EQ(retry->begins, 1);
+    retry->progress().setFractionCompleted(1.0);
+    retry->finish(std::nullopt);
+    queue->runPending();
+    EXPECT_EQ(states, (std::vector<SoundState>{SoundState::downloading, SoundState::unloaded,
+                                               SoundState::downloading, SoundState::downloaded}));
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[1].succeeded());
-    EXPECT_EQ(results[1].request, request);
-    EXPECT_EQ(requests->made.size(), made);
+    EXPECT_EQ(results[1].request, retry);
+    EXPECT_EQ(sound->progressValue.value(), 1.0);
     EXPECT_EQ(request->begins, 1);
-    queue->runPending();
-    EXPECT_EQ(states.size(), 2u);
 }
 
 TEST_F(SoundTest, ASecondLoadDuringADownloadReportsTheKeptRequestAtOnce) {

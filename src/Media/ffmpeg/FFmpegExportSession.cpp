@@ -284,7 +284,7 @@ class FFmpegExportSession final : public ExportSession {
                 const Rect area =
                     Rect::make(0, 0, video.renderSize().width, video.renderSize().height);
                 // The renderer writes the encoder's 4:2:0 planes directly: no RGBA frame, no
-                // conversion pass. A pooled picture is reused once the encoder has let go of it.
+                // conversion pass.
                 std::vector<ff::FramePtr> pool;
                 // A pooled picture is free again once the encoder has let go of it; with the pool
                 // full, drawing waits for that.

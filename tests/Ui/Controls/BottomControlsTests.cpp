@@ -7,6 +7,7 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SliderLayer.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModelImpl.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedLayersContainer.h"
 #include "Flows/RedactorScreen/Views/BottomControls/UndoButton.h"
 #include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBar.h"
@@ -131,6 +132,11 @@ TEST(BottomControls, TabsSwitchPanelsAndTheUndoButtonFollowsTheShownTab) {
     EXPECT_TRUE(c.controls->effectView()->isVisible());
     EXPECT_TRUE(undo->showsActiveImage());
 
+    // A tab chosen through the hub is highlighted too.
+    hub.currentTabItem = ToolType::music;
+    EXPECT_TRUE(c.controls->tabBarView()->controls()[2]->isSelected());
+    EXPECT_FALSE(c.controls->tabBarView()->controls()[1]->isSelected());
+
     // Clearing the video selects the speed tab's control again.
     c.session.load(1.0);
     hub.videoAsset = nullptr;
@@ -243,9 +249,16 @@ TEST(BottomControls, SpaceHoldsTheApplyButtonAndSwitchingTabsMidStrokeClosesIt) 
     // Ctrl+Z is refused while the stroke is open.
     test::keyClick(&c.window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undo.speedStates().size(), 1u);
+    hub.isPlaying = true;
+    ASSERT_TRUE(test::waitUntil([&] { return c.paintedCells() >= 3; }, 5000));
     c.tapTab(1);  // the dial goes away under the held key
     EXPECT_FALSE(hub.startSpeedApplying.value().has_value());
-    EXPECT_EQ(undo.speedStates().size(), 2u);
+    ASSERT_EQ(undo.speedStates().size(), 2u);
+    // The snapshot has the stroke's own colours, not the effect tab's empty strip.
+    const auto& colours = undo.speedStates().back()->timeLineSegmentColors;
+    const auto slow = speedColor(SpeedControlsViewModelImpl::speedFactor(0));
+    EXPECT_GE(std::count(colours.begin(), colours.end(), slow), 3);
+    EXPECT_EQ(c.paintedCells(), 0);  // the effect tab shows its own (empty) history
     test::keyEvent(&c.window, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_EQ(undo.speedStates().size(), 2u);
     EXPECT_FALSE(c.applyButton()->isApplying());

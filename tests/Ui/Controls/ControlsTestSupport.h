@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -102,6 +103,16 @@ inline void holdMouse(QWidget* widget, QPointF point, int ms,
     press(widget, point);
     spinFor(ms);
     release(widget, releaseAt.value_or(point));
+}
+
+// Presses on WIDGET at POINT, waits (event loop running) until the hold has taken effect, then
+// lets go; false when it never did.
+inline bool holdUntil(QWidget* widget, QPointF point, const std::function<bool()>& held,
+                      int timeoutMs = 3000) {
+    press(widget, point);
+    const bool ok = waitUntil(held, timeoutMs);
+    release(widget, point);
+    return ok;
 }
 
 // The point of a circular track of a square widget of side SIDE at slider value V.

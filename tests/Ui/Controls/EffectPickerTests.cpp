@@ -55,7 +55,8 @@ TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishe
     const auto& factory = picker.collection->viewModel()->effectFactory();
     ASSERT_TRUE(factory);
 
-    test::holdMouse(viewport, picker.tileCentre(0), 650);
+    ASSERT_TRUE(test::holdUntil(viewport, picker.tileCentre(0),
+                                [&] { return picker.collection->isHolding(); }));
     ASSERT_EQ(picker.published->size(), 2u);
     EXPECT_EQ((*picker.published)[0], factory->glitch);
     EXPECT_EQ((*picker.published)[1], nullptr);
@@ -65,7 +66,8 @@ TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishe
                       QPoint(0, -2400), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
     ASSERT_GT(picker.collection->horizontalScrollBar()->value(), 0);
-    test::holdMouse(viewport, picker.tileCentre(12), 650);
+    ASSERT_TRUE(test::holdUntil(viewport, picker.tileCentre(12),
+                                [&] { return picker.collection->isHolding(); }));
     ASSERT_EQ(picker.published->size(), 4u);
     EXPECT_EQ((*picker.published)[2], factory->rainbow);
     EXPECT_EQ((*picker.published)[3], nullptr);
@@ -78,14 +80,16 @@ TEST(EffectPicker, ShortPressesHoldsBetweenTilesAndHoldsWithoutAVideoPublishNoth
     std::vector<std::string> lines;
     setConsoleSink([&lines](std::string_view line) { lines.emplace_back(line); });
     // No video yet: no factory, nothing published.
-    test::holdMouse(viewport, picker.tileCentre(0), 650);
+    ASSERT_TRUE(test::holdUntil(viewport, picker.tileCentre(0),
+                                [&] { return picker.collection->isHolding(); }));
     EXPECT_TRUE(picker.published->empty());
 
     picker.session.load(1.0);
-    test::holdMouse(viewport, picker.tileCentre(1), 200);  // shorter than the hold
+    test::holdMouse(viewport, picker.tileCentre(1), 50);  // shorter than the hold
     EXPECT_TRUE(picker.published->empty());
     const QRectF first = picker.collection->layout().frameOfItem(0);
-    test::holdMouse(viewport, QPointF(first.right() + 5, first.center().y()), 650);
+    ASSERT_TRUE(test::holdUntil(viewport, QPointF(first.right() + 5, first.center().y()),
+                                [&] { return picker.collection->isHolding(); }));
     EXPECT_TRUE(picker.published->empty());
     setConsoleSink({});
     EXPECT_NE(std::find(lines.begin(), lines.end(), "couldn't find index path"), lines.end());

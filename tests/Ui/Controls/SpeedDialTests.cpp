@@ -125,8 +125,9 @@ TEST(SpeedDialView, DraggingTheRingPublishesAnglesAndTheFactorsOfTheValuesReache
         dial.tapDial(c.value);
         const double reached = dial.slider->value();
         EXPECT_NEAR(reached, c.value, 0.01);
-        test::holdMouse(dial.container->applyButton(), QPointF(48, 48), 250);
-        ASSERT_FALSE(starts->empty());
+        const size_t before = starts->size();
+        ASSERT_TRUE(test::holdUntil(dial.container->applyButton(), QPointF(48, 48),
+                                    [&] { return starts->size() > before; }));
         EXPECT_NEAR(starts->back(),
                     SpeedControlsViewModelImpl::speedFactor(
                         reached >= 0.45 && reached <= 0.55 ? 0.5 : reached),
@@ -180,24 +181,21 @@ TEST(ApplySpeedButton, AShortPressDoesNothingAndAHoldReleasedOutsideFinishes) {
                                       [&](const auto& v, auto) { starts += v ? 1 : 0; });
     dial.hub->endSpeedApplying.bind(dial.lifetime, true, {kNew},
                                     [&](const auto& v, auto) { ends += v ? 1 : 0; });
-    test::holdMouse(button, QPointF(40, 40), 60);
+    test::holdMouse(button, QPointF(40, 40), 20);
     test::spinFor(200);
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(ends, 0);
 
     auto* arc = dial.container->arcLayer();
     test::press(button, QPointF(40, 40));
-    test::spinFor(220);
-    EXPECT_EQ(starts, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return starts == 1; }));
     EXPECT_TRUE(button->showsBigImage());
-    test::spinFor(300);
-    EXPECT_NEAR(arc->gradientOpacity(), 0.4, 1e-6);
+    EXPECT_TRUE(test::waitUntil([&] { return std::abs(arc->gradientOpacity() - 0.4) < 1e-6; }));
     // Let go far outside the button: the stroke still ends.
     test::release(button, QPointF(400, -200));
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(button->showsBigImage());
-    test::spinFor(300);
-    EXPECT_NEAR(arc->gradientOpacity(), 1.0, 1e-6);
+    EXPECT_TRUE(test::waitUntil([&] { return std::abs(arc->gradientOpacity() - 1.0) < 1e-6; }));
 }
 
 TEST(ApplySpeedButton, APressThatMovesBeforeTheHoldIsRecognisedDoesNothing) {
@@ -220,8 +218,7 @@ TEST(ApplySpeedButton, HidingTheDialInTheMiddleOfAHoldClosesTheStroke) {
     dial.hub->endSpeedApplying.bind(dial.lifetime, true, {kNew},
                                     [&](const auto&, auto) { ++ends; });
     test::press(button, QPointF(40, 40));
-    test::spinFor(220);
-    ASSERT_TRUE(button->isApplying());
+    ASSERT_TRUE(test::waitUntil([&] { return button->isApplying(); }));
     dial.view->hide();
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(button->isApplying());

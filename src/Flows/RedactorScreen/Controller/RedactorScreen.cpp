@@ -25,6 +25,7 @@
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
+#include "Flows/RedactorScreen/Views/Music/MusicView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarViewModel.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
@@ -93,6 +94,10 @@ void RedactorScreen::buildViews() {
     // 4. The bottom controls: left, right and bottom edges on the screen's, height
     //    bottomControlsHeight_ (they sit between the preview and the save screen).
     bottomControlsView_ = new BottomControlsView(viewModel_);
+    //    The music panel in its place there, with the bottom controls as its delegate.
+    auto* musicView = new MusicView(MusicViewViewModel{hub});
+    musicView->delegate = bottomControlsView_;
+    bottomControlsView_->setMusicView(musicView);
     layout->addWidget(
         bottomControlsView_,
         Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));

@@ -16,6 +16,7 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedLayersContainer.h"
 #include "Flows/RedactorScreen/Views/BottomControls/UndoButton.h"
 #include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBar.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectView.h"
 #include "Flows/RedactorScreen/Views/TimeLine/MakeTimeLine.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
@@ -26,6 +27,10 @@ namespace vantro {
 BottomControlsView::BottomControlsView(std::shared_ptr<RedactorScreenViewModel> viewModel,
                                        QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)) {
+    // First of all the tab's observers: a stroke of the tool being left ends before the strip
+    // saves and swaps its colours, so the stroke's own colours go into its snapshot.
+    viewModel_->redactorMediator()->currentTabItem.bind(
+        strokeCloser_, true, {kNew}, [this](ToolType tool, auto) { endStrokesOtherThan(tool); });
     undoButton_ = new UndoButton;
     const auto& factory = *viewModel_->factory();
     timeLine_ = makeTimeLine(factory);
@@ -169,6 +174,17 @@ void BottomControlsView::switchPanels(ToolType tool) {
             undoButton_->hide();
             break;
     }
+}
+
+void BottomControlsView::endStrokesOtherThan(ToolType tool) {
+    if (!speedControls_ || !effectView_)
+        return;
+    auto* apply = speedControls_->layersContainer()->applyButton();
+    if (tool != ToolType::speed && (apply->isApplying() || apply->isPressPending()))
+        apply->endHold();
+    auto* row = effectView_->collection();
+    if (tool != ToolType::effect && row && row->isHolding())
+        row->endHold();
 }
 
 bool BottomControlsView::isStrokeOpen() const {

@@ -75,6 +75,7 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     void layOut();
     void bind();
     void switchPanels(ToolType tool);
+    void endStrokesOtherThan(ToolType tool);
     bool handleKey(QKeyEvent* event);
     bool wantsKey(QKeyEvent* event) const;
 
@@ -97,6 +98,7 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     AnchorLayout* layout_ = nullptr;
     ConstraintRef speedControlsSide_ = Constraint::make(0);
     bool spaceHeld_ = false;
+    Lifetime strokeCloser_;  // its own token: one binding per observer and observable
     Lifetime lifetime_;
 };
 

@@ -53,17 +53,18 @@ QImage toQImage(const PixelBuffer& pixels) {
     return wrapped.copy();
 }
 
-std::vector<QImage> grab(const std::shared_ptr<const Asset>& asset, int maximumSide,
-                         const std::atomic<bool>* cancelled) {
-    std::vector<QImage> images(VideoTimeLineViewModelImpl::kThumbnailCount);
+// Grabs the thumbnails with indices FIRST, FIRST + STEP, … into IMAGES with a generator of its
+// own.
+void grabEvery(const std::shared_ptr<const Asset>& asset, int maximumSide, int first, int step,
+               const std::atomic<bool>* cancelled, std::vector<QImage>& images) {
     auto generator = ImageGenerator::make(asset);
     if (!generator)
-        return images;
+        return;
     generator->setAppliesPreferredTrackTransform(true);
     generator->setMaximumSize(
         Size{static_cast<double>(maximumSide), static_cast<double>(maximumSide)});
     const double duration = asset->durationSeconds();
-    for (int i = 0; i < VideoTimeLineViewModelImpl::kThumbnailCount; ++i) {
+    for (int i = first; i < VideoTimeLineViewModelImpl::kThumbnailCount; i += step) {
         if (cancelled && *cancelled)
             break;
         const double seconds = duration / VideoTimeLineViewModelImpl::kThumbnailCount * i;
@@ -75,6 +76,16 @@ std::vector<QImage> grab(const std::shared_ptr<const Asset>& asset, int maximumS
         else
             consoleLog("thumbnail at " + std::to_string(seconds) + " s: " + error);
     }
+}
+
+std::vector<QImage> grab(const std::shared_ptr<const Asset>& asset, int maximumSide,
+                         const std::atomic<bool>* cancelled) {
+    std::vector<QImage> images(VideoTimeLineViewModelImpl::kThumbnailCount);
+    // Two decoders, each seeking its own half of the times: a seek and its first picture are
+    // mostly waiting on one decoder, so two of them fill two cores.
+    std::thread second([&] { grabEvery(asset, maximumSide, 1, 2, cancelled, images); });
+    grabEvery(asset, maximumSide, 0, 2, cancelled, images);
+    second.join();
     return images;
 }
 

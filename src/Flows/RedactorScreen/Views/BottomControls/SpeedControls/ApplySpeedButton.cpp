@@ -85,12 +85,16 @@ void ApplySpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     pressEnded();
 }
 
-void ApplySpeedButton::hideEvent(QHideEvent*) {
-    // Leaving the speed tab (or the window) in the middle of a hold ends the stroke rather than
-    // leaving it open with nobody to close it.
+void ApplySpeedButton::endHold() {
     mouseDown_ = false;
     cancelPending();
     pressOnButton(State::ended);
+}
+
+void ApplySpeedButton::hideEvent(QHideEvent*) {
+    // Leaving the speed tab (or the window) in the middle of a hold ends the stroke rather than
+    // leaving it open with nobody to close it.
+    endHold();
 }
 
 void ApplySpeedButton::paintEvent(QPaintEvent*) {

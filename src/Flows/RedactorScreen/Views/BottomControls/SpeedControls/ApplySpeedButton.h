@@ -30,6 +30,8 @@ class ApplySpeedButton final : public QWidget {
     // The hold as the keyboard drives it (the Space bar): the same recogniser as the mouse's.
     void pressBegan();
     void pressEnded();
+    // Ends a hold whatever the pointer or key does next (a pending one comes to nothing).
+    void endHold();
 
     bool isApplying() const { return applying_; }
     bool isPressPending() const { return holdTimer_.isActive(); }

@@ -68,6 +68,10 @@ void EffectCollection::longPress(PressState state, QPointF point) {
 
 void EffectCollection::hideEvent(QHideEvent*) {
     // The row going away in the middle of a hold (tab switch, save screen) ends the stroke.
+    endHold();
+}
+
+void EffectCollection::endHold() {
     holdTimer_.stop();
     pressed_ = false;
     dragging_ = false;

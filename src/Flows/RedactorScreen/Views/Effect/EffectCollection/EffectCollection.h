@@ -33,6 +33,8 @@ class EffectCollection final : public QScrollArea {
     // The long press's action, with the touch point in this row's viewport coordinates.
     void longPress(PressState state, QPointF point);
     bool isHolding() const { return holding_; }
+    // Ends a hold whatever the pointer does next.
+    void endHold();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

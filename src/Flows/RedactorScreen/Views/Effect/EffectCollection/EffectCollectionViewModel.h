@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+
+#include "Imaging/Geometry.h"
 
 #include "Core/Lifetime.h"
 
@@ -21,13 +24,20 @@ class EffectCollectionViewModel {
     void stopApplyingEffect();
 
     const std::shared_ptr<RedactorMediator>& redactorMediator() const { return redactorMediator_; }
-    const std::shared_ptr<EffectFactory>& effectFactory() const { return effectFactory_; }
+    // The current video's effects (built now if they are still to come).
+    const std::shared_ptr<EffectFactory>& effectFactory();
     bool nowEffectApplied() const { return nowEffectApplied_; }
 
+    static constexpr double kFactoryDelaySeconds = 1.5;
+
   private:
+    void buildPendingFactory();
+
     std::shared_ptr<RedactorMediator> redactorMediator_;
     std::shared_ptr<EffectFactory> effectFactory_;
     bool nowEffectApplied_ = false;
+    std::optional<Size> pendingSize_;  // a loaded video whose effects are still to be built
+    unsigned generation_ = 0;
     Lifetime lifetime_;
 };
 
