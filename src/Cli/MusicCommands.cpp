@@ -85,7 +85,7 @@ std::optional<std::string> fetchMusicTrack(const std::string& tag, bool quiet, s
         *error = "--music: no catalogue track is tagged " + tag;
         return std::nullopt;
     }
-    ProgressBar bar(stderr, !quiet);
+    ProgressBar bar(stderr, !quiet, "Downloading");
     Lifetime watcher;
     sound->progressValue.bind(
         watcher, true, {kNew},

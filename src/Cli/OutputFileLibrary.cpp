@@ -10,7 +10,13 @@ void OutputFileLibrary::addVideo(const std::string& fileURL, AddCompletion compl
         std::lock_guard lock(mutex_);
         lastSource_ = fileURL;
     }
-    auto result = FolderFileCopy::copyReplacing(fileURL, outputPath_);
+    auto result = overwrite_ ? FolderFileCopy::copyReplacing(fileURL, outputPath_)
+                             : FolderFileCopy::copyNew(fileURL, outputPath_);
+    {
+        std::lock_guard lock(mutex_);
+        lastError_ = result.error;
+        wrote_ = wrote_ || result.ok;
+    }
     if (completion)
         completion(result.ok, result.error);
 }
@@ -18,6 +24,16 @@ void OutputFileLibrary::addVideo(const std::string& fileURL, AddCompletion compl
 std::string OutputFileLibrary::lastSource() const {
     std::lock_guard lock(mutex_);
     return lastSource_;
+}
+
+std::string OutputFileLibrary::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+bool OutputFileLibrary::wroteOutput() const {
+    std::lock_guard lock(mutex_);
+    return wrote_;
 }
 
 void OutputFileLibrary::openSettings() {

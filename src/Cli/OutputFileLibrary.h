@@ -8,11 +8,13 @@
 namespace vantro {
 
 // The renderer's library: the one output file named on the command line. Writing to it is what
-// the user asked for, so add-only access is granted; a movie replaces the file atomically, so a
+// the user asked for, so add-only access is granted. The movie appears there whole or not at
+// all; a file already there is replaced (atomically) only when `overwrite` allows it, so a
 // failed write leaves what was there before.
 class OutputFileLibrary final : public PhotoLibrary, public SettingsOpener {
   public:
-    explicit OutputFileLibrary(std::string outputPath) : outputPath_(std::move(outputPath)) {}
+    OutputFileLibrary(std::string outputPath, bool overwrite)
+        : outputPath_(std::move(outputPath)), overwrite_(overwrite) {}
 
     PhotoLibraryAuthorizationStatus authorizationStatusForAddOnly() const override {
         return PhotoLibraryAuthorizationStatus::authorized;
@@ -26,9 +28,15 @@ class OutputFileLibrary final : public PhotoLibrary, public SettingsOpener {
     void openSettings() override;
     // The movie last handed in (the session's temporary export).
     std::string lastSource() const;
+    // Why the last copy failed (empty when it did not), and whether one reached the output.
+    std::string lastError() const;
+    bool wroteOutput() const;
 
   private:
     std::string outputPath_;
+    bool overwrite_;
+    std::string lastError_;
+    bool wrote_ = false;
     mutable std::mutex mutex_;
     std::string lastSource_;
 };

@@ -7,8 +7,8 @@
 
 namespace vantro {
 
-ProgressBar::ProgressBar(std::FILE* stream, bool enabled)
-    : stream_(stream), enabled_(enabled && isatty(fileno(stream))) {}
+ProgressBar::ProgressBar(std::FILE* stream, bool enabled, const char* label)
+    : stream_(stream), enabled_(enabled && isatty(fileno(stream))), label_(label) {}
 
 ProgressBar::~ProgressBar() {
     finish();
@@ -25,7 +25,7 @@ void ProgressBar::update(double fraction) {
     int filled = percent * kWidth / 100;
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kWidth - filled), '.');
-    std::fprintf(stream_, "\rSaving [%s] %3d%%", bar.c_str(), percent);
+    std::fprintf(stream_, "\r%s [%s] %3d%%", label_, bar.c_str(), percent);
     std::fflush(stream_);
     drawn_ = true;
 }

@@ -7,7 +7,8 @@ namespace vantro {
 // A one-line progress bar on a terminal; draws nothing when the stream is not a terminal.
 class ProgressBar {
   public:
-    ProgressBar(std::FILE* stream, bool enabled);
+    // `label` starts the line ("Saving", "Downloading").
+    ProgressBar(std::FILE* stream, bool enabled, const char* label = "Saving");
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
@@ -19,6 +20,7 @@ class ProgressBar {
   private:
     std::FILE* stream_;
     bool enabled_;
+    const char* label_;
     bool drawn_ = false;
     int lastPercent_ = -1;
 };

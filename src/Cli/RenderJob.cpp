@@ -1,6 +1,12 @@
 #include "Cli/RenderJob.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "Cli/EffectNames.h"
@@ -35,6 +41,20 @@ RenderJob::RenderJob(RenderOptions options) : options_(std::move(options)) {}
 
 RenderJob::~RenderJob() = default;
 
+namespace {
+
+// Seconds for messages: milliseconds for any sensible time, a short form for absurd ones.
+std::string secondsText(double seconds) {
+    char text[64];
+    if (std::fabs(seconds) < 1e9)
+        std::snprintf(text, sizeof text, "%.3f", seconds);
+    else
+        std::snprintf(text, sizeof text, "%.4g", seconds);
+    return text;
+}
+
+}  // namespace
+
 void RenderJob::finish(int code, const std::string& message) {
     if (done_)
         return;
@@ -50,6 +70,30 @@ void RenderJob::finish(int code, const std::string& message) {
         std::fprintf(stderr, "vantro-render: %s\n", message.c_str());
     if (finished_)
         finished_(code);
+}
+
+bool RenderJob::musicHasSound(std::string* problem) const {
+    auto music = Asset::assetWithURL(*options_.music);
+    if (!music || !music->error().empty() || !music->firstTrack(MediaType::audio)) {
+        *problem = "--music: " + *options_.music + " holds no sound";
+        return false;
+    }
+    return true;
+}
+
+void RenderJob::interrupt(int signal) {
+    if (done_)
+        return;
+    std::string exported;
+    if (session_)
+        exported = session_->videoCompositor->stopExport();
+    std::error_code ec;
+    if (!exported.empty())
+        fs::remove(exported, ec);
+    if (library_ && library_->wroteOutput())
+        fs::remove(options_.outputTarget, ec);
+    finish(128 + signal, std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                             "; nothing was written to " + options_.output);
 }
 
 std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
@@ -87,7 +131,10 @@ void RenderJob::start(Finished finished) {
     if (!asset)
         return finish(kUnusableInput, problem);
 
-    library_ = std::make_shared<OutputFileLibrary>(options_.output);
+    if (options_.music && !musicHasSound(&problem))
+        return finish(kBadArguments, problem);
+
+    library_ = std::make_shared<OutputFileLibrary>(options_.outputTarget, options_.overwrite);
     MediaManagerImpl::configureShared(library_, library_);
     EditingSession::Options sessionOptions;
     sessionOptions.playerFactory = [](std::shared_ptr<PlayerItem> item) {
@@ -152,10 +199,9 @@ void RenderJob::writeFrame() {
     double seconds = *options_.frameSeconds;
     double total = item->duration().seconds();
     if (seconds >= total) {
-        char text[160];
-        std::snprintf(text, sizeof text, "--frame: %.3f s is past the end of the %.3f s movie",
-                      seconds, total);
-        return finish(kBadArguments, text);
+        return finish(kBadArguments, "--frame: " + secondsText(seconds) +
+                                         " s is past the end of the " + secondsText(total) +
+                                         " s movie");
     }
     auto reader = CompositionVideoReader::make(item->composition(), composition->frameDuration());
     std::optional<CompositionVideoReader::Frame> frame;
@@ -169,11 +215,11 @@ void RenderJob::writeFrame() {
     Size size = composition->renderSize();
     auto pixels = Renderer::shared().render(
         image, Rect::fromSize(size), static_cast<int>(size.width), static_cast<int>(size.height));
-    // Written beside the output and renamed over it, so a failure leaves nothing partial.
-    fs::path out(options_.output);
+    // Written beside the output and then given its name, so a failure leaves nothing partial.
+    fs::path out(options_.outputTarget);
     std::string hidden = out.filename().string();
     hidden.insert(hidden.begin(), '.');
-    hidden.append(".partial.png");
+    hidden.append(".partial-" + std::to_string(::getpid()) + ".png");
     fs::path temporary = out.parent_path() / hidden;
     if (!pixels || pixels->width == 0 || !writePNG(temporary.string(), *pixels)) {
         std::error_code ec;
@@ -181,11 +227,17 @@ void RenderJob::writeFrame() {
         return finish(kExportFailed, "the frame could not be written to " + options_.output);
     }
     std::error_code ec;
-    fs::rename(temporary, out, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return finish(kExportFailed, "the frame could not be written to " + options_.output);
+    std::string why;
+    if (options_.overwrite) {
+        fs::rename(temporary, out, ec);
+        why = ec ? ec.message() : "";
+    } else if (::link(temporary.c_str(), out.c_str()) != 0) {
+        why = errno == EEXIST ? "it exists now (use -y to replace it)" : std::strerror(errno);
     }
+    fs::remove(temporary, ec);
+    if (!why.empty())
+        return finish(kExportFailed,
+                      "the frame could not be written to " + options_.output + ": " + why);
     finish(kDone);
 }
 
@@ -195,11 +247,14 @@ void RenderJob::save() {
     auto* self = this;
     hub.savingProgress.bind(watch_->lifetime, true, {kNew},
                             [self](double p, auto) { self->watch_->bar.update(p); });
-    hub.saveFailed.bind(watch_->lifetime, true, {kNew},
-                        [self](const std::optional<std::string>& message, auto) {
-                            if (message)
-                                self->finish(kExportFailed, *message);
-                        });
+    hub.saveFailed.bind(
+        watch_->lifetime, true, {kNew}, [self](const std::optional<std::string>& message, auto) {
+            if (!message)
+                return;
+            // The last line says why: the file system's reason when it had one.
+            std::string why = self->library_->lastError();
+            self->finish(kExportFailed, why.empty() ? *message : *message + " " + why);
+        });
     hub.isSaved.bind(watch_->lifetime, true, {kNew}, [self](std::optional<bool> saved, auto) {
         if (saved == true) {
             self->watch_->bar.update(1.0);

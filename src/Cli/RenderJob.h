@@ -33,9 +33,13 @@ class RenderJob {
     RenderJob& operator=(const RenderJob&) = delete;
 
     void start(Finished finished);
+    // Stops the run for `signal`: the export is cancelled and waited for, its temporary file and
+    // anything this run put at the output are removed, and the run ends with 128 + signal.
+    void interrupt(int signal);
 
   private:
     std::shared_ptr<Asset> openInput(std::string* problem) const;
+    bool musicHasSound(std::string* problem) const;
     bool applyEdits(std::string* problem);
     void writeFrame();
     void save();

@@ -6,15 +6,19 @@
 
 #include "Cli/EffectNames.h"
 #include "Cli/MusicCommands.h"
+#include "Cli/OutputPath.h"
 
 namespace vantro {
 namespace fs = std::filesystem;
 
 namespace {
 
-bool parseNumber(const std::string& text, double* value) {
-    if (text.empty())
+// A number with blanks around it is the same number, whichever side they are on.
+bool parseNumber(const std::string& raw, double* value) {
+    auto first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos)
         return false;
+    std::string text = raw.substr(first, raw.find_last_not_of(" \t") - first + 1);
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(v))
@@ -42,12 +46,14 @@ std::string renderUsage() {
     std::string names;
     for (const auto& name : effectCaseNames())
         names += (names.empty() ? "" : ", ") + name;
-    return "usage: vantro-render INPUT -o OUT.mov [--speed A:B=F]... [--effect A:B=NAME]...\n"
+    return "usage: vantro-render INPUT -o OUT.mov [-y] [--speed A:B=F]... [--effect A:B=NAME]...\n"
            "                     [--music FILE|TAG] [--video-volume V] [--music-volume V]\n"
            "                     [--frame SECONDS] [--quiet]\n"
            "       vantro-render --list-music\n"
            "\n"
            "Retimes INPUT and writes a QuickTime movie (H.264 + AAC) to OUT.mov.\n"
+           "  -y, --overwrite     replace OUT.mov when it exists (a symbolic link's target is\n"
+           "                      written); devices, FIFOs and sockets are never written\n"
            "  --speed A:B=F       play source positions A to B (0...1) at speed F (0.3...3);\n"
            "                      B < A runs from A to the end\n"
            "  --effect A:B=NAME   paint an effect from A to B: " +
@@ -59,9 +65,9 @@ std::string renderUsage() {
            "  --video-volume V    volume of the video's own sound, 0...1\n"
            "  --music-volume V    volume of the music, 0...1\n"
            "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
-           "  --quiet             no progress bar\n"
+           "  --quiet             no progress bar, no console lines\n"
            "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed,\n"
-           "5 the music track could not be downloaded.\n";
+           "5 the music track could not be downloaded, 130/143 stopped by SIGINT/SIGTERM.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
@@ -88,6 +94,8 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             return o;
         } else if (a == "--quiet" || a == "-q") {
             o.quiet = true;
+        } else if (a == "-y" || a == "--overwrite") {
+            o.overwrite = true;
         } else if (a == "-o" || a == "--output") {
             if (!next(&o.output) || o.output.empty())
                 return fail(a + ": needs the output file");
@@ -134,15 +142,14 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         return fail("INPUT: no input video given");
     if (o.output.empty())
         return fail("-o: no output file given");
-    fs::path out(o.output);
-    fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        return fail("-o: the folder " + folder.string() + " does not exist");
-    if (fs::is_directory(out, ec))
-        return fail("-o: " + o.output + " is a folder");
-    if (fs::exists(o.input, ec) && fs::equivalent(o.input, out, ec))
+    if (fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
         return fail("-o: the output would overwrite the input");
+    std::string outputError;
+    auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
+    if (!target)
+        return fail(outputError);
+    o.outputTarget = target->target;
     if (o.music && !fs::is_regular_file(*o.music, ec)) {
         if (!isCatalogueTag(*o.music))
             return fail("--music: no file or catalogue track named " + *o.music);

@@ -18,7 +18,9 @@ struct RenderOptions {
     };
 
     std::string input;
-    std::string output;
+    std::string output;        // as given, for messages
+    std::string outputTarget;  // the file written: a symbolic link's target
+    bool overwrite = false;    // an existing output may be replaced
     std::vector<Stroke> speeds;
     std::vector<Stroke> effects;
     // A music file, or the tag of a catalogue track (musicIsCatalogueTag).

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,10 +12,15 @@
 #include "Cli/MusicCommands.h"
 #include "Cli/RenderJob.h"
 #include "Cli/RenderOptions.h"
+#include "Cli/StopSignals.h"
+#include "Core/Console.h"
 #include "Core/MainQueue.h"
+#include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 
 int main(int argc, char** argv) {
+    // Before any other thread exists, so that every thread has SIGINT and SIGTERM blocked.
+    vantro::StopSignals stopSignals;
     // The encoder asks for transparent huge pages for its pictures; each rounds up to 2 MB and
     // is held whole, which measured 10–25 MB more at the peak of a 1080p or 4K export for no
     // speed that showed. Two malloc arenas keep the worker threads from each holding freed
@@ -36,12 +43,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantro-render: %s\n(see vantro-render --help)\n", error.c_str());
         return vantro::RenderJob::kBadArguments;
     }
+    if (options->quiet)
+        vantro::setConsoleSink([](std::string_view) {});
     QCoreApplication app(argc, argv);
+    // The download thread ends while the application it runs under still exists.
+    struct StopDownloads {
+        ~StopDownloads() { vantro::OnDemandResources::stopDownloadThread(); }
+    } stopDownloads;
     // The catalogue reports on the main queue, also while a track is fetched before the render.
     vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
     if (options->listMusic)
         return vantro::listMusic();
     if (options->musicIsCatalogueTag) {
+        // A download stopped by a signal ends the process at once: nothing is at the output yet,
+        // and the cache sweeps the abandoned temporary file.
         auto path = vantro::fetchMusicTrack(*options->music, options->quiet, &error);
         if (!path) {
             std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
@@ -52,6 +67,13 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         vantro::RenderJob job(std::move(*options));
+        std::atomic<bool> stopping{false};
+        stopSignals.setHandler([&](int signal) {
+            // A second signal while the first is handled ends the process at once.
+            if (stopping.exchange(true))
+                _exit(vantro::StopSignals::exitCodeFor(signal));
+            vantro::mainQueue().async([&job, signal] { job.interrupt(signal); });
+        });
         vantro::mainQueue().async([&] {
             job.start([&](int exitCode) {
                 code = exitCode;
@@ -59,6 +81,8 @@ int main(int argc, char** argv) {
             });
         });
         QCoreApplication::exec();
+        // No signal reaches the job from here on; its destruction ends every thread it started.
+        stopSignals.setHandler([](int) {});
     }
     vantro::setMainQueue(nullptr);
     return code;

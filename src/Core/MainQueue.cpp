@@ -13,15 +13,17 @@ class NoMainQueue final : public MainQueue {
     void asyncAfter(double, Work) override { async(nullptr); }
 };
 
+// Never destroyed: a worker that posts while the process exits finds the empty queue, not freed
+// memory.
 std::shared_ptr<MainQueue>& slot() {
-    static std::shared_ptr<MainQueue> queue = std::make_shared<NoMainQueue>();
-    return queue;
+    static auto* queue = new std::shared_ptr<MainQueue>(std::make_shared<NoMainQueue>());
+    return *queue;
 }
 
 }  // namespace
 
-MainQueue& mainQueue() {
-    return *std::atomic_load(&slot());
+MainQueueRef mainQueue() {
+    return MainQueueRef(std::atomic_load(&slot()));
 }
 
 void setMainQueue(std::shared_ptr<MainQueue> queue) {

@@ -82,7 +82,7 @@ void PlayersManagerImpl::install(std::shared_ptr<PlayerItem> item) {
             self->itemDidPlayToEndTime();
     });
     timeObserver_ =
-        player->addPeriodicTimeObserver(kReportInterval, mainQueue(), [weak](MediaTime time) {
+        player->addPeriodicTimeObserver(kReportInterval, *mainQueue(), [weak](MediaTime time) {
             if (auto self = weak.lock())
                 self->reportTime(time.seconds());
         });

@@ -208,19 +208,13 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
     auto finished = std::make_shared<std::atomic<bool>>(false);
     scheduleProgressTick(session, finished);
     std::weak_ptr<VideoCompositorImpl> weakSelf = weak_from_this();
-    std::weak_ptr<ExportSession> weakSession = session;
-    session->exportAsynchronously([weakSelf, weakSession, finished, completion, failure] {
+    // Only the compositor owns the session, and it is released on the main thread, whose
+    // destructor waits for this completion to return: so the plain pointer stays valid here, and
+    // no export thread runs on once the compositor is gone.
+    ExportSession* running = session.get();
+    session->exportAsynchronously([weakSelf, running, finished, completion, failure] {
         finished->store(true);
-        auto session = weakSession.lock();
-        if (!session)
-            return;
-        // The last reference must not drop on the session's own thread.
-        struct ReleaseOnMain {
-            std::shared_ptr<ExportSession> session;
-            ~ReleaseOnMain() {
-                mainQueue().async([s = std::move(session)] {});
-            }
-        } release{session};
+        ExportSession* session = running;
         float progress = session->progress();
         if (!weakSelf.expired()) {
             mainQueue().async([weakSelf, progress] {
@@ -244,6 +238,16 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
         if (completion)
             completion(url);
     });
+}
+
+std::string VideoCompositorImpl::stopExport() {
+    auto session = std::move(exportSession_);
+    if (!session)
+        return {};
+    std::string url = session->outputURL();
+    session->cancelExport();
+    session.reset();  // the last reference: joins the export's threads
+    return url;
 }
 
 void VideoCompositorImpl::scheduleProgressTick(std::shared_ptr<ExportSession> session,

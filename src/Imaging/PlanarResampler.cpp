@@ -249,7 +249,9 @@ void chromaColumns(const int16_t* row, const PlanarTables& t, int xs, int count,
 }  // namespace
 
 bool planarResampling(const PlanarPicture& p, const AffineTransform& m) {
-    if (p.width <= 0 || p.height <= 0 || !std::isfinite(m.tx) || !std::isfinite(m.ty))
+    // Other colours need converting, which the colour path does.
+    if (!p.isEncoderReady() || p.width <= 0 || p.height <= 0 || !std::isfinite(m.tx) ||
+        !std::isfinite(m.ty))
         return false;
     const bool straight =
         m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0 && std::abs(m.a) <= 2 && std::abs(m.d) <= 2;

@@ -28,7 +28,8 @@ struct PlanarTables {
 };
 
 // Whether the planar resampler can render `picture` under `map` (output pixel centres → image
-// space): axis-aligned or a quarter turn, at most a 2:1 shrink each way.
+// space): a picture in the encoder's colours (BT.709, limited range), axis-aligned or a quarter
+// turn, at most a 2:1 shrink each way.
 bool planarResampling(const PlanarPicture& picture, const AffineTransform& map);
 
 PlanarTables makePlanarTables(const PlanarPicture& picture, const AffineTransform& map, int width);

@@ -47,6 +47,7 @@ struct PlayerImpl::TimeObserver {
     double intervalSeconds = 0;
     double nextSeconds = 0;  // the next boundary of playback time; guarded by the player's mutex
     MainQueue* queue = nullptr;
+    std::shared_ptr<MainQueue> keptQueue;  // when the queue is shared: kept alive for the posts
     std::function<void(MediaTime)> block;
     std::atomic<bool> active{true};
 };
@@ -194,6 +195,7 @@ Player::TimeObserverToken PlayerImpl::addPeriodicTimeObserver(
     observer->intervalSeconds =
         interval.isValid() && interval.seconds() > 0 ? interval.seconds() : 0.1;
     observer->queue = &queue;
+    observer->keptQueue = queue.weak_from_this().lock();
     observer->block = std::move(block);
     std::lock_guard lock(mutex_);
     double now = timelineLocked().seconds();
@@ -345,7 +347,8 @@ void PlayerImpl::postTime(const std::shared_ptr<TimeObserver>& observer, MediaTi
 }
 
 void PlayerImpl::postEndOfItem() {
-    MainQueue& queue = parts_.notificationQueue ? *parts_.notificationQueue : mainQueue();
+    auto current = mainQueue();
+    MainQueue& queue = parts_.notificationQueue ? *parts_.notificationQueue : *current;
     for (auto& weak : endObservers_) {
         if (weak.expired())
             continue;

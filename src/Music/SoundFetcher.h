@@ -13,8 +13,8 @@
 
 namespace vantro {
 
-// Blocking access to catalogue tracks for the headless renderer, which has no main queue to wait
-// on. The factory must deliver its completions on threads of its own.
+// Blocking access to catalogue tracks for code without a main queue to wait on (the pack checks,
+// benchmarks that fill a cache). The factory must deliver its completions on threads of its own.
 class SoundFetcher {
   public:
     struct Listing {

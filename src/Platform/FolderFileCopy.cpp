@@ -160,6 +160,28 @@ FolderFileCopy::Result FolderFileCopy::copyUnique(const std::string& source,
     return result;
 }
 
+FolderFileCopy::Result FolderFileCopy::copyNew(const std::string& source,
+                                               const std::string& destination) {
+    fs::path target(destination);
+    std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    auto temporary = copyToTemporary(source, folder);
+    if (!temporary.ok)
+        return temporary;
+    Result result;
+    // link() fails on an existing name, so what appeared there meanwhile is never replaced.
+    if (::link(temporary.path.c_str(), destination.c_str()) != 0) {
+        result.error = errno == EEXIST ? destination + " already exists"
+                                       : errnoText("Cannot write " + destination);
+        ::unlink(temporary.path.c_str());
+        return result;
+    }
+    ::unlink(temporary.path.c_str());
+    syncFolder(folder);
+    result.ok = true;
+    result.path = destination;
+    return result;
+}
+
 FolderFileCopy::Result FolderFileCopy::copyReplacing(const std::string& source,
                                                      const std::string& destination) {
     fs::path target(destination);

@@ -20,6 +20,8 @@ class FolderFileCopy {
                              const std::string& name);
     // Puts the copy at exactly `destination`, atomically replacing a file already there.
     static Result copyReplacing(const std::string& source, const std::string& destination);
+    // Puts the copy at exactly `destination`, failing when anything is there by then.
+    static Result copyNew(const std::string& source, const std::string& destination);
 };
 
 }  // namespace vantro

@@ -33,22 +33,36 @@ class DownloadThread final : public QThread {
 };
 
 // One download thread for the process. It outlives every OnDemandResources, so none is ever
-// destroyed by the thread it would have to wait for; it is stopped when the process ends.
-QThread* downloadThread() {
-    struct Holder {
-        std::mutex mutex;
-        std::unique_ptr<DownloadThread> thread;
-        ~Holder() {
-            if (thread) {
-                thread->quit();
-                thread->wait(QDeadlineTimer(5000));
-                if (thread->isRunning())
-                    (void)thread.release();  // still busy at exit: leave it to the OS
-            }
+// destroyed by the thread it would have to wait for; it is stopped before the process ends.
+struct DownloadThreadHolder {
+    std::mutex mutex;
+    std::unique_ptr<DownloadThread> thread;
+    bool stopped = false;
+
+    void stop() {
+        std::lock_guard lock(mutex);
+        stopped = true;
+        if (thread && thread->isRunning()) {
+            thread->quit();
+            thread->wait(QDeadlineTimer(5000));
+            if (thread->isRunning())
+                (void)thread.release();  // still busy at exit: leave it to the OS
         }
-    };
-    static Holder holder;
+    }
+    ~DownloadThreadHolder() { stop(); }
+};
+
+DownloadThreadHolder& downloadThreadHolder() {
+    static DownloadThreadHolder holder;
+    return holder;
+}
+
+// Null once the thread was stopped.
+QThread* downloadThread() {
+    auto& holder = downloadThreadHolder();
     std::lock_guard lock(holder.mutex);
+    if (holder.stopped)
+        return nullptr;
     if (!holder.thread) {
         holder.thread = std::make_unique<DownloadThread>();
         holder.thread->setObjectName("download");
@@ -125,6 +139,12 @@ OnDemandResourcesOptions OnDemandResources::optionsFromSettings() {
     int stall = settings.value(kStallKey).toInt(&ok);
     if (ok && stall > 0)
         options.stallTimeoutMs = stall;
+    qlonglong rate = settings.value(kMinimumRateKey).toLongLong(&ok);
+    if (ok && rate >= 0)
+        options.minimumBytesPerSecond = rate;
+    int window = settings.value(kRateWindowKey).toInt(&ok);
+    if (ok && window > 0)
+        options.rateWindowMs = window;
     return options;
 }
 
@@ -149,8 +169,17 @@ void OnDemandResources::startThread() {
         consoleLog("on-demand resources: no Qt application, downloads are unavailable");
         return;
     }
+    QThread* thread = downloadThread();
+    if (!thread) {
+        consoleLog("on-demand resources: the download thread has ended, downloads are unavailable");
+        return;
+    }
     context_ = new QObject;
-    context_->moveToThread(downloadThread());
+    context_->moveToThread(thread);
+}
+
+void OnDemandResources::stopDownloadThread() {
+    downloadThreadHolder().stop();
 }
 
 OnDemandResources::~OnDemandResources() {
@@ -224,6 +253,10 @@ void OnDemandResources::fetch(std::set<std::string> tags, std::function<void(dou
     });
     if (!posted)
         completion(ResourceError{"on-demand resources need a running Qt application"});
+}
+
+ResourceTransfer::Limits OnDemandResources::limits() const {
+    return {options_.stallTimeoutMs, options_.minimumBytesPerSecond, options_.rateWindowMs};
 }
 
 QNetworkAccessManager& OnDemandResources::network() {
@@ -306,9 +339,9 @@ void OnDemandResources::loadManifest() {
         return;
     manifestLoading_ = true;
     auto self = shared_from_this();
-    QUrl url = childUrl(baseUrl(options_.source), "manifest.json");
+    QUrl url = childUrl(baseUrl(options_.source), ResourcePackManifest::kFileName);
     ResourceTransfer::fetchBytes(
-        network(), url, ResourcePackManifest::kMaxManifestBytes, options_.stallTimeoutMs,
+        network(), url, ResourcePackManifest::kMaxManifestBytes, limits(),
         [self](std::optional<std::string> bytes, std::string error) {
             self->manifestLoading_ = false;
             std::optional<ResourcePackManifest> manifest;
@@ -338,7 +371,7 @@ void OnDemandResources::startJob(const std::string& tag, const ResourcePackEntry
     auto self = shared_from_this();
     QUrl url = childUrl(baseUrl(options_.source), entry.file);
     ResourceTransfer::download(
-        network(), url, cache_, entry, options_.stallTimeoutMs,
+        network(), url, cache_, entry, limits(),
         [self, tag](int64_t bytes) {
             auto it = self->jobs_.find(tag);
             if (it == self->jobs_.end())

@@ -12,6 +12,7 @@
 #include "Core/ResourceRequestFactory.h"
 #include "Platform/ResourceCache.h"
 #include "Platform/ResourcePackManifest.h"
+#include "Platform/ResourceTransfer.h"
 
 class QObject;
 class QNetworkAccessManager;
@@ -24,6 +25,10 @@ struct OnDemandResourcesOptions {
     std::string cacheFolder;
     // A transfer that receives nothing for this long fails.
     int stallTimeoutMs = 20000;
+    // A transfer that brings fewer bytes than this per second, measured over each window, fails:
+    // a server that trickles can hold a download no longer than a window beyond its first bytes.
+    int64_t minimumBytesPerSecond = 8 * 1024;
+    int rateWindowMs = 30000;
 };
 
 // The on-demand resources of the music pack: answers whether tags are in the cache and
@@ -36,6 +41,8 @@ class OnDemandResources final : public ResourceRequestFactory,
     using Completion = std::function<void(std::optional<ResourceError>)>;
 
     static constexpr const char* kSourceKey = "musicPackSource";
+    static constexpr const char* kMinimumRateKey = "musicPackMinimumBytesPerSecond";
+    static constexpr const char* kRateWindowKey = "musicPackRateWindowMs";
 
     // The pack installed with the application: file://<resources>/music-pack.
     static std::string installedSource();
@@ -58,6 +65,11 @@ class OnDemandResources final : public ResourceRequestFactory,
 
     const OnDemandResourcesOptions& options() const { return options_; }
 
+    // Ends the process's download thread and waits for it (transfers still running are dropped,
+    // their temporary files swept later). Call before the Qt application goes; downloads fail
+    // from then on. Main thread.
+    static void stopDownloadThread();
+
   private:
     struct Job;
     struct Batch;
@@ -74,6 +86,7 @@ class OnDemandResources final : public ResourceRequestFactory,
     void loadManifest();
     void startJob(const std::string& tag, const ResourcePackEntry& entry);
     QNetworkAccessManager& network();
+    ResourceTransfer::Limits limits() const;
 
     const OnDemandResourcesOptions options_;
     ResourceCache cache_;

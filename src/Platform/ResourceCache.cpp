@@ -1,5 +1,9 @@
 #include "Platform/ResourceCache.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -11,7 +15,9 @@ namespace vantro {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kManifestName = "manifest.json";
+constexpr const char* kManifestName = ResourcePackManifest::kFileName;
+// A temporary younger than this may belong to a transfer that has not locked it yet.
+constexpr auto kTemporaryGrace = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -84,10 +90,17 @@ void ResourceCache::sweepStaleTemporaries() const {
         std::string name = it->path().filename().string();
         if (name.size() < 2 || name[0] != '.' || name.find(".part-") == std::string::npos)
             continue;
-        // Another process may be writing a young one.
-        auto age = now - fs::last_write_time(it->path(), ec);
-        if (!ec && age > std::chrono::hours(1))
-            fs::remove(it->path(), ec);
+        std::error_code timeError;
+        auto age = now - fs::last_write_time(it->path(), timeError);
+        if (timeError || age < kTemporaryGrace)
+            continue;
+        // A live transfer holds a lock on its temporary; the lock goes with a killed process.
+        int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
     }
 }
 

@@ -34,6 +34,10 @@ bool ResourcePackManifest::isSafeFileName(const std::string& name) {
     return true;
 }
 
+bool ResourcePackManifest::isReservedFileName(const std::string& name) {
+    return name.rfind(kFileName, 0) == 0;
+}
+
 std::optional<ResourcePackManifest> ResourcePackManifest::parse(const std::string& bytes,
                                                                 std::string* error) {
     auto fail = [error](std::string why) -> std::optional<ResourcePackManifest> {
@@ -52,6 +56,7 @@ std::optional<ResourcePackManifest> ResourcePackManifest::parse(const std::strin
         return fail("the manifest has no \"resources\" object");
 
     ResourcePackManifest manifest;
+    std::map<std::string, std::string> owners;  // file name → the tag that uses it
     const QJsonObject resources = doc.object().value("resources").toObject();
     for (auto it = resources.begin(); it != resources.end(); ++it) {
         std::string tag = it.key().toStdString();
@@ -62,6 +67,11 @@ std::optional<ResourcePackManifest> ResourcePackManifest::parse(const std::strin
         double sizeValue = size.toDouble(-1);
         if (!it.value().isObject() || !isSafeFileName(file)) {
             manifest.refused_.push_back(tag + ": unsafe file name");
+        } else if (isReservedFileName(file)) {
+            manifest.refused_.push_back(tag + ": the file name " + file + " is the cache's own");
+        } else if (owners.count(file)) {
+            manifest.refused_.push_back(tag + ": the file " + file + " is already used by " +
+                                        owners[file]);
         } else if (!size.isDouble() || sizeValue < 0 ||
                    sizeValue > static_cast<double>(kMaxResourceBytes) ||
                    sizeValue != static_cast<double>(static_cast<int64_t>(sizeValue))) {
@@ -70,6 +80,7 @@ std::optional<ResourcePackManifest> ResourcePackManifest::parse(const std::strin
             manifest.refused_.push_back(tag + ": bad SHA-256");
         } else {
             manifest.entries_[tag] = {file, static_cast<int64_t>(sizeValue), sha};
+            owners[file] = tag;
         }
     }
     return manifest;

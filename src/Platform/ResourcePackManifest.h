@@ -24,12 +24,16 @@ class ResourcePackManifest {
   public:
     static constexpr int64_t kMaxManifestBytes = 1 << 20;
     static constexpr int64_t kMaxResourceBytes = int64_t{1} << 30;
+    // The manifest's own name, beside the files and in the cache: no entry may use it.
+    static constexpr const char* kFileName = "manifest.json";
 
     // The manifest in BYTES, or nullopt with the reason in *error.
     static std::optional<ResourcePackManifest> parse(const std::string& bytes,
                                                      std::string* error = nullptr);
     // A plain file name: not empty, no path separators, no "..", no NUL, no leading dot.
     static bool isSafeFileName(const std::string& name);
+    // Names the cache keeps for itself: the manifest and the temporaries of its saving.
+    static bool isReservedFileName(const std::string& name);
 
     const ResourcePackEntry* entry(const std::string& tag) const;
     const std::map<std::string, ResourcePackEntry>& entries() const { return entries_; }

@@ -1,6 +1,7 @@
 #include "Platform/ResourceTransfer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,8 @@ namespace vantro {
 namespace {
 
 constexpr qint64 kChunkBytes = 256 * 1024;
+// What the network layer may hold for a reply before it stops reading the socket.
+constexpr qint64 kReadBufferBytes = 4 * kChunkBytes;
 
 QNetworkRequest makeRequest(const QUrl& url, int stallTimeoutMs) {
     QNetworkRequest request(url);
@@ -62,6 +66,9 @@ struct Sink {
             return false;
         }
         temporaryPath = name.data();
+        // Held while the transfer lives: the cache's sweep takes an unlocked temporary for one
+        // whose process died.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         file = std::make_unique<QFile>();
         // Unbuffered, so a full disk shows at the write that hit it.
         if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
@@ -128,6 +135,33 @@ struct Sink {
     }
 };
 
+// Fails a reply that brings fewer than the minimum bytes a second over a whole window: the stall
+// timeout restarts with every byte, this floor does not. `tooSlow` records the reason and says
+// whether to stop.
+void watchRate(QNetworkReply* reply, const ResourceTransfer::Limits& limits,
+               std::function<int64_t()> received,
+               std::function<bool(const std::string& why)> tooSlow) {
+    if (limits.minimumBytesPerSecond <= 0 || limits.rateWindowMs <= 0)
+        return;
+    auto* timer = new QTimer(reply);
+    auto windowStart = std::make_shared<int64_t>(0);
+    QObject::connect(timer, &QTimer::timeout, reply, [=] {
+        int64_t now = received();
+        int64_t got = now - *windowStart;
+        *windowStart = now;
+        if (got >= limits.minimumBytesPerSecond * limits.rateWindowMs / 1000)
+            return;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%lld bytes in %.3g s, at least %lld bytes a second are needed",
+                      static_cast<long long>(got), limits.rateWindowMs / 1000.0,
+                      static_cast<long long>(limits.minimumBytesPerSecond));
+        if (tooSlow(text))
+            reply->abort();
+    });
+    timer->start(limits.rateWindowMs);
+}
+
 void copyLocal(const QString& path, Sink& sink, const ResourceTransfer::Progress& progress) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -155,7 +189,7 @@ void copyLocal(const QString& path, Sink& sink, const ResourceTransfer::Progress
 }  // namespace
 
 void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& url, int64_t maxBytes,
-                                  int stallTimeoutMs, BytesDone done) {
+                                  Limits limits, BytesDone done) {
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
@@ -172,9 +206,17 @@ void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& ur
         done(bytes.toStdString(), {});
         return;
     }
-    QNetworkReply* reply = network.get(makeRequest(url, stallTimeoutMs));
+    QNetworkReply* reply = network.get(makeRequest(url, limits.stallTimeoutMs));
+    reply->setReadBufferSize(kReadBufferBytes);
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    auto slow = std::make_shared<std::string>();
+    watchRate(
+        reply, limits, [body] { return static_cast<int64_t>(body->size()); },
+        [slow, url](const std::string& why) {
+            *slow = "the transfer of " + url.toString().toStdString() + " is too slow: " + why;
+            return true;
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, maxBytes] {
         body->append(reply->readAll());
         if (body->size() > maxBytes && !*tooLarge) {
@@ -183,9 +225,11 @@ void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& ur
         }
     });
     QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, body, tooLarge, maxBytes, url, done] {
+        reply, &QNetworkReply::finished, reply, [reply, body, tooLarge, slow, maxBytes, url, done] {
             reply->deleteLater();
-            if (*tooLarge) {
+            if (!slow->empty()) {
+                done(std::nullopt, *slow);
+            } else if (*tooLarge) {
                 done(std::nullopt, url.toString().toStdString() + " is larger than " +
                                        std::to_string(maxBytes) + " bytes");
             } else if (reply->error() != QNetworkReply::NoError) {
@@ -204,7 +248,7 @@ void ResourceTransfer::fetchBytes(QNetworkAccessManager& network, const QUrl& ur
 
 void ResourceTransfer::download(QNetworkAccessManager& network, const QUrl& url,
                                 const ResourceCache& cache, const ResourcePackEntry& entry,
-                                int stallTimeoutMs, Progress progress, Done done) {
+                                Limits limits, Progress progress, Done done) {
     auto sink = std::make_shared<Sink>();
     sink->cache = &cache;
     sink->entry = entry;
@@ -219,7 +263,27 @@ void ResourceTransfer::download(QNetworkAccessManager& network, const QUrl& url,
         done(error.empty() ? std::nullopt : std::optional<std::string>(error));
         return;
     }
-    QNetworkReply* reply = network.get(makeRequest(url, stallTimeoutMs));
+    QNetworkReply* reply = network.get(makeRequest(url, limits.stallTimeoutMs));
+    reply->setReadBufferSize(kReadBufferBytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, sink] {
+        // A server that announces more than the manifest lists is not waited for.
+        bool known = false;
+        qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > sink->entry.size && sink->error.empty()) {
+            sink->error = "\"" + sink->entry.file + "\" is announced as " +
+                          std::to_string(announced) + " bytes, longer than the " +
+                          std::to_string(sink->entry.size) + " bytes its manifest lists";
+            reply->abort();
+        }
+    });
+    watchRate(
+        reply, limits, [sink] { return sink->received; },
+        [sink](const std::string& why) {
+            if (!sink->error.empty() || sink->received >= sink->entry.size)
+                return false;
+            sink->error = "the transfer of \"" + sink->entry.file + "\" is too slow: " + why;
+            return true;
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, progress] {
         if (!sink->error.empty())
             return;

@@ -20,16 +20,22 @@ class ResourceTransfer {
     using Progress = std::function<void(int64_t bytesSoFar)>;
     using Done = std::function<void(std::optional<std::string> error)>;
     using BytesDone = std::function<void(std::optional<std::string> bytes, std::string error)>;
+    struct Limits {
+        int stallTimeoutMs = 20000;         // nothing received for this long: fail
+        int64_t minimumBytesPerSecond = 0;  // fewer over a whole window: fail (0: no floor)
+        int rateWindowMs = 30000;
+    };
 
     // Reads a small document (the manifest), refusing more than maxBytes.
     static void fetchBytes(QNetworkAccessManager& network, const QUrl& url, int64_t maxBytes,
-                           int stallTimeoutMs, BytesDone done);
+                           Limits limits, BytesDone done);
 
-    // Copies the entry's file into the cache under a temporary name, checks its size and SHA-256
+    // Streams the entry's file into the cache under a temporary name (never more than a few
+    // chunks in memory, never more bytes than the manifest lists), checks its size and SHA-256
     // and only then renames it into place. On any failure nothing is left behind.
     static void download(QNetworkAccessManager& network, const QUrl& url,
-                         const ResourceCache& cache, const ResourcePackEntry& entry,
-                         int stallTimeoutMs, Progress progress, Done done);
+                         const ResourceCache& cache, const ResourcePackEntry& entry, Limits limits,
+                         Progress progress, Done done);
 };
 
 }  // namespace vantro

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <thread>
 
+#include "Music/LoopbackHttpServer.h"
+#include "RenderRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
@@ -14,23 +20,8 @@ using testing::ClipOptions;
 using testing::probe;
 using testing::TempDir;
 
-struct Run {
-    int code;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs vantro-render with `args` (already quoted where needed).
-Run render(const std::string& args) {
-    std::string out = testing::commandOutput(std::string("\"") + VANTRO_RENDER + "\" " + args +
-                                             " 2>&1; echo \"exit=$?\"");
-    auto at = out.rfind("exit=");
-    int code = at == std::string::npos ? -1 : std::stoi(out.substr(at + 5));
-    return {code, out.substr(0, at)};
-}
-
-std::string q(const std::string& path) {
-    return "\"" + path + "\"";
-}
+using testing::q;
+using testing::render;
 
 double seconds(const std::string& text) {
     return text.empty() ? -1 : std::stod(text);
@@ -213,7 +204,8 @@ TEST_F(RenderCommand, AnOutputThatCannotBeWrittenFailsTheExport) {
 TEST_F(RenderCommand, AFailedRunKeepsAnExistingOutput) {
     std::string movie = out_.file("keep.mov");
     std::ofstream(movie) << "previous";
-    auto r = render(testing::makeTextFile(out_, "bad.mp4") + " -o " + q(movie));
+    // Even when it may be replaced.
+    auto r = render(testing::makeTextFile(out_, "bad.mp4") + " -o " + q(movie) + " -y");
     EXPECT_EQ(r.code, 3);
     std::ifstream in(movie);
     std::string content;
@@ -273,6 +265,81 @@ TEST_F(RenderMusicCommand, ATrackThatCannotBeDownloadedFailsWithoutAMovie) {
     EXPECT_EQ(r.code, 5) << r.output;
     EXPECT_NE(r.output.find(kTrack), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(movie));
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// A catalogue track from a music server that misbehaves.
+class RenderHostileMusicServer : public RenderMusicCommand {
+  protected:
+    // Serves the track slowly; downloads must bring `minimumRate` bytes a second.
+    void serveTrickle(int minimumRate, int windowMs) {
+        std::mt19937 rng(9);
+        std::string bytes(4000, '\0');
+        for (auto& c : bytes)
+            c = static_cast<char>(rng());
+        std::string bytesFile = out_.file("track.bin");
+        std::ofstream(bytesFile, std::ios::binary) << bytes;
+        std::string sha = testing::commandOutput("sha256sum " + q(bytesFile)).substr(0, 64);
+        std::string file = std::string(kTrack) + ".mp3";
+        server_.route("/pack/manifest.json",
+                      {200, "{\"resources\": {\"" + std::string(kTrack) + "\": {\"file\": \"" +
+                                file + "\", \"size\": " + std::to_string(bytes.size()) +
+                                ", \"sha256\": \"" + sha + "\"}}}"});
+        server_.route("/pack/" + file, {200, bytes, testing::LoopbackHttpServer::Mode::trickle});
+        std::filesystem::create_directories(out_.file("config") + "/Vantro");
+        std::ofstream(out_.file("config") + "/Vantro/Vantro.conf")
+            << "[General]\nmusicPackSource=" << server_.baseUrl() << "/pack\n"
+            << "musicPackMinimumBytesPerSecond=" << minimumRate << "\n"
+            << "musicPackRateWindowMs=" << windowMs << "\n";
+    }
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(out_.file("cache/vantro/music-pack"), ec), e;
+             !ec && it != e; it.increment(ec))
+            if (it->path().filename().string().find(".part-") != std::string::npos)
+                found.push_back(it->path().string());
+        return found;
+    }
+    testing::LoopbackHttpServer server_;
+};
+
+TEST_F(RenderHostileMusicServer, ATricklingServerFailsTheRunWithTheMusicCode) {
+    serveTrickle(1000, 500);
+    std::string movie = out_.file("music.mov");
+    auto started = std::chrono::steady_clock::now();
+    auto r = render(q(clip_) + " -o " + q(movie) + " --music " + kTrack + " --quiet");
+    EXPECT_EQ(r.code, 5) << r.output;
+    EXPECT_NE(testing::lastLine(r.output).find("too slow"), std::string::npos) << r.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(std::filesystem::exists(movie));
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(RenderHostileMusicServer, AKilledDownloadsTemporaryIsSweptByTheNextRun) {
+    serveTrickle(1, 60000);
+    std::string log = out_.file("log.txt");
+    pid_t pid = testing::spawnRender(
+        {clip_, "-o", out_.file("music.mov"), "--music", kTrack, "--quiet"}, log);
+    ASSERT_GT(pid, 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (temporaries().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    auto left = temporaries();
+    ASSERT_EQ(left.size(), 1u);
+    // Older than a transfer that has only just begun.
+    std::filesystem::last_write_time(
+        left[0], std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    auto listing = render("--list-music");
+    EXPECT_EQ(listing.code, 0) << listing.output;
+    EXPECT_TRUE(temporaries().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -143,6 +144,42 @@ TEST(ExportFolder, RemovesOnlyOurOldFiles) {
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(fs::path(fresh).extension(), ".mov");
     EXPECT_EQ(fs::path(fresh).stem().string().size(), 36u);
+}
+
+// A session that ends while its export runs: the export is cancelled and its threads and
+// completion have finished before the session is gone, with no file left in the export folder.
+TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
+    testing::ScopedManualQueue queue;
+    testing::TempDir dir;
+    setenv("VANTRO_EXPORT_DIR", dir.file("exports").c_str(), 1);
+    fs::create_directories(dir.path() / "library");
+    auto library = std::make_shared<TemporaryLibrary>(dir.path() / "library");
+    auto media = std::make_shared<MediaManagerImpl>(library, library);
+    testing::ClipOptions clip;
+    clip.seconds = 6.0;
+    clip.width = 640;
+    clip.height = 360;
+    std::string path = testing::makeClip(dir, "clip", clip);
+    auto completions = std::make_shared<std::atomic<int>>(0);
+    {
+        EditingSession session(EditingSession::Options{{}, media, nullptr});
+        session.redactorMediator->videoAsset = Asset::assetWithURL(path);
+        session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
+                                         [completions](const std::string&) { ++*completions; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string url = session.videoCompositor->stopExport();
+        EXPECT_FALSE(url.empty());
+        EXPECT_EQ(completions->load(), 1);  // it ran before the stop returned
+        EXPECT_FALSE(fs::exists(url));
+        EXPECT_TRUE(session.videoCompositor->stopExport().empty());
+        // A second export, left running for the session's end.
+        session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
+                                         [completions](const std::string&) { ++*completions; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(completions->load(), 2);
+    EXPECT_TRUE(fs::is_empty(dir.file("exports")));
+    queue->runPending();  // what the completions posted finds no session
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -368,6 +370,27 @@ TEST(ExportSession, RefusesWhatCannotBeExported) {
     EXPECT_EQ(run.session->status(), ExportStatus::failed);
     EXPECT_NE(run.session->error().find("video"), std::string::npos) << run.session->error();
     EXPECT_FALSE(fs::exists(out));
+}
+
+// The completion of an export cancelled before it began runs on a thread of the session's own,
+// which the session's end waits for: nothing of it runs on after the session is gone.
+TEST(ExportSession, TheCompletionOfAnExportThatNeverBeganEndsWithTheSession) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeClip(dir, "clip", {.seconds = 1.0}));
+    MutableComposition c;
+    insertSource(c, *asset);
+    auto session = ExportSession::make(c, kAVAssetExportPresetHighestQuality);
+    ASSERT_TRUE(session);
+    session->setOutputURL(dir.file("never.mov"));
+    session->cancelExport();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    session->exportAsynchronously([done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        done->store(true);
+    });
+    session.reset();
+    EXPECT_TRUE(done->load());
+    EXPECT_FALSE(fs::exists(dir.file("never.mov")));
 }
 
 }  // namespace

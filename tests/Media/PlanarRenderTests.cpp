@@ -72,12 +72,23 @@ Image oldFilmLook(const Image& image, double w, double h) {
 
 struct ClipCase {
     const char* name;
-    std::string filters;  // before the conversion to BT.709 4:2:0
+    std::string filters;  // before the conversion to 4:2:0
+    std::string tags;     // the colours the clip says it has
     // Samples of the direct zoom more than one level off the colour path. Where a saturated
     // colour meets black, the 4:2:0 picture holds values outside the RGB cube: the colour path
     // clips them, the planes keep them.
     double beyondOneShare;
+    // The clip's colours are the encoder's (BT.709, limited range): the direct path applies.
+    bool direct = true;
 };
+
+const std::string kMuted = "hue=s=0.3,eq=contrast=0.6,";
+const std::string kHD = "scale=out_color_matrix=bt709:out_range=tv,";
+const std::string kHDTags = "-colorspace bt709 -color_range tv";
+const std::string kSD = "scale=out_color_matrix=bt601:out_range=tv,";
+const std::string kSDTags = "-colorspace smpte170m -color_range tv";
+const std::string kFull = "scale=out_color_matrix=bt709:out_range=pc,";
+const std::string kFullTags = "-colorspace bt709 -color_range pc";
 
 class PlanarRender : public ::testing::TestWithParam<ClipCase> {};
 
@@ -91,10 +102,7 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
     ASSERT_EQ(testing::runCommand(
                   "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=640x360:r=30:d=1 "
                   "-vf " +
-                  k.filters +
-                  "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p "
-                  "-colorspace bt709 -color_range tv -c:v libx264 -qp 0 \"" +
-                  clip + "\""),
+                  k.filters + "format=yuv420p " + k.tags + " -c:v libx264 -qp 0 \"" + clip + "\""),
               0);
     auto asset = Asset::assetWithURL(clip);
     ASSERT_TRUE(asset->error().empty()) << asset->error();
@@ -119,8 +127,8 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
 
         // The zoom takes the direct path; the same zoom over colours does not.
         AffineTransform map;
-        EXPECT_EQ(Renderer::directPlanarSource(zoomed(direct, w, h), area, w, h, &map),
-                  planar->planar.get());
+        const PlanarPicture* expected = k.direct ? planar->planar.get() : nullptr;
+        EXPECT_EQ(Renderer::directPlanarSource(zoomed(direct, w, h), area, w, h, &map), expected);
         EXPECT_EQ(Renderer::directPlanarSource(zoomed(colours, w, h), area, w, h, &map), nullptr);
         EXPECT_EQ(Renderer::directPlanarSource(oldFilmLook(direct, w, h), area, w, h, &map),
                   nullptr);
@@ -147,7 +155,7 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
         for (const Recipe& r : recipes) {
             EXPECT_EQ(Renderer::directPlanarSource(r.a, Rect::make(0, 0, r.width, r.height),
                                                    r.width, r.height, &map),
-                      planar->planar.get())
+                      expected)
                 << r.name;
             Difference d =
                 compare(renderPlanes(r.a, r.width, r.height), renderPlanes(r.b, r.width, r.height));
@@ -170,12 +178,14 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
     EXPECT_EQ(frames, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, PlanarRender,
-                         ::testing::Values(ClipCase{"muted", "hue=s=0.3,eq=contrast=0.6,", 0.0},
-                                           ClipCase{"saturated", "", 0.01}),
-                         [](const ::testing::TestParamInfo<ClipCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Clips, PlanarRender,
+    ::testing::Values(ClipCase{"muted", kMuted + kHD, kHDTags, 0.0},
+                      ClipCase{"saturated", kHD, kHDTags, 0.01},
+                      // Other colours go through the colour path.
+                      ClipCase{"sd", kMuted + kSD, kSDTags, 0.0, false},
+                      ClipCase{"fullRange", kMuted + kFull, kFullTags, 0.0, false}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantro

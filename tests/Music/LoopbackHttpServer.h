@@ -26,11 +26,14 @@ class LoopbackHttpServer {
         closeMidway,  // the full Content-Length, then the connection closes after half the body
         shortBody,    // a well-formed answer that is shorter than the real file
         stall,        // headers and a little of the body, then silence
+        trickle,      // the body one byte every 50 ms
+        endless,      // no length given: the body, then more bytes until the client hangs up
     };
     struct Route {
         int status = 200;
         std::string body;
         Mode mode = Mode::whole;
+        long long announced = -1;  // the Content-Length sent, when not the body's own
     };
 
     LoopbackHttpServer() {
@@ -134,10 +137,13 @@ class LoopbackHttpServer {
         size_t sent = r.body.size();
         if (r.mode == Mode::shortBody)
             sent = r.body.size() / 2;
+        std::string length =
+            "Content-Length: " +
+            std::to_string(r.announced >= 0 ? r.announced : static_cast<long long>(sent)) + "\r\n";
         std::string head = "HTTP/1.1 " + std::to_string(r.status) +
                            (r.status == 200 ? " OK" : " Error") +
-                           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                           std::to_string(sent) + "\r\nConnection: close\r\n\r\n";
+                           "\r\nContent-Type: application/octet-stream\r\n" +
+                           (r.mode == Mode::endless ? "" : length) + "Connection: close\r\n\r\n";
         if (!sendAll(fd, head.data(), head.size()))
             return;
         switch (r.mode) {
@@ -149,6 +155,22 @@ class LoopbackHttpServer {
                 sendAll(fd, r.body.data(), r.body.size() / 2);
                 ::shutdown(fd, SHUT_RDWR);
                 break;
+            case Mode::trickle:
+                for (size_t i = 0; i < r.body.size() && !stop_; ++i) {
+                    if (!sendAll(fd, r.body.data() + i, 1))
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                break;
+            case Mode::endless: {
+                if (!sendAll(fd, r.body.data(), r.body.size()))
+                    break;
+                std::string more(1 << 20, 'x');
+                for (int i = 0; i < 8192 && !stop_; ++i)  // at most 8 GiB
+                    if (!sendAll(fd, more.data(), more.size()))
+                        break;
+                break;
+            }
             case Mode::stall: {
                 sendAll(fd, r.body.data(), std::min<size_t>(r.body.size(), 1000));
                 // Silent until the client gives up or the server stops (bounded).

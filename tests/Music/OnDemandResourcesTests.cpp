@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QSettings>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "Core/ManualMainQueue.h"
@@ -401,6 +405,132 @@ TEST(ResourcePackManifest, MalformedEntriesAreRefusedOneByOne) {
     ASSERT_EQ(m->entries().size(), 1u);
     EXPECT_EQ(m->entry("good")->size, 10);
     EXPECT_EQ(m->refused().size(), 6u);
+}
+
+// The peak resident memory of this process, in bytes.
+int64_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+TEST_F(OnDemandResourcesTest, ATricklingServerFailsAtTheRateFloor) {
+    for (bool manifestToo : {false, true}) {
+        serve(files, Mode::trickle);
+        if (manifestToo)
+            server.route("/pack/manifest.json", {200, testing::manifestFor(files), Mode::trickle});
+        // The stall timeout alone never fires: a byte arrives every 50 ms.
+        OnDemandResourcesOptions options{server.baseUrl() + "/pack", cache, 5000};
+        options.minimumBytesPerSecond = 1000;
+        options.rateWindowMs = 500;
+        auto odr = OnDemandResources::create(options);
+        auto started = std::chrono::steady_clock::now();
+        auto outcome = begin(odr->makeRequest({kBeta}));
+        ASSERT_TRUE(outcome->wait());
+        ASSERT_TRUE(outcome->error);
+        EXPECT_NE(outcome->error->localizedDescription.find("too slow"), std::string::npos)
+            << outcome->error->localizedDescription;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+        EXPECT_TRUE(cachedFiles().empty());
+    }
+}
+
+TEST_F(OnDemandResourcesTest, AServerThatSendsMoreThanListedIsCutOffWithBoundedMemory) {
+    testing::PackFiles big{{kAlpha, {kAlpha + ".mp3", testing::randomBytes(32 << 20, 4)}}};
+    serve(big, Mode::endless);
+    auto odr = resources(server.baseUrl() + "/pack", 5000);
+    int64_t before = peakResidentBytes();
+    auto outcome = begin(odr->makeRequest({kAlpha}));
+    ASSERT_TRUE(outcome->wait(60));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_NE(outcome->error->localizedDescription.find("longer than"), std::string::npos)
+        << outcome->error->localizedDescription;
+    // The file streams to disk: a few chunks in memory, not the 32 MiB nor what came after.
+    // (AddressSanitizer holds freed memory back, so resident size says nothing under it.)
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peakResidentBytes() - before, 24 << 20);
+#else
+    (void)before;
+#endif
+    EXPECT_TRUE(cachedFiles().empty());
+}
+
+TEST_F(OnDemandResourcesTest, AnAnnouncedLengthAboveTheManifestFailsAtOnce) {
+    serve(files);
+    auto& beta = files[kBeta];
+    server.route("/pack/" + beta.file,
+                 {200, beta.bytes, Mode::stall, static_cast<long long>(beta.bytes.size()) * 1000});
+    auto odr = resources(server.baseUrl() + "/pack", 10000);
+    auto started = std::chrono::steady_clock::now();
+    auto outcome = begin(odr->makeRequest({kBeta}));
+    ASSERT_TRUE(outcome->wait());
+    ASSERT_TRUE(outcome->error);
+    EXPECT_NE(outcome->error->localizedDescription.find("announced"), std::string::npos)
+        << outcome->error->localizedDescription;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(cachedFiles().empty());
+}
+
+TEST_F(OnDemandResourcesTest, AnEntryNamedLikeTheCachesOwnFilesIsRefused) {
+    testing::PackFiles pack = files;
+    pack[kAlpha].file = "manifest.json";
+    serve(pack);
+    server.route("/pack/manifest.json", {200, testing::manifestFor(pack)});
+    auto odr = resources(server.baseUrl() + "/pack");
+    auto alpha = begin(odr->makeRequest({kAlpha}));
+    ASSERT_TRUE(alpha->wait());
+    ASSERT_TRUE(alpha->error);
+    EXPECT_NE(alpha->error->localizedDescription.find("no usable resource"), std::string::npos);
+    auto beta = begin(odr->makeRequest({kBeta}));
+    ASSERT_TRUE(beta->wait());
+    EXPECT_FALSE(beta->error);
+    // The cache's manifest is still the pack's manifest.
+    auto stored = ResourcePackManifest::parse(testing::readFile(cache + "/manifest.json"));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->entry(kBeta));
+}
+
+TEST_F(OnDemandResourcesTest, TemporariesOfKilledTransfersAreSweptAndLiveOnesKept) {
+    fs::create_directories(cache);
+    auto make = [&](const std::string& name, std::chrono::seconds age) {
+        std::string path = cache + "/" + name;
+        testing::writeFile(path, "partial");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+        return path;
+    };
+    std::string killed = make(".a.mp3.part-abc123", std::chrono::seconds(60));
+    std::string live = make(".b.mp3.part-def456", std::chrono::seconds(60));
+    std::string young = make(".c.mp3.part-ghi789", std::chrono::seconds(0));
+    std::string other = make(".not-ours", std::chrono::seconds(60 * 60 * 48));
+    int lockFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);  // as a transfer in another process does
+    auto odr = resources(writePack(files));
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(other));
+    ::close(lockFd);
+}
+
+TEST(ResourcePackManifest, TheCachesOwnNamesAndSharedFilesAreRefused) {
+    std::string digest(64, 'a');
+    auto entry = [&](const char* tag, const char* file) {
+        return std::string("\"") + tag + "\": {\"file\": \"" + file +
+               "\", \"size\": 10, \"sha256\": \"" + digest + "\"}";
+    };
+    std::string json = "{\"resources\": {" + entry("a", "manifest.json") + ", " +
+                       entry("b", "manifest.json.Xy12") + ", " + entry("c", "c.mp3") + ", " +
+                       entry("d", "c.mp3") + ", " + entry("e", "manifest.mp3") + "}}";
+    auto m = ResourcePackManifest::parse(json);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->entry("a"));
+    EXPECT_FALSE(m->entry("b"));
+    ASSERT_TRUE(m->entry("c"));
+    EXPECT_FALSE(m->entry("d"));  // c.mp3 is c's already
+    EXPECT_TRUE(m->entry("e"));
+    EXPECT_EQ(m->refused().size(), 3u);
 }
 
 }  // namespace

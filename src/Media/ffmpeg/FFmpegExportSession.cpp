@@ -68,6 +68,12 @@ class FFmpegExportSession final : public ExportSession {
             else
                 encodeThread_.join();
         }
+        for (auto& thread : lateCompletions_) {
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
+        }
     }
 
     void setOutputURL(const std::string& path) override { outputURL_ = path; }
@@ -82,9 +88,10 @@ class FFmpegExportSession final : public ExportSession {
     void exportAsynchronously(std::function<void()> completion) override {
         ExportStatus expected = ExportStatus::waiting;
         if (!status_.compare_exchange_strong(expected, ExportStatus::exporting)) {
-            // Cancelled before it began, or started twice: the completion still runs once.
+            // Cancelled before it began, or started twice: the completion still runs once, on a
+            // thread the destructor joins.
             if (completion)
-                std::thread([c = std::move(completion)] { c(); }).detach();
+                lateCompletions_.emplace_back([c = std::move(completion)] { c(); });
             return;
         }
         encodeThread_ = std::thread([this, completion = std::move(completion)]() mutable {
@@ -452,6 +459,7 @@ class FFmpegExportSession final : public ExportSession {
     std::unique_ptr<ff::ExportQueue<CompositionVideoReader::Frame>> decoded_;
     std::unique_ptr<ff::ExportQueue<RenderedFrame>> rendered_;
     std::thread encodeThread_;
+    std::vector<std::thread> lateCompletions_;
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppOptions.h"
+#include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
 #include "App/PhoneWindow.h"
+#include "App/SettingsPage.h"
 #include "App/SplashViewController.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/RedactorMediator.h"
@@ -79,13 +81,12 @@ TEST(UserFlowCoordinatorTest, SplashUnderTheEditorWhichShowsItsAddVideoScreen) {
     EXPECT_TRUE(hub.haveAllViewsAdded.value());
     EXPECT_EQ(editor->geometry(), window.rect());
     EXPECT_TRUE(editor->addVideoView()->isVisible());
-    // Asking for music presents the music list over the editor.
+    // Asking for the music list presents it over the whole editor.
     EXPECT_EQ(editor->findChild<MusicListScreen*>(), nullptr);
     hub.openChooseMusic = true;
-    EXPECT_TRUE(test::waitUntil([&] {
-        auto* list = editor->findChild<MusicListScreen*>();
-        return list != nullptr && list->isVisible();
-    }));
+    auto* list = editor->findChild<MusicListScreen*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return list->geometry() == editor->rect(); }));
 }
 
 TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
@@ -125,6 +126,35 @@ TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
     EXPECT_TRUE(std::filesystem::is_empty(exports, ec)) << "a temporary export was left behind";
     EXPECT_TRUE(!std::filesystem::exists(library, ec) || std::filesystem::is_empty(library, ec));
     unsetenv("VANTRO_EXPORT_DIR");
+}
+
+TEST(SettingsPageTest, KeepsWhatItShowsAndTheScreenAndScaleReadBack) {
+    vantro::testing::TempDir config;  // the music source goes to the settings file
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    test::qtTestApp();
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    defaults->setArray(FolderPhotoLibrary::kStatusKey, {DefaultsValue(std::string("denied"))});
+    defaults->setArray(FolderPhotoLibrary::kFolderKey, {DefaultsValue(std::string("/videos/x"))});
+    AppSettings::setScreenSize(*defaults, 375, 667);
+    AppSettings::setWindowScale(*defaults, 1.5);
+    SettingsPage page(defaults);
+    page.store();
+    auto status = defaults->arrayForKey(FolderPhotoLibrary::kStatusKey);
+    ASSERT_TRUE(status && !status->empty());
+    EXPECT_EQ(std::get<std::string>(status->front()), "denied");
+    EXPECT_EQ(FolderPhotoLibrary::folderFromSettings(*defaults), "/videos/x");
+    auto size = AppSettings::screenSize(*defaults);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->first, 375);
+    EXPECT_EQ(size->second, 667);
+    EXPECT_EQ(AppSettings::windowScale(*defaults).value_or(0), 1.5);
+    // Values that make no sense read as absent.
+    defaults->setArray(AppSettings::kScreenSizeKey, {DefaultsValue(std::string("wide"))});
+    defaults->setArray(AppSettings::kWindowScaleKey, {DefaultsValue(40.0)});
+    EXPECT_FALSE(AppSettings::screenSize(*defaults));
+    EXPECT_FALSE(AppSettings::windowScale(*defaults));
+    EXPECT_EQ(AppSettings::musicSource(), "");
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

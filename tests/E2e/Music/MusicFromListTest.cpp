@@ -120,7 +120,8 @@ TEST(MusicFromListTest, ATrackTakenFromTheListIsTheSavedMoviesSoundAtTheSlidersV
          "XDG_CACHE_HOME=" + (dir.path() / "cache").string(),
          "XDG_RUNTIME_DIR=" + dir.path().string(),
          "VANTRO_EXPORT_DIR=" + (dir.path() / "exports").string(), "PULSE_SERVER=none",
-         // As in the save test: at exit the sanitizer build would count D-Bus's own leaks.
+         // In the sanitizer build memory errors still end the program; what it
+         // "leaks" at exit belongs to D-Bus and unloaded Qt plugins.
          "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     const std::string window = findWindow(x.display(), "music-clip.mp4", 20);

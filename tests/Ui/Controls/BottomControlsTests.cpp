@@ -132,6 +132,11 @@ TEST(BottomControls, TabsSwitchPanelsAndTheUndoButtonFollowsTheShownTab) {
     EXPECT_TRUE(c.controls->effectView()->isVisible());
     EXPECT_TRUE(undo->showsActiveImage());
 
+    // A tab chosen through the hub is highlighted too.
+    hub.currentTabItem = ToolType::music;
+    EXPECT_TRUE(c.controls->tabBarView()->controls()[2]->isSelected());
+    EXPECT_FALSE(c.controls->tabBarView()->controls()[1]->isSelected());
+
     // Clearing the video selects the speed tab's control again.
     c.session.load(1.0);
     hub.videoAsset = nullptr;

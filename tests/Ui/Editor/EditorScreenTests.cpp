@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <filesystem>
@@ -353,6 +355,33 @@ TEST(EditorScreenTest, AnotherVideoWhileSavingIsTurnedAway) {
     EXPECT_EQ(f.hub().videoAsset.value(), kept);
     f.hub().isSaved = std::nullopt;
     ASSERT_TRUE(f.open(second));
+}
+
+TEST(EditorScreenTest, DroppedFilesTakeThePickersWay) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const std::string video = f.clip("dropped");
+    auto drop = [&](const QUrl& url) {
+        QMimeData data;
+        data.setUrls({url});
+        // The window sees a drag come in, then the drop.
+        QDragEnterEvent enter(QPoint(100, 400), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(f.screen.get(), &enter);
+        QDropEvent event(QPointF(100, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.screen.get(), &event);
+    };
+    drop(QUrl::fromLocalFile(QString::fromStdString(video)));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& a = f.hub().videoAsset.value();
+        return a && a->url() == video;
+    }));
+    EXPECT_EQ(f.screen->window()->windowTitle(), "dropped.mp4 — Vantro");
+    const auto kept = f.hub().videoAsset.value();
+    drop(QUrl("https://example.invalid/clip.mp4"));
+    EXPECT_TRUE(f.screen->messageView()->isVisible());
+    EXPECT_EQ(f.screen->messageView()->text(), RedactorScreen::kUnusableFileMessage);
+    EXPECT_EQ(f.hub().videoAsset.value(), kept);
 }
 
 TEST(EditorScreenTest, FailedSaveIsToldAndTheEditorIsBack) {

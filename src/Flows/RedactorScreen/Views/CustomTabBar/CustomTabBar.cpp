@@ -27,6 +27,14 @@ void CustomTabBar::setViewModel(CustomTabBarViewModel viewModel) {
                                                       if (!asset && !controls_.isEmpty())
                                                           selectOnly(controls_.front());
                                                   });
+    // The selection also follows tabs chosen by other means (the tour, a cleared video), so the
+    // highlighted tab is always the panel shown.
+    viewModel_->redactorMediator->currentTabItem.bind(
+        lifetime_, true, {kNew}, [this](ToolType tool, auto) {
+            const auto index = static_cast<qsizetype>(tool);
+            if (index < controls_.size())
+                selectOnly(controls_[index]);
+        });
 }
 
 void CustomTabBar::selectOnly(CommonTabBarControl* control) {

@@ -27,15 +27,14 @@ struct PanelLayout {
 
 }  // namespace
 
-MusicView::MusicView(MusicViewViewModel viewModel, QWidget* parent,
-                     std::shared_ptr<SoundProvider> provider)
+MusicView::MusicView(MusicViewViewModel viewModel, QWidget* parent)
     : QWidget(parent),
       videoVolumeSlider(new MusicSlider(0, 0.5f)),
       musicVolumeSlider(new MusicSlider(1, 0.0f)),
       videoIcon(new VideoIconSliderMusicView),
       audioIcon(new AudioIconSliderMusicView),
-      musicListViewModel(TopMusicListViewModelImpl::create(
-          viewModel.redactorMediator, provider ? provider : SoundProvider::shared())),
+      musicListViewModel(
+          TopMusicListViewModelImpl::create(viewModel.redactorMediator, SoundProvider::shared())),
       musicList(new TopMusicList(musicListViewModel)),
       viewModel_(std::move(viewModel)) {
     setAttribute(Qt::WA_TranslucentBackground);

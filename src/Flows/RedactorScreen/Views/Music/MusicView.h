@@ -12,7 +12,6 @@ namespace vantro {
 class AudioIconSliderMusicView;
 class MusicSlider;
 class MusicViewDelegate;
-class SoundProvider;
 class TopMusicList;
 class TopMusicListViewModelImpl;
 class VideoIconSliderMusicView;
@@ -23,9 +22,8 @@ class VideoIconSliderMusicView;
 class MusicView : public QWidget, public TopMusicListDelegate {
     Q_OBJECT
   public:
-    // The catalogue is SoundProvider::shared() unless another is given (tests).
-    explicit MusicView(MusicViewViewModel viewModel, QWidget* parent = nullptr,
-                       std::shared_ptr<SoundProvider> provider = nullptr);
+    // The strip shows the process's catalogue, SoundProvider::shared().
+    explicit MusicView(MusicViewViewModel viewModel, QWidget* parent = nullptr);
     ~MusicView() override;
 
     // Not owned; the bottom controls set themselves and outlive the panel.

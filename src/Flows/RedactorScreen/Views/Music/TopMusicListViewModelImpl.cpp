@@ -85,12 +85,10 @@ void TopMusicListViewModelImpl::select(const std::shared_ptr<Sound>& sound) {
     selected_ = sound;
     std::weak_ptr<TopMusicListViewModelImpl> weak = weak_from_this();
     sound->load([weak, sound](SoundLoadResult result) {
+        // A strip that has gone applies nothing and marks nothing.
         mainQueue().async([weak, sound, result] {
-            if (auto self = weak.lock()) {
+            if (auto self = weak.lock())
                 self->loaded(sound, result);
-            } else if (result.succeeded()) {
-                sound->state = SoundState::playing;
-            }
         });
     });
 }

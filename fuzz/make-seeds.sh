@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the fuzz targets into DIR/<target>/: tiny movies in every container
+# the editor opens, PNGs in every pixel layout the reader handles, manifests and command lines.
+set -euo pipefail
+out=${1:?usage: make-seeds.sh DIR}
+mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer}
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+picture="testsrc2=size=64x48:rate=10:duration=0.5"
+sound="sine=frequency=440:sample_rate=22050:duration=0.5"
+
+a=$out/AssetFuzzer
+ff -f lavfi -i "$picture" -f lavfi -i "$sound" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+    -c:a aac -b:a 32k -shortest "$a/h264-aac.mp4"
+ff -f lavfi -i "$picture" -f lavfi -i "$sound" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+    -c:a aac -b:a 32k -shortest -metadata:s:v:0 rotate=90 "$a/rotated.mov"
+ff -f lavfi -i "$picture" -f lavfi -i "$sound" -c:v libx264 -preset ultrafast -bf 2 \
+    -pix_fmt yuv420p -c:a libmp3lame -b:a 32k -shortest "$a/h264-mp3.mkv"
+ff -f lavfi -i "$picture" -f lavfi -i "$sound" -c:v mpeg4 -q:v 10 -c:a pcm_s16le -shortest \
+    "$a/mpeg4-pcm.avi"
+ff -f lavfi -i "$picture" -f lavfi -i "$sound" -c:v libvpx -b:v 50k -c:a libvorbis -shortest \
+    "$a/vp8-vorbis.webm"
+ff -f lavfi -i "$picture" -f lavfi -i "$sound" -c:v libvpx-vp9 -b:v 50k -c:a libopus -b:a 24k \
+    -shortest "$a/vp9-opus.webm"
+ff -f lavfi -i "$picture" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -movflags +faststart \
+    "$a/picture-only.mp4"
+ff -f lavfi -i "$sound" -c:a aac -b:a 32k "$a/sound-only.m4a"
+
+p=$out/PngFuzzer
+for format in rgb24 rgba gray ya8 gray16be rgb48be rgba64be pal8 monob; do
+    ff -f lavfi -i "testsrc2=size=17x9" -frames:v 1 -pix_fmt $format "$p/$format.png"
+done
+
+m=$out/ManifestFuzzer
+digest=$(printf 'x' | sha256sum | cut -c1-64)
+printf '{"format": 1, "resources": {"a_by_b_vantro": {"file": "a_by_b_vantro.mp3", "size": 1, "sha256": "%s"}}}' \
+    "$digest" > "$m/one.json"
+printf '{"resources": {"x": {"file": "../x", "size": 1, "sha256": "%s"}, "y": {"file": "manifest.json", "size": 2, "sha256": "%s"}, "z": {"file": "z.mp3", "size": 1.5, "sha256": "00"}}}' \
+    "$digest" "$digest" > "$m/refused.json"
+printf '{"resources": {}}' > "$m/empty.json"
+printf '[1, 2, {"resources": null}]' > "$m/array.json"
+
+o=$out/RenderOptionsFuzzer
+line() { local name=$1; shift; printf '%s\0' "$@" | head -c -1 > "$o/$name"; }
+line plain in.mp4 -o out.mov
+line strokes in.mp4 -o out.mov --speed 0:0.5=0.5 --speed "0.5:0.25= 2" --effect 0:1=rainbow
+line music in.mp4 -o out.mov --music morning-tide_by_ada-marlowe_vantro --video-volume 0.5 \
+    --music-volume 1 -y
+line frame in.mp4 -o out.png --frame 1e308 --quiet
+line help --help
+line list --list-music
+line links in.mp4 -o /dev/null --overwrite
