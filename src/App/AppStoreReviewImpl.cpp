@@ -6,24 +6,34 @@
 
 namespace vantro {
 
+AppStoreReviewImpl::AppStoreReviewImpl(std::shared_ptr<AppStoreReviewController> controller)
+    : queue_(nullptr), controller_(std::move(controller)) {}
+
 AppStoreReviewImpl::AppStoreReviewImpl(MainQueue& queue,
                                        std::shared_ptr<AppStoreReviewController> controller)
-    : queue_(queue), controller_(std::move(controller)) {}
+    : queue_(&queue), controller_(std::move(controller)) {}
 
 std::shared_ptr<AppStoreReviewImpl> AppStoreReviewImpl::make(
     std::shared_ptr<UserDefaults> defaults) {
     return std::make_shared<AppStoreReviewImpl>(
-        mainQueue(), AppStoreReviewController::withSettings(std::move(defaults)));
+        AppStoreReviewController::withSettings(std::move(defaults)));
 }
 
 void AppStoreReviewImpl::requestReview() {
-    MainQueue& queue = queue_;
+    MainQueue* queue = queue_;
     std::shared_ptr<AppStoreReviewController> controller = controller_;
-    queue.async([&queue, controller] {
+    auto later = [queue](double delay, MainQueue::Work work) {
+        if (queue) {
+            queue->asyncAfter(delay, std::move(work));
+        } else {
+            mainQueue().asyncAfter(delay, std::move(work));
+        }
+    };
+    later(0, [later, controller] {
         QPointer<QWidget> window = firstWindow();
         if (!window)
             return;
-        queue.asyncAfter(kDelaySeconds, [controller, window] {
+        later(kDelaySeconds, [controller, window] {
             if (window)
                 controller->requestReview(window);
         });

@@ -16,6 +16,9 @@ class AppStoreReviewImpl final : public AppStoreReview {
   public:
     static constexpr double kDelaySeconds = 3.0;
 
+    // On the process's main queue.
+    explicit AppStoreReviewImpl(std::shared_ptr<AppStoreReviewController> controller);
+    // On QUEUE, which outlives this object and its requests (tests).
     AppStoreReviewImpl(MainQueue& queue, std::shared_ptr<AppStoreReviewController> controller);
     // On the process's main queue, with the prompts and ratings kept in DEFAULTS.
     static std::shared_ptr<AppStoreReviewImpl> make(std::shared_ptr<UserDefaults> defaults);
@@ -26,7 +29,7 @@ class AppStoreReviewImpl final : public AppStoreReview {
     static QWidget* firstWindow();
 
   private:
-    MainQueue& queue_;
+    MainQueue* queue_;  // null: the process's main queue at the time of each call
     std::shared_ptr<AppStoreReviewController> controller_;
 };
 

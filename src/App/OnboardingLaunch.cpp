@@ -2,9 +2,9 @@
 
 namespace vantro {
 
-void OnboardingLaunch::start(RemoteConfigService& service, MainQueue& queue, Steps steps) {
+void OnboardingLaunch::start(RemoteConfigService& service, Steps steps) {
     // The outcome does not matter: a failed fetch goes on the same way.
-    service.fetch([&queue, steps = std::move(steps)] {
+    service.fetch([steps = std::move(steps)] {
         QWidget* editor = steps.makeRedactorScreen();
         QWidget* pager = steps.makeOnboarding();
         if (!editor || !pager)
@@ -14,8 +14,8 @@ void OnboardingLaunch::start(RemoteConfigService& service, MainQueue& queue, Ste
         steps.present(editor, {});
         QPointer<QWidget> shownEditor(editor);
         QPointer<QWidget> shownPager(pager);
-        steps.present(pager, [&queue, shownEditor, shownPager] {
-            queue.asyncAfter(kRevealDelaySeconds, [shownEditor, shownPager] {
+        steps.present(pager, [shownEditor, shownPager] {
+            mainQueue().asyncAfter(kRevealDelaySeconds, [shownEditor, shownPager] {
                 if (shownPager)
                     shownPager->show();
                 if (shownEditor)

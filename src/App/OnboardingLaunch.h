@@ -25,7 +25,8 @@ class OnboardingLaunch {
         std::function<void(QWidget* screen, std::function<void()> completion)> present;
     };
 
-    static void start(RemoteConfigService& service, MainQueue& queue, Steps steps);
+    // The reveal waits on the process's main queue.
+    static void start(RemoteConfigService& service, Steps steps);
 };
 
 }  // namespace vantro

@@ -57,7 +57,7 @@ void UserFlowCoordinator::openEditorUnderOnboarding() {
         if (window)
             window->present(screen, std::move(completion));
     };
-    OnboardingLaunch::start(remoteConfigService_, mainQueue(), std::move(steps));
+    OnboardingLaunch::start(remoteConfigService_, std::move(steps));
 }
 
 void UserFlowCoordinator::openEditor() {

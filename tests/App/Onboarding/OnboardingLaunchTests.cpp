@@ -60,7 +60,7 @@ struct Launch {
                     completion();
             });
         };
-        OnboardingLaunch::start(*service, mainQueue(), std::move(steps));
+        OnboardingLaunch::start(*service, std::move(steps));
     }
 };
 
