@@ -332,6 +332,9 @@ class FFmpegExportSession final : public ExportSession {
                         continue;
                     }
                     AVFrame* picture = freePicture();
+                    // A cancelled export wakes the wait without a picture: that is no failure.
+                    if (!picture && stopping())
+                        break;
                     ff::FramePtr handed(picture ? av_frame_clone(picture) : nullptr);
                     if (!handed) {
                         fail("out of memory for frame " + std::to_string(index));
