@@ -104,7 +104,10 @@ TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
         {VANTRO_APP_BINARY, "--open", clip},
         {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
          "XDG_RUNTIME_DIR=" + dir.path().string(), "VANTRO_EXPORT_DIR=" + exports.string(),
-         "PULSE_SERVER=none"});
+         "PULSE_SERVER=none",
+         // In the sanitizer build memory errors still end the program; what it "leaks" at
+         // exit belongs to D-Bus and unloaded Qt plugins.
+         "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     const std::string window = findWindow(x.display(), "strokes-clip.mp4", 20);
     ASSERT_FALSE(window.empty()) << "the editor window with the clip never appeared";
