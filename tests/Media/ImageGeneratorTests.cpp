@@ -246,5 +246,23 @@ TEST(ImageGeneratorUprightSize, MaximumSizeAppliesToTheUprightPicture) {
     EXPECT_EQ(pixels->height, 90);
 }
 
+// The colour converter writes whole vectors; rows whose width is not a multiple of its step must
+// still fit in the picture (the sanitizer build sees any write past it).
+TEST(ImageGeneratorWidths, FullSizePicturesOfEveryRowWidth) {
+    TempDir dir;
+    for (int width : {270, 100, 34}) {
+        std::string path = testing::makeClip(
+            dir, "w" + std::to_string(width),
+            ClipOptions{.seconds = 0.2, .width = width, .height = 60, .audio = false});
+        auto generator = ImageGenerator::make(Asset::assetWithURL(path));
+        std::string error;
+        auto pixels = generator->copyPixels(MediaTime::zero(), nullptr, &error);
+        ASSERT_TRUE(pixels) << width << ": " << error;
+        EXPECT_EQ(pixels->width, width);
+        EXPECT_EQ(pixels->height, 60);
+        EXPECT_EQ(pixels->data.size(), static_cast<size_t>(width) * 4 * 60);
+    }
+}
+
 }  // namespace
 }  // namespace vantro

@@ -199,7 +199,7 @@ class ManualAudioOutput final : public AudioOutput {
             return 0;
         std::vector<float> buffer(static_cast<size_t>(frames) * 2);
         int got = source_(buffer.data(), frames);
-        played_ += got;
+        (holdClock_ ? withheld_ : played_) += got;
         heard_.insert(heard_.end(), buffer.begin(), buffer.begin() + got * 2);
         auto listener = listener_;
         lock.unlock();
@@ -223,6 +223,20 @@ class ManualAudioOutput final : public AudioOutput {
         }
         return total;
     }
+    // A stall: `frames` are pulled while the clock stands still, then heard all at once, as a
+    // device reports after catching up.
+    int stallThenHear(int frames) {
+        holdClock_ = true;
+        int total = advanceHeard(frames);
+        std::unique_lock lock(mutex_);
+        holdClock_ = false;
+        played_ += withheld_.exchange(0);
+        auto listener = listener_;
+        lock.unlock();
+        if (listener)
+            listener();
+        return total;
+    }
     std::vector<float> heard() const {
         std::lock_guard lock(mutex_);
         return heard_;
@@ -234,6 +248,8 @@ class ManualAudioOutput final : public AudioOutput {
     ClockListener listener_;
     bool running_ = false;
     std::atomic<int64_t> played_{0};
+    std::atomic<int64_t> withheld_{0};
+    std::atomic<bool> holdClock_{false};
     std::vector<float> heard_;
 };
 

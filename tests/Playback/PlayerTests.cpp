@@ -260,7 +260,7 @@ TEST_F(PlayerFixture, LateFramesAreDroppedAndTheClockKeepsGoing) {
     auto player = makePlayer(5);
     player->play();
     ASSERT_TRUE(sink->waitFor([](const auto& s) { return s.index == 0; }));
-    fakes.output->advanceHeard(kRate);  // a whole second at once, as after a stall
+    fakes.output->stallThenHear(kRate);  // a whole second at once, as after a stall
     EXPECT_TRUE(sink->waitFor([](const auto& s) { return s.index == 30; }))
         << sink->shown().back().index << " at " << player->currentTime().seconds();
     // Frames over 0.25 s late are never rendered; a few just-late ones may still be shown.

@@ -72,11 +72,21 @@ std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int
         sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(swsColorspaceOf(frame)), srcRange,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
-    auto out = PixelBuffer::make(width, height);
+    // swscale's SIMD output writes whole vectors: on a row whose width is not a multiple of its
+    // step it runs up to a vector past the row, and past the buffer on the last row. The slack is
+    // allocated with the buffer and given back (without moving it) once the picture is written.
+    constexpr size_t kVectorSlack = 64;
+    const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+    auto out = std::make_shared<PixelBuffer>();
+    out->width = width;
+    out->height = height;
+    out->stride = width * 4;
+    out->data.resize(bytes + kVectorSlack);
     uint8_t* dst[4] = {out->data.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {out->stride, 0, 0, 0};
     int rows =
         sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    out->data.resize(bytes);
     if (rows != height)
         return nullptr;
     // Without an alpha plane every converted pixel is opaque.
