@@ -35,8 +35,10 @@ done
 # The manual page renders without warnings.
 warnings=$(zcat "$prefix/share/man/man1/vantro-render.1.gz" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page has problems: $warnings"
-# (whether the build has the editor: a stale binary of an earlier configuration does not count)
-if cmake --build "$build" --target help | grep -q '^vantro:'; then
+# Whether the build has the editor (a stale binary of an earlier configuration does not count).
+# Outputs are captured before grep looks at them: a writer cut off by `grep -q` fails the pipe.
+targets=$(cmake --build "$build" --target help)
+if grep '^vantro:' <<<"$targets" >/dev/null; then
     for f in bin/vantro share/applications/vantro.desktop \
         share/icons/hicolor/scalable/apps/vantro.svg share/metainfo/app.vantro.Vantro.metainfo.xml; do
         [ -e "$prefix/$f" ] || fail "$f is not installed"
@@ -44,7 +46,8 @@ if cmake --build "$build" --target help | grep -q '^vantro:'; then
     desktop-file-validate "$prefix/share/applications/vantro.desktop"
     appstreamcli validate --no-net "$prefix/share/metainfo/app.vantro.Vantro.metainfo.xml"
     # The installed editor starts (its libraries resolve) and answers on its command line.
-    "$prefix/bin/vantro" --help | grep -q '^usage: vantro' || fail "the installed vantro does not start"
+    usage=$("$prefix/bin/vantro" --help) || fail "the installed vantro does not start"
+    grep '^usage: vantro' <<<"$usage" >/dev/null || fail "the installed vantro printed no usage"
 else
     echo "(no editor in this build: the launcher, icon and metadata are not installed)"
 fi
@@ -64,7 +67,8 @@ tag=$("$render" --list-music | awk 'NR == 2 { print $1 }')
 # Half speed over the middle half: 0.5 s + 2 s + 0.5 s; the music comes from the installed pack.
 "$render" "$clip" -o "$work/out.mov" --speed 0.25:0.75=0.5 --effect 0:0.5=snow --music "$tag" \
     --quiet >/dev/null
-"$render" --list-music | grep -q "^$tag .*downloaded$" || fail "the track $tag was not fetched"
+listing=$("$render" --list-music)
+grep "^$tag .*downloaded$" <<<"$listing" >/dev/null || fail "the track $tag was not fetched"
 streams=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$work/out.mov" | sort | tr '\n' ' ')
 [ "$streams" = "aac h264 " ] || fail "the movie has the streams '$streams', not H.264 and AAC"
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/out.mov")
