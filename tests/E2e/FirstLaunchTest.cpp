@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Music/LoopbackHttpServer.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -18,6 +19,8 @@ namespace vantro {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::findWindow;
+using e2e::trimmed;
 using vantro::testing::commandOutput;
 using vantro::testing::runCommand;
 using vantro::testing::TempDir;
@@ -44,12 +47,6 @@ const Rgb kWhite{255, 255, 255};
 const Rgb kButtonYellow{255, 214, 10};
 const Rgb kAddVideoBackground{242, 242, 246};
 const Rgb kAddVideoButton{28, 28, 30};
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
 
 struct Screen {
     std::string display;
@@ -106,18 +103,6 @@ struct Screen {
     mutable int width = 0;
 };
 
-std::string findWindow(const std::string& display, const std::string& name, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        std::string id =
-            trimmed(commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" +
-                                  name + "$' 2>/dev/null | head -n 1"));
-        if (!id.empty())
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
 struct Launch {
     e2e::Process app;
     Screen screen;
@@ -130,7 +115,7 @@ struct Launch {
                // exit belongs to D-Bus and unloaded Qt plugins.
                "ASAN_OPTIONS=detect_leaks=0"}) {
         screen.display = x.display();
-        screen.window = findWindow(x.display(), "Vantro", 20);
+        screen.window = findWindow(x.display(), "^Vantro$", 20);
     }
     int quit() {
         runCommand("DISPLAY=" + screen.display + " xdotool windowfocus --sync " + screen.window +

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Platform/SettingsUserDefaults.h"
 #include "support/TestMedia.h"
@@ -15,6 +16,9 @@ namespace vantro {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::findWindow;
+using e2e::moviesIn;
+using e2e::trimmed;
 using vantro::testing::commandOutput;
 using vantro::testing::probe;
 using vantro::testing::runCommand;
@@ -27,34 +31,6 @@ constexpr int kSlowX = 121, kSlowY = 728;            // past the dial's left end
 constexpr int kEffectTabX = 195, kEffectTabY = 791;  // the Effect tab
 constexpr int kGlitchX = 49, kGlitchY = 694;         // the first tile of the effect row
 constexpr int kSaveX = 354, kSaveY = 59;             // the navigation bar's save button
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
-std::string findWindow(const std::string& display, const std::string& name, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        std::string id =
-            trimmed(commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
-                                  name + "' 2>/dev/null | head -n 1"));
-        if (!id.empty())
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-std::vector<fs::path> moviesIn(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (e.path().extension() == ".mov" && e.path().filename().string()[0] != '.')
-            found.push_back(e.path());
-    }
-    return found;
-}
 
 // The mean brightness of every frame of PATH.
 std::vector<double> frameBrightness(const std::string& path) {

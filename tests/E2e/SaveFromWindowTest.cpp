@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Platform/SettingsUserDefaults.h"
 #include "support/TestMedia.h"
@@ -15,6 +16,9 @@ namespace vantro {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::findWindow;
+using e2e::moviesIn;
+using e2e::trimmed;
 using vantro::testing::commandOutput;
 using vantro::testing::probe;
 using vantro::testing::runCommand;
@@ -23,35 +27,6 @@ using vantro::testing::TempDir;
 // The save button's centre in the window, in points (the navigation bar's right button).
 constexpr int kSaveX = 354;
 constexpr int kSaveY = 59;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
-// The id of the first window whose name contains NAME, waiting up to SECONDS.
-std::string findWindow(const std::string& display, const std::string& name, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        std::string id =
-            trimmed(commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
-                                  name + "' 2>/dev/null | head -n 1"));
-        if (!id.empty())
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-std::vector<fs::path> moviesIn(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (e.path().extension() == ".mov" && e.path().filename().string()[0] != '.')
-            found.push_back(e.path());
-    }
-    return found;
-}
 
 // The first frame of PATH as 320x180 grey bytes, through the ffmpeg FILTER first.
 std::string greyFrame(const std::string& path, const std::string& filter) {

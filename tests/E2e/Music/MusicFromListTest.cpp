@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Music/SoundCatalogue.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -15,6 +16,9 @@ namespace vantro {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::findWindow;
+using e2e::moviesIn;
+using e2e::trimmed;
 using vantro::testing::commandOutput;
 using vantro::testing::probe;
 using vantro::testing::runCommand;
@@ -28,24 +32,6 @@ constexpr int kMusicSliderY = 537 + 35 + 15 + 53 + 15;
 constexpr int kSliderLeft = 81 + 13, kSliderRight = 390 - 34 - 13;
 constexpr int kListFirstRowY = 88 + 64 + 32;  // under the bar and the "From a file…" row
 constexpr int kRowStateX = 38, kRowUseX = 390 - 16 - 32;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
-std::string findWindow(const std::string& display, const std::string& name, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        std::string id =
-            trimmed(commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
-                                  name + "' 2>/dev/null | head -n 1"));
-        if (!id.empty())
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
 
 // SECONDS of PATH's sound from START as mono 8 kHz floats.
 std::vector<float> monoSamples(const std::string& path, double start, double seconds) {
@@ -85,16 +71,6 @@ std::pair<double, double> bestCorrelation(const std::vector<float>& a, const std
         }
     }
     return {best, gain};
-}
-
-std::vector<fs::path> moviesIn(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (e.path().extension() == ".mov" && e.path().filename().string()[0] != '.')
-            found.push_back(e.path());
-    }
-    return found;
 }
 
 TEST(MusicFromListTest, ATrackTakenFromTheListIsTheSavedMoviesSoundAtTheSlidersVolume) {
