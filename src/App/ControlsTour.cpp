@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
@@ -29,24 +28,6 @@ namespace vantro {
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-RedactorMediator& hubOf(Tour::Stage& s) {
-    return *s.editor->viewModel()->redactorMediator();
-}
-
 BottomControlsView* controlsOf(Tour::Stage& s) {
     return s.editor->bottomControlsView();
 }
@@ -66,7 +47,7 @@ void withoutHelp(Tour::Stage& s) {
 // Opens the clip and waits until its preview and thumbnails are up.
 void openClip(Tour::Stage& s) {
     s.editor->openFile(s.clip);
-    waitFor([&] {
+    Tour::waitFor([&] {
         auto* player = s.editor->playerView();
         auto* controls = controlsOf(s);
         return player && player->paintedFrames() > 0 && controls &&
@@ -92,9 +73,9 @@ ApplySpeedButton* applyButton(Tour::Stage& s) {
 // Holds the apply button at VALUE during playback until CELLS cells are painted.
 void holdSpeed(Tour::Stage& s, double value, int cells) {
     setDial(s, value);
-    hubOf(s).isPlaying = true;
+    Tour::hubOf(s).isPlaying = true;
     applyButton(s)->pressBegan();
-    waitFor([&] { return paintedCells(s) >= cells; });
+    Tour::waitFor([&] { return paintedCells(s) >= cells; });
 }
 
 // Holds tile INDEX of the effect row during playback until CELLS more cells are painted.
@@ -103,9 +84,9 @@ void holdEffect(Tour::Stage& s, int index, int cells) {
     auto* row = controlsOf(s)->effectView()->collection();
     QApplication::processEvents();
     const QPointF tile = row->layout().frameOfItem(index).center();
-    hubOf(s).isPlaying = true;
+    Tour::hubOf(s).isPlaying = true;
     row->longPress(EffectCollection::PressState::began, tile);
-    waitFor([&] { return paintedCells(s) >= cells; });
+    Tour::waitFor([&] { return paintedCells(s) >= cells; });
     row->longPress(EffectCollection::PressState::ended, tile);
 }
 
@@ -115,11 +96,11 @@ void appendControlsTourStates(std::vector<Tour::State>& list) {
     list.push_back({"speed-stroke-held", withoutHelp,
                     [](Tour::Stage& s) {
                         openClip(s);
-                        hubOf(s).isPlaying = true;
-                        waitFor([&] { return hubOf(s).isPlaying.value(); });
+                        Tour::hubOf(s).isPlaying = true;
+                        Tour::waitFor([&] { return Tour::hubOf(s).isPlaying.value(); });
                         QElapsedTimer t;
                         t.start();
-                        waitFor([&] { return t.elapsed() > 600; });
+                        Tour::waitFor([&] { return t.elapsed() > 600; });
                         holdSpeed(s, 0.15, 30);
                     },
                     [](Tour::Stage& s) { return applyButton(s)->isApplying(); }, 100});

@@ -1,10 +1,8 @@
 #include "App/MusicTour.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QThread>
 
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
@@ -28,24 +26,6 @@
 namespace vantro {
 namespace {
 
-constexpr int kStepTimeoutMs = 15000;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStepTimeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-RedactorMediator& hubOf(Tour::Stage& stage) {
-    return *stage.editor->viewModel()->redactorMediator();
-}
-
 void openClipWithoutHelp(Tour::Stage& stage) {
     stage.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
     stage.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true);
@@ -53,7 +33,7 @@ void openClipWithoutHelp(Tour::Stage& stage) {
 
 void openClip(Tour::Stage& stage) {
     stage.editor->openFile(stage.clip);
-    waitFor([&] {
+    Tour::waitFor([&] {
         return stage.editor->playerView() && stage.editor->playerView()->paintedFrames() > 0;
     });
 }
@@ -82,34 +62,38 @@ void MusicTour::configureCatalogue(const std::string& workFolder) {
 
 void MusicTour::addStates(std::vector<Tour::State>& states) {
     // The full list over the editor: one track downloaded and previewing.
-    states.push_back(
-        {"music-list-previewing", openClipWithoutHelp,
-         [](Tour::Stage& s) {
-             openClip(s);
-             hubOf(s).openChooseMusic = true;
-             MusicListScreen* list = nullptr;
-             if (!waitFor([&] { return (list = listOf(s)) && list->visibleCells().size() > 2; }))
-                 return;
-             CellMusicListScreen* row = list->visibleCells()[1];
-             if (trackOf(row)->state.value() == SoundState::unloaded) {
-                 row->statusTrackView->click();
-                 waitFor([&] { return trackOf(row)->state.value() == SoundState::downloaded; });
-             }
-             row->statusTrackView->click();
-         },
-         [](Tour::Stage& s) {
-             MusicListScreen* list = listOf(s);
-             return list && list->pos().y() == 0 && list->visibleCells().size() > 2 &&
-                    trackOf(list->visibleCells()[1])->state.value() == SoundState::playing;
-         },
-         200});
+    states.push_back({"music-list-previewing", openClipWithoutHelp,
+                      [](Tour::Stage& s) {
+                          openClip(s);
+                          Tour::hubOf(s).openChooseMusic = true;
+                          MusicListScreen* list = nullptr;
+                          if (!Tour::waitFor([&] {
+                                  return (list = listOf(s)) && list->visibleCells().size() > 2;
+                              }))
+                              return;
+                          CellMusicListScreen* row = list->visibleCells()[1];
+                          if (trackOf(row)->state.value() == SoundState::unloaded) {
+                              row->statusTrackView->click();
+                              Tour::waitFor([&] {
+                                  return trackOf(row)->state.value() == SoundState::downloaded;
+                              });
+                          }
+                          row->statusTrackView->click();
+                      },
+                      [](Tour::Stage& s) {
+                          MusicListScreen* list = listOf(s);
+                          return list && list->pos().y() == 0 && list->visibleCells().size() > 2 &&
+                                 trackOf(list->visibleCells()[1])->state.value() ==
+                                     SoundState::playing;
+                      },
+                      200});
     // The music tab: one track applied (downloaded and laid under the video) and one shown
     // part-way through its download (the ring of that state; the installed pack arrives at once).
     states.push_back(
         {"music-tab-strip", openClipWithoutHelp,
          [](Tour::Stage& s) {
              openClip(s);
-             hubOf(s).currentTabItem = ToolType::music;
+             Tour::hubOf(s).currentTabItem = ToolType::music;
              MusicView* panel = panelOf(s);
              if (!panel || panel->musicList->visibleCells().size() < 3)
                  return;
@@ -120,7 +104,7 @@ void MusicTour::addStates(std::vector<Tour::State>& states) {
                                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
              QApplication::sendEvent(cells[0], &press);
              QApplication::sendEvent(cells[0], &release);
-             waitFor([&] { return cells[0]->sound->state.value() == SoundState::playing; });
+             Tour::waitFor([&] { return cells[0]->sound->state.value() == SoundState::playing; });
              cells[2]->sound->state = SoundState::downloading;
              cells[2]->sound->progressValue = 0.42;
          },

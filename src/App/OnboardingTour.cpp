@@ -1,10 +1,8 @@
 #include "App/OnboardingTour.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 
 #include <string>
 #include <tuple>
@@ -25,20 +23,6 @@ namespace vantro {
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 PaggingViewController* pagerOf(Tour::Stage& stage) {
     return stage.window->findChild<PaggingViewController*>();
 }
@@ -56,7 +40,7 @@ bool onboardingPageShown(Tour::Stage& stage, int index) {
 // The first launch: waits for the pager and presses its button TAPS times, as the user does.
 void goThroughOnboarding(Tour::Stage& stage, int taps) {
     for (int i = 0; i < taps; ++i) {
-        waitFor([&] { return onboardingPageShown(stage, i); });
+        Tour::waitFor([&] { return onboardingPageShown(stage, i); });
         if (PaggingViewController* pager = pagerOf(stage))
             pager->pageControlView()->button()->click();
     }
@@ -82,7 +66,7 @@ void appendOnboardingTourStates(std::vector<Tour::State>& list) {
     }
     list.push_back({"terms", firstLaunch,
                     [](Tour::Stage& s) {
-                        waitFor([&] { return onboardingPageShown(s, 0); });
+                        Tour::waitFor([&] { return onboardingPageShown(s, 0); });
                         if (PaggingViewController* pager = pagerOf(s)) {
                             OnboardingView* texts = pager->currentPage()->onboardingView();
                             emit texts->termsLabel()->linkActivated("terms");

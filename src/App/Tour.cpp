@@ -36,10 +36,6 @@ namespace {
 
 constexpr int kStateTimeoutMs = 15000;
 
-RedactorMediator& hubOf(Tour::Stage& stage) {
-    return *stage.editor->viewModel()->redactorMediator();
-}
-
 bool previewPainted(Tour::Stage& stage) {
     return stage.editor->playerView() && stage.editor->playerView()->paintedFrames() > 0;
 }
@@ -51,18 +47,6 @@ void spin(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // The library accepts without asking: the tour has nobody to answer the dialog.
@@ -99,6 +83,22 @@ void openClipWithoutHelp(Tour::Stage& stage) {
 }
 
 }  // namespace
+
+RedactorMediator& Tour::hubOf(Stage& stage) {
+    return *stage.editor->viewModel()->redactorMediator();
+}
+
+bool Tour::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 std::vector<Tour::State> Tour::states() {
     auto always = [](Stage&) { return true; };

@@ -8,6 +8,7 @@
 namespace vantro {
 
 class PhoneWindow;
+class RedactorMediator;
 class RedactorScreen;
 class UserDefaults;
 class UserFlowCoordinator;
@@ -42,6 +43,12 @@ class Tour {
     static std::vector<State> states();
     // Writes every state into FOLDER; returns the exit code.
     static int run(const std::string& folder);
+
+    // For the states' steps: the editing session's hub, and running the event loop until
+    // CONDITION holds (false when TIMEOUTMS passed first).
+    static constexpr int kStepTimeoutMs = 15000;
+    static RedactorMediator& hubOf(Stage& stage);
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStepTimeoutMs);
 };
 
 }  // namespace vantro
