@@ -251,9 +251,10 @@ TEST(ImageGeneratorUprightSize, MaximumSizeAppliesToTheUprightPicture) {
 TEST(ImageGeneratorWidths, FullSizePicturesOfEveryRowWidth) {
     TempDir dir;
     for (int width : {270, 100, 34}) {
+        std::string name = "w";
+        name += std::to_string(width);  // GCC 12 warns falsely about "w" + std::string at -O3
         std::string path = testing::makeClip(
-            dir, "w" + std::to_string(width),
-            ClipOptions{.seconds = 0.2, .width = width, .height = 60, .audio = false});
+            dir, name, ClipOptions{.seconds = 0.2, .width = width, .height = 60, .audio = false});
         auto generator = ImageGenerator::make(Asset::assetWithURL(path));
         std::string error;
         auto pixels = generator->copyPixels(MediaTime::zero(), nullptr, &error);
