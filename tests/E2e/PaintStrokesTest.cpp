@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::findWindow;
-using e2e::moviesIn;
 using e2e::trimmed;
 using vantro::testing::commandOutput;
 using vantro::testing::probe;
@@ -76,14 +75,8 @@ TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
         defaults.setBool("wasShowedHelpView", true);
         defaults.setBool("wasShowedOnboardingKey", true);  // a later launch: no onboarding
     }
-    e2e::Process app(
-        {VANTRO_APP_BINARY, "--open", clip},
-        {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
-         "XDG_RUNTIME_DIR=" + dir.path().string(), "VANTRO_EXPORT_DIR=" + exports.string(),
-         "PULSE_SERVER=none",
-         // In the sanitizer build memory errors still end the program; what it "leaks" at
-         // exit belongs to D-Bus and unloaded Qt plugins.
-         "ASAN_OPTIONS=detect_leaks=0"});
+    e2e::Process app({VANTRO_APP_BINARY, "--open", clip},
+                     e2e::editorEnvironment(x.display(), config, dir.path(), exports));
     ASSERT_TRUE(app.started());
     const std::string window = findWindow(x.display(), "strokes-clip.mp4", 20);
     ASSERT_FALSE(window.empty()) << "the editor window with the clip never appeared";
@@ -121,11 +114,7 @@ TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
         runCommand(xdo + "key --clearmodifiers Return");
     }
 
-    std::vector<fs::path> movies;
-    for (int i = 0; i < 900 && movies.empty(); ++i) {
-        pause(100);
-        movies = moviesIn(library);
-    }
+    const std::vector<fs::path> movies = e2e::waitForMovies(library, 90);
     ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;
     pause(300);
     const std::string movie = movies.front().string();

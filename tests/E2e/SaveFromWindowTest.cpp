@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::findWindow;
-using e2e::moviesIn;
 using e2e::trimmed;
 using vantro::testing::commandOutput;
 using vantro::testing::probe;
@@ -64,14 +63,8 @@ TEST(SaveFromWindowTest, SaveButtonAndPermissionDialogPutTheMovieInTheLibrary) {
         defaults.setBool("wasShowedOnboardingKey", true);  // a later launch: no onboarding
     }
 
-    e2e::Process app(
-        {VANTRO_APP_BINARY, "--open", clip},
-        {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
-         "XDG_RUNTIME_DIR=" + dir.path().string(), "VANTRO_EXPORT_DIR=" + exports.string(),
-         "PULSE_SERVER=none",
-         // In the sanitizer build memory errors still end the program; what it "leaks" at
-         // exit belongs to D-Bus and unloaded Qt plugins.
-         "ASAN_OPTIONS=detect_leaks=0"});
+    e2e::Process app({VANTRO_APP_BINARY, "--open", clip},
+                     e2e::editorEnvironment(x.display(), config, dir.path(), exports));
     ASSERT_TRUE(app.started());
     // The title names the file once the video is loaded.
     const std::string window = findWindow(x.display(), "e2e-clip.mp4", 20);
@@ -88,11 +81,7 @@ TEST(SaveFromWindowTest, SaveButtonAndPermissionDialogPutTheMovieInTheLibrary) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
 
-    std::vector<fs::path> movies;
-    for (int i = 0; i < 600 && movies.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        movies = moviesIn(library);
-    }
+    const std::vector<fs::path> movies = e2e::waitForMovies(library, 60);
     ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string movie = movies.front().string();

@@ -41,4 +41,31 @@ inline std::vector<std::filesystem::path> moviesIn(const std::filesystem::path& 
     return found;
 }
 
+// The finished movies in FOLDER once at least one is there, polling for up to SECONDS.
+inline std::vector<std::filesystem::path> waitForMovies(const std::filesystem::path& folder,
+                                                        int seconds) {
+    std::vector<std::filesystem::path> movies;
+    for (int i = 0; i < seconds * 10 && movies.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        movies = moviesIn(folder);
+    }
+    return movies;
+}
+
+// What the editor runs with under the test's X server: its own settings, runtime and export
+// folders, no sound server, and (in the sanitizer build) no leak check at exit, where what it
+// "leaks" belongs to D-Bus and unloaded Qt plugins; memory errors still end the program.
+inline std::vector<std::string> editorEnvironment(const std::string& display,
+                                                  const std::filesystem::path& config,
+                                                  const std::filesystem::path& runtime,
+                                                  const std::filesystem::path& exports) {
+    return {"DISPLAY=" + display,
+            "QT_QPA_PLATFORM=xcb",
+            "XDG_CONFIG_HOME=" + config.string(),
+            "XDG_RUNTIME_DIR=" + runtime.string(),
+            "VANTRO_EXPORT_DIR=" + exports.string(),
+            "PULSE_SERVER=none",
+            "ASAN_OPTIONS=detect_leaks=0"};
+}
+
 }  // namespace vantro::e2e
