@@ -1,7 +1,5 @@
 #include "App/RemoteConfig.h"
 
-#include <pthread.h>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -19,6 +17,7 @@
 #include <condition_variable>
 
 #include "App/TextSettings.h"
+#include "Core/ThreadName.h"
 
 namespace vantro {
 namespace {
@@ -36,7 +35,7 @@ class RemoteConfigThread final : public QThread {
 
   protected:
     void run() override {
-        pthread_setname_np(pthread_self(), "remote-config");
+        nameThisThread("remote-config");
         QNetworkAccessManager network;
         {
             std::lock_guard lock(mutex_);

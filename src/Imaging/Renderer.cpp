@@ -1,6 +1,5 @@
 #include "Imaging/Renderer.h"
 
-#include <pthread.h>
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/info.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Core/ThreadName.h"
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
 #include "Imaging/PlanarResampler.h"
@@ -40,7 +40,7 @@ void nameRenderThread(std::thread::id caller) {
     if (named || std::this_thread::get_id() == caller)
         return;
     named = true;
-    pthread_setname_np(pthread_self(), "render");
+    nameThisThread("render");
 }
 
 bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {

@@ -1,13 +1,12 @@
 #include "Platform/FolderPhotoLibrary.h"
 
-#include <pthread.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "Core/ThreadName.h"
 #include "Core/UserDefaults.h"
 #include "Platform/FolderFileCopy.h"
 
@@ -150,7 +149,7 @@ bool FolderPhotoLibrary::addVideoNow(const std::string& fileURL, std::string* pa
 void FolderPhotoLibrary::addVideo(const std::string& fileURL, AddCompletion completion) {
     auto self = shared_from_this();
     std::thread([self, fileURL, completion] {
-        pthread_setname_np(pthread_self(), "library");
+        nameThisThread("library");
         std::string path, error;
         bool ok = self->addVideoNow(fileURL, &path, &error);
         if (completion)

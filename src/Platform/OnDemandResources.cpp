@@ -1,7 +1,5 @@
 #include "Platform/OnDemandResources.h"
 
-#include <pthread.h>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
@@ -16,6 +14,7 @@
 
 #include "Core/Console.h"
 #include "Core/Resources.h"
+#include "Core/ThreadName.h"
 #include "Platform/OnDemandResourceRequest.h"
 #include "Platform/ResourceTransfer.h"
 
@@ -27,7 +26,7 @@ constexpr const char* kStallKey = "musicPackStallTimeoutMs";
 class DownloadThread final : public QThread {
   protected:
     void run() override {
-        pthread_setname_np(pthread_self(), "download");
+        nameThisThread("download");
         exec();
     }
 };

@@ -1,11 +1,11 @@
 #include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
 
-#include <pthread.h>
-
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
+
+#include "Core/ThreadName.h"
 
 namespace vantro {
 
@@ -13,7 +13,7 @@ namespace {
 
 void runInBackground(std::function<void()> work) {
     std::thread([work = std::move(work)] {
-        pthread_setname_np(pthread_self(), "item provider");
+        nameThisThread("item provider");
         work();
     }).detach();
 }
