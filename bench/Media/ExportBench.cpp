@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     }
     double oursSeconds = seconds(a, std::chrono::steady_clock::now());
     if (session->status() != ExportStatus::completed) {
-        std::fprintf(stderr, "export failed: %s\n", session->error().c_str());
+        const auto error = session->error();
+        std::fprintf(stderr, "export failed: %s\n", error ? error->message().c_str() : "");
         return 1;
     }
     rusage self{};

@@ -224,9 +224,11 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
         }
         std::string url = session->outputURL();
         if (session->status() != ExportStatus::completed) {
-            consoleLog("Export failed: " + session->error());
+            const auto error = session->error();
+            const std::string why = error ? error->message() : std::string();
+            consoleLog("Export failed: " + why);
             if (failure)
-                failure("The video could not be written: " + session->error());
+                failure("The video could not be written: " + why);
             return;
         }
         if (!fileReadsBack(url)) {

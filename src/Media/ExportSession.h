@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Media/AudioMix.h"
+#include "Media/MediaError.h"
 #include "Media/MutableComposition.h"
 #include "Media/VideoComposition.h"
 
@@ -39,7 +41,8 @@ class ExportSession {
     // Any thread.
     virtual float progress() const = 0;
     virtual ExportStatus status() const = 0;
-    virtual std::string error() const = 0;
+    // Why the export failed; empty while all is well and after a cancel.
+    virtual std::optional<MediaError> error() const = 0;
     virtual void cancelExport() = 0;
 };
 

@@ -111,7 +111,7 @@ bool exportMovie(const MutableComposition& c, const std::string& out, std::strin
     });
     std::unique_lock lock(m);
     cv.wait_for(lock, std::chrono::seconds(120), [&] { return done; });
-    *error = session->error();
+    *error = session->error() ? session->error()->message() : "";
     return done && session->status() == ExportStatus::completed;
 }
 

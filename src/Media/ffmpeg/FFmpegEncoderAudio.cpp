@@ -2,25 +2,21 @@
 
 #include <algorithm>
 
+#include "Media/ffmpeg/FFmpegCodecFailure.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
 namespace vantro::ff {
 
-bool AudioEncoder::fail(const std::string& what, int code) {
-    if (error_.empty())
-        error_ = what + (code < 0 ? ": " + errorText(code) : std::string());
-    return false;
-}
-
-bool AudioEncoder::open(int sampleRate, int64_t bitRate, bool globalHeader) {
+MediaStatus AudioEncoder::open(int sampleRate, int64_t bitRate, bool globalHeader) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec)
-        return fail("the AAC encoder is not available", 0);
+        return codecFailure("the AAC encoder is not available", 0);
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_)
-        return fail("out of memory", 0);
+        return codecFailure("out of memory", 0);
     codec_->sample_rate = sampleRate;
     codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -32,7 +28,7 @@ bool AudioEncoder::open(int sampleRate, int64_t bitRate, bool globalHeader) {
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(codec_.get(), codec, nullptr);
     if (rc < 0)
-        return fail("cannot open the AAC encoder", rc);
+        return codecFailure("cannot open the AAC encoder", rc);
     frame_ = makeFrame();
     frame_->format = AV_SAMPLE_FMT_FLTP;
     frame_->sample_rate = sampleRate;
@@ -40,28 +36,28 @@ bool AudioEncoder::open(int sampleRate, int64_t bitRate, bool globalHeader) {
     frame_->nb_samples = codec_->frame_size;
     rc = av_frame_get_buffer(frame_.get(), 0);
     if (rc < 0)
-        return fail("out of memory", rc);
-    return true;
+        return codecFailure("out of memory", rc);
+    return {};
 }
 
-bool AudioEncoder::drain(const Sink& sink) {
+MediaStatus AudioEncoder::drain(const Sink& sink) {
     while (true) {
         int rc = avcodec_receive_packet(codec_.get(), packet_.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
+            return {};
         if (rc < 0)
-            return fail("encoding the sound failed", rc);
-        bool ok = sink(packet_.get());
+            return codecFailure("encoding the sound failed", rc);
+        MediaStatus written = sink(packet_.get());
         av_packet_unref(packet_.get());
-        if (!ok)
-            return false;
+        if (!written)
+            return written;
     }
 }
 
-bool AudioEncoder::sendFrame(int frames, const Sink& sink) {
+MediaStatus AudioEncoder::sendFrame(int frames, const Sink& sink) {
     int rc = av_frame_make_writable(frame_.get());
     if (rc < 0)
-        return fail("out of memory", rc);
+        return codecFailure("out of memory", rc);
     frame_->nb_samples = frames;
     auto* l = reinterpret_cast<float*>(frame_->data[0]);
     auto* r = reinterpret_cast<float*>(frame_->data[1]);
@@ -74,30 +70,32 @@ bool AudioEncoder::sendFrame(int frames, const Sink& sink) {
     nextPts_ += frames;
     rc = avcodec_send_frame(codec_.get(), frame_.get());
     if (rc < 0)
-        return fail("encoding the sound failed", rc);
+        return codecFailure("encoding the sound failed", rc);
     return drain(sink);
 }
 
-bool AudioEncoder::encode(const float* samples, int frames, const Sink& sink) {
+MediaStatus AudioEncoder::encode(const float* samples, int frames, const Sink& sink) {
     if (!codec_)
-        return fail("the encoder is not open", 0);
+        return codecFailure("the encoder is not open", 0);
     pending_.insert(pending_.end(), samples, samples + 2 * static_cast<size_t>(frames));
     const int size = codec_->frame_size;
     while (static_cast<int>(pending_.size() / 2) >= size) {
-        if (!sendFrame(size, sink))
-            return false;
+        if (MediaStatus sent = sendFrame(size, sink); !sent)
+            return sent;
     }
-    return true;
+    return {};
 }
 
-bool AudioEncoder::finish(const Sink& sink) {
+MediaStatus AudioEncoder::finish(const Sink& sink) {
     if (!codec_)
-        return fail("the encoder is not open", 0);
-    if (!pending_.empty() && !sendFrame(static_cast<int>(pending_.size() / 2), sink))
-        return false;
+        return codecFailure("the encoder is not open", 0);
+    if (!pending_.empty()) {
+        if (MediaStatus sent = sendFrame(static_cast<int>(pending_.size() / 2), sink); !sent)
+            return sent;
+    }
     int rc = avcodec_send_frame(codec_.get(), nullptr);
     if (rc < 0 && rc != AVERROR_EOF)
-        return fail("finishing the sound failed", rc);
+        return codecFailure("finishing the sound failed", rc);
     return drain(sink);
 }
 

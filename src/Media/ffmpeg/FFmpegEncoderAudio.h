@@ -5,35 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "Media/MediaError.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
 
 // AAC-LC stereo from interleaved float at one sample rate. Packets go to the sink with timestamps
-// in samples (timeBase()). One thread at a time.
+// in samples (timeBase()); a failure of the sink is returned as the encoder's. One thread at a
+// time.
 class AudioEncoder {
   public:
-    using Sink = std::function<bool(AVPacket*)>;
+    using Sink = std::function<MediaStatus(AVPacket*)>;
 
-    bool open(int sampleRate, int64_t bitRate, bool globalHeader);
+    MediaStatus open(int sampleRate, int64_t bitRate, bool globalHeader);
     const AVCodecContext* context() const { return codec_.get(); }
     AVRational timeBase() const { return codec_->time_base; }
-    bool encode(const float* interleavedStereo, int frames, const Sink& sink);
+    MediaStatus encode(const float* interleavedStereo, int frames, const Sink& sink);
     // Encodes what is left (a short last frame) and drains the encoder.
-    bool finish(const Sink& sink);
-    const std::string& error() const { return error_; }
+    MediaStatus finish(const Sink& sink);
 
   private:
-    bool sendFrame(int frames, const Sink& sink);
-    bool drain(const Sink& sink);
-    bool fail(const std::string& what, int code);
+    MediaStatus sendFrame(int frames, const Sink& sink);
+    MediaStatus drain(const Sink& sink);
 
     CodecContextPtr codec_;
     FramePtr frame_;
     PacketPtr packet_ = makePacket();
     std::vector<float> pending_;  // interleaved frames not yet encoded
     int64_t nextPts_ = 0;
-    std::string error_;
 };
 
 }  // namespace vantro::ff

@@ -1,5 +1,6 @@
 #include "Media/ffmpeg/FFmpegEncoderVideo.h"
 
+#include "Media/ffmpeg/FFmpegCodecFailure.h"
 #include "Media/ffmpeg/FFmpegCores.h"
 
 #include <numeric>
@@ -11,25 +12,19 @@ extern "C" {
 
 namespace vantro::ff {
 
-bool VideoEncoder::fail(const std::string& what, int code) {
-    if (error_.empty())
-        error_ = what + (code < 0 ? ": " + errorText(code) : std::string());
-    return false;
-}
-
-bool VideoEncoder::open(const Settings& s) {
+MediaStatus VideoEncoder::open(const Settings& s) {
     if (s.width <= 0 || s.height <= 0 || s.width % 2 || s.height % 2)
-        return fail("the picture size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
-                        " cannot be encoded",
-                    0);
+        return codecFailure("the picture size " + std::to_string(s.width) + "x" +
+                                std::to_string(s.height) + " cannot be encoded",
+                            0);
     if (!s.frameDuration.isValid() || s.frameDuration.value <= 0)
-        return fail("invalid frame duration", 0);
+        return codecFailure("invalid frame duration", 0);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
-        return fail("the H.264 encoder (libx264) is not available", 0);
+        return codecFailure("the H.264 encoder (libx264) is not available", 0);
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_)
-        return fail("out of memory", 0);
+        return codecFailure("out of memory", 0);
     int64_t g = std::gcd(s.frameDuration.value, static_cast<int64_t>(s.frameDuration.timescale));
     AVRational tb{static_cast<int>(s.frameDuration.value / g),
                   static_cast<int>(s.frameDuration.timescale / g)};
@@ -58,68 +53,69 @@ bool VideoEncoder::open(const Settings& s) {
     int rc = avcodec_open2(codec_.get(), codec, &options);
     av_dict_free(&options);
     if (rc < 0)
-        return fail("cannot open the H.264 encoder", rc);
-    return true;
+        return codecFailure("cannot open the H.264 encoder", rc);
+    return {};
 }
 
-bool VideoEncoder::prepareConverter() {
+MediaStatus VideoEncoder::prepareConverter() {
     if (sws_ && frame_)
-        return true;
+        return {};
     // Only RGBA pictures need these; rendered YUV pictures go straight in.
     const int w = codec_->width, h = codec_->height;
     sws_.reset(sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                               nullptr, nullptr, nullptr));
     if (!sws_)
-        return fail("cannot convert pictures for the encoder", 0);
+        return codecFailure("cannot convert pictures for the encoder", 0);
     const int* fromRGB = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(sws_.get(), fromRGB, 1, fromRGB, 0, 0, 1 << 16, 1 << 16);
     frame_ = makeFrame();
     if (!frame_)
-        return fail("out of memory", 0);
+        return codecFailure("out of memory", 0);
     frame_->format = AV_PIX_FMT_YUV420P;
     frame_->width = w;
     frame_->height = h;
     int rc = av_frame_get_buffer(frame_.get(), 0);
     if (rc < 0) {
         frame_.reset();
-        return fail("out of memory", rc);
+        return codecFailure("out of memory", rc);
     }
-    return true;
+    return {};
 }
 
-bool VideoEncoder::drain(const PacketSink& sink) {
+MediaStatus VideoEncoder::drain(const PacketSink& sink) {
     while (true) {
         int rc = avcodec_receive_packet(codec_.get(), packet_.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
+            return {};
         if (rc < 0)
-            return fail("encoding the picture failed", rc);
+            return codecFailure("encoding the picture failed", rc);
         // Every picture lasts one frame; the last one's length sets the movie's.
         if (packet_->duration <= 0)
             packet_->duration = 1;
-        bool ok = sink(packet_.get());
+        MediaStatus written = sink(packet_.get());
         av_packet_unref(packet_.get());
-        if (!ok)
-            return false;
+        if (!written)
+            return written;
     }
 }
 
-bool VideoEncoder::encode(const uint8_t* rgba, int stride, int64_t index, const PacketSink& sink) {
+MediaStatus VideoEncoder::encode(const uint8_t* rgba, int stride, int64_t index,
+                                 const PacketSink& sink) {
     if (!codec_)
-        return fail("the encoder is not open", 0);
-    if (!prepareConverter())
-        return false;
+        return codecFailure("the encoder is not open", 0);
+    if (MediaStatus prepared = prepareConverter(); !prepared)
+        return prepared;
     // The encoder may still hold the previous picture's buffer; write into a fresh one then.
     int rc = av_frame_make_writable(frame_.get());
     if (rc < 0)
-        return fail("out of memory", rc);
+        return codecFailure("out of memory", rc);
     const uint8_t* src[4] = {rgba, nullptr, nullptr, nullptr};
     int srcStride[4] = {stride, 0, 0, 0};
     sws_scale(sws_.get(), src, srcStride, 0, codec_->height, frame_->data, frame_->linesize);
     frame_->pts = index;
     rc = avcodec_send_frame(codec_.get(), frame_.get());
     if (rc < 0)
-        return fail("encoding the picture failed", rc);
+        return codecFailure("encoding the picture failed", rc);
     return drain(sink);
 }
 
@@ -141,25 +137,25 @@ FramePtr VideoEncoder::makePicture(int width, int height) {
     return picture;
 }
 
-bool VideoEncoder::encodePicture(AVFrame* picture, int64_t index, const PacketSink& sink) {
+MediaStatus VideoEncoder::encodePicture(AVFrame* picture, int64_t index, const PacketSink& sink) {
     if (!codec_)
-        return fail("the encoder is not open", 0);
+        return codecFailure("the encoder is not open", 0);
     if (!picture || picture->format != AV_PIX_FMT_YUV420P || picture->width != codec_->width ||
         picture->height != codec_->height)
-        return fail("the picture does not fit the encoder", 0);
+        return codecFailure("the picture does not fit the encoder", 0);
     picture->pts = index;
     int rc = avcodec_send_frame(codec_.get(), picture);
     if (rc < 0)
-        return fail("encoding the picture failed", rc);
+        return codecFailure("encoding the picture failed", rc);
     return drain(sink);
 }
 
-bool VideoEncoder::finish(const PacketSink& sink) {
+MediaStatus VideoEncoder::finish(const PacketSink& sink) {
     if (!codec_)
-        return fail("the encoder is not open", 0);
+        return codecFailure("the encoder is not open", 0);
     int rc = avcodec_send_frame(codec_.get(), nullptr);
     if (rc < 0 && rc != AVERROR_EOF)
-        return fail("finishing the pictures failed", rc);
+        return codecFailure("finishing the pictures failed", rc);
     return drain(sink);
 }
 

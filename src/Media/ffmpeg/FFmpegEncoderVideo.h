@@ -4,15 +4,17 @@
 #include <functional>
 #include <string>
 
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
 
-using PacketSink = std::function<bool(AVPacket*)>;
+using PacketSink = std::function<MediaStatus(AVPacket*)>;
 
 // H.264 High, 4:2:0, constant quality (libx264 CRF) from RGBA pictures. Packets go to the sink
-// with timestamps in timeBase(). One thread at a time.
+// with timestamps in timeBase(); a failure of the sink is returned as the encoder's. One thread at
+// a time.
 class VideoEncoder {
   public:
     struct Settings {
@@ -24,11 +26,11 @@ class VideoEncoder {
         bool globalHeader = true;  // QuickTime keeps the parameter sets in the sample description
     };
 
-    bool open(const Settings& settings);
+    MediaStatus open(const Settings& settings);
     const AVCodecContext* context() const { return codec_.get(); }
     AVRational timeBase() const { return codec_->time_base; }
     // Encodes picture number `index` (8-bit RGBA, top row first).
-    bool encode(const uint8_t* rgba, int stride, int64_t index, const PacketSink& sink);
+    MediaStatus encode(const uint8_t* rgba, int stride, int64_t index, const PacketSink& sink);
     // A 4:2:0 picture of width×height (even) for a caller to fill on any thread and hand to
     // encodePicture; null when out of memory.
     static FramePtr makePicture(int width, int height);
@@ -36,21 +38,18 @@ class VideoEncoder {
     // row first) as picture number `index`, without converting it. The encoder keeps a reference
     // to its buffers while it needs them: the caller writes into it again only once
     // av_frame_is_writable says so.
-    bool encodePicture(AVFrame* picture, int64_t index, const PacketSink& sink);
+    MediaStatus encodePicture(AVFrame* picture, int64_t index, const PacketSink& sink);
     // Drains the frames the encoder holds back.
-    bool finish(const PacketSink& sink);
-    const std::string& error() const { return error_; }
+    MediaStatus finish(const PacketSink& sink);
 
   private:
-    bool drain(const PacketSink& sink);
-    bool prepareConverter();
-    bool fail(const std::string& what, int code);
+    MediaStatus drain(const PacketSink& sink);
+    MediaStatus prepareConverter();
 
     CodecContextPtr codec_;
     SwsPtr sws_;
     FramePtr frame_;
     PacketPtr packet_ = makePacket();
-    std::string error_;
 };
 
 }  // namespace vantro::ff

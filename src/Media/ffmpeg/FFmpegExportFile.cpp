@@ -24,18 +24,18 @@ std::string randomTag() {
 
 }  // namespace
 
-std::string ExportFile::check(const std::string& outputPath) {
+MediaStatus ExportFile::check(const std::string& outputPath) {
     if (outputPath.empty())
-        return "no output file given";
+        return MediaError("no output file given");
     fs::path out(outputPath);
     if (!out.has_filename())
-        return "the output " + outputPath + " names no file";
+        return MediaError("the output " + outputPath + " names no file");
     std::error_code ec;
     fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
     if (!fs::is_directory(folder, ec))
-        return "the output folder " + folder.string() + " does not exist";
+        return MediaError("the output folder " + folder.string() + " does not exist");
     if (fs::exists(fs::symlink_status(out, ec)))
-        return "a file already exists at " + outputPath;
+        return MediaError("a file already exists at " + outputPath);
     return {};
 }
 
@@ -53,7 +53,7 @@ ExportFile::~ExportFile() {
     }
 }
 
-std::string ExportFile::publish() {
+MediaStatus ExportFile::publish() {
     // A hard link fails when the name is taken, so nothing already there is ever replaced.
     if (::link(temporary_.c_str(), output_.c_str()) == 0) {
         ::unlink(temporary_.c_str());
@@ -62,16 +62,16 @@ std::string ExportFile::publish() {
     }
     int err = errno;
     if (err == EEXIST)
-        return "a file already exists at " + output_;
+        return MediaError("a file already exists at " + output_);
     if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP)
-        return "cannot move the movie to " + output_ + ": " + std::strerror(err);
+        return MediaError("cannot move the movie to " + output_ + ": " + std::strerror(err));
     // File systems without hard links: rename after checking the name is still free.
     std::error_code ec;
     if (fs::exists(fs::symlink_status(output_, ec)))
-        return "a file already exists at " + output_;
+        return MediaError("a file already exists at " + output_);
     fs::rename(temporary_, output_, ec);
     if (ec)
-        return "cannot move the movie to " + output_ + ": " + ec.message();
+        return MediaError("cannot move the movie to " + output_ + ": " + ec.message());
     published_ = true;
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Media/MediaError.h"
+
 namespace vantro::ff {
 
 // Where an export writes before it is finished: a hidden name beside the output, in the same
@@ -9,7 +11,7 @@ namespace vantro::ff {
 class ExportFile {
   public:
     // Checks that the folder of `outputPath` exists and nothing is at `outputPath` yet.
-    static std::string check(const std::string& outputPath);
+    static MediaStatus check(const std::string& outputPath);
     explicit ExportFile(std::string outputPath);
     // Removes the temporary file unless it was published.
     ~ExportFile();
@@ -17,9 +19,8 @@ class ExportFile {
     ExportFile& operator=(const ExportFile&) = delete;
 
     const std::string& temporaryPath() const { return temporary_; }
-    // Moves the finished file to the output path without replacing anything there; an error
-    // text on failure.
-    std::string publish();
+    // Moves the finished file to the output path without replacing anything there.
+    MediaStatus publish();
 
   private:
     std::string output_;

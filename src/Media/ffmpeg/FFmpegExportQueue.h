@@ -5,31 +5,32 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 namespace vantro::ff {
 
 // A bounded hand-over between two export threads. push waits while full, so nothing is dropped;
-// abort wakes both sides for good.
+// abort wakes both sides for good, and a stage's stop request wakes the wait of its own thread.
 template <typename T>
 class ExportQueue {
   public:
     explicit ExportQueue(size_t capacity) : capacity_(capacity) {}
 
-    // False when the queue was aborted.
-    bool push(T value) {
+    // False when the queue was aborted or the stage asked to stop.
+    bool push(T value, std::stop_token stop = {}) {
         std::unique_lock lock(mutex_);
-        notFull_.wait(lock, [&] { return aborted_ || items_.size() < capacity_; });
-        if (aborted_)
+        if (!notFull_.wait(lock, stop, [&] { return aborted_ || items_.size() < capacity_; }) ||
+            aborted_)
             return false;
         items_.push_back(std::move(value));
         notEmpty_.notify_one();
         return true;
     }
-    // Nothing once closed and empty, or aborted.
-    std::optional<T> pop() {
+    // Nothing once closed and empty, aborted, or the stage asked to stop.
+    std::optional<T> pop(std::stop_token stop = {}) {
         std::unique_lock lock(mutex_);
-        notEmpty_.wait(lock, [&] { return aborted_ || closed_ || !items_.empty(); });
-        if (aborted_ || items_.empty())
+        if (!notEmpty_.wait(lock, stop, [&] { return aborted_ || closed_ || !items_.empty(); }) ||
+            aborted_ || items_.empty())
             return std::nullopt;
         T value = std::move(items_.front());
         items_.pop_front();
@@ -53,7 +54,7 @@ class ExportQueue {
   private:
     const size_t capacity_;
     std::mutex mutex_;
-    std::condition_variable notFull_, notEmpty_;
+    std::condition_variable_any notFull_, notEmpty_;
     std::deque<T> items_;
     bool closed_ = false;
     bool aborted_ = false;

@@ -1,4 +1,6 @@
 #include "Media/ffmpeg/FFmpegMuxer.h"
+
+#include "Media/ffmpeg/FFmpegCodecFailure.h"
 #include "Media/ffmpeg/FFmpegInput.h"
 
 extern "C" {
@@ -11,10 +13,10 @@ Muxer::~Muxer() {
     closeFile();
 }
 
-bool Muxer::fail(const std::string& what, int code) {
-    if (error_.empty())
-        error_ = what + (code < 0 ? ": " + errorText(code) : std::string());
-    return false;
+MediaError Muxer::fail(const std::string& what, int code) {
+    if (!firstFailure_)
+        firstFailure_ = codecFailure(what, code);
+    return *firstFailure_;
 }
 
 void Muxer::closeFile() {
@@ -22,7 +24,7 @@ void Muxer::closeFile() {
         avio_closep(&format_->pb);
 }
 
-bool Muxer::open(const std::string& path) {
+MediaStatus Muxer::open(const std::string& path) {
     // Only the file protocol: a path is never read as a URL of another kind. The muxer keeps
     // the URL, as the index-first pass reopens the file by it.
     std::string url = "file:" + path;
@@ -36,27 +38,23 @@ bool Muxer::open(const std::string& path) {
     rc = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0)
         return fail("cannot write " + path, rc);
-    return true;
+    return {};
 }
 
-AVStream* Muxer::addStream(const AVCodecContext* encoder) {
+MediaResult<AVStream*> Muxer::addStream(const AVCodecContext* encoder) {
     if (!format_)
-        return nullptr;
+        return fail("no movie file open", 0);
     AVStream* st = avformat_new_stream(format_.get(), nullptr);
-    if (!st) {
-        fail("cannot add a stream", 0);
-        return nullptr;
-    }
+    if (!st)
+        return fail("cannot add a stream", 0);
     int rc = avcodec_parameters_from_context(st->codecpar, encoder);
-    if (rc < 0) {
-        fail("cannot describe a stream", rc);
-        return nullptr;
-    }
+    if (rc < 0)
+        return fail("cannot describe a stream", rc);
     st->time_base = encoder->time_base;
     return st;
 }
 
-bool Muxer::writeHeader(bool faststart) {
+MediaStatus Muxer::writeHeader(bool faststart) {
     if (!format_ || !format_->pb)
         return fail("no movie file open", 0);
     AVDictionary* options = nullptr;
@@ -67,10 +65,10 @@ bool Muxer::writeHeader(bool faststart) {
     if (rc < 0)
         return fail("cannot write the movie header", rc);
     headerWritten_ = true;
-    return true;
+    return {};
 }
 
-bool Muxer::write(AVPacket* packet, AVStream* stream, AVRational encoderTimeBase) {
+MediaStatus Muxer::write(AVPacket* packet, AVStream* stream, AVRational encoderTimeBase) {
     if (!headerWritten_ || finished_)
         return fail("the movie is not open for writing", 0);
     av_packet_rescale_ts(packet, encoderTimeBase, stream->time_base);
@@ -80,27 +78,29 @@ bool Muxer::write(AVPacket* packet, AVStream* stream, AVRational encoderTimeBase
         return fail("writing the movie failed", rc);
     if (format_->pb->error < 0)
         return fail("writing the movie failed", format_->pb->error);
-    return true;
+    return {};
 }
 
-bool Muxer::finish() {
-    if (finished_)
-        return error_.empty();
-    finished_ = true;
-    if (!headerWritten_)
-        return fail("the movie was never started", 0);
-    int rc = av_write_trailer(format_.get());
-    if (rc < 0)
-        fail("finishing the movie failed", rc);
-    if (format_->pb) {
-        avio_flush(format_->pb);
-        if (format_->pb->error < 0)
-            fail("writing the movie failed", format_->pb->error);
-        rc = avio_closep(&format_->pb);
+MediaStatus Muxer::finish() {
+    if (!finished_) {
+        finished_ = true;
+        if (!headerWritten_)
+            return fail("the movie was never started", 0);
+        int rc = av_write_trailer(format_.get());
         if (rc < 0)
-            fail("closing the movie failed", rc);
+            fail("finishing the movie failed", rc);
+        if (format_->pb) {
+            avio_flush(format_->pb);
+            if (format_->pb->error < 0)
+                fail("writing the movie failed", format_->pb->error);
+            rc = avio_closep(&format_->pb);
+            if (rc < 0)
+                fail("closing the movie failed", rc);
+        }
     }
-    return error_.empty();
+    if (firstFailure_)
+        return *firstFailure_;
+    return {};
 }
 
 }  // namespace vantro::ff

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "Media/MediaError.h"
+
+namespace vantro::ff {
+
+// The one place an export's stages report to: the first failure is the export's error, and a
+// failure or a cancel stops every stage by waking what the running pipeline waits on. Any thread.
+class ExportControl {
+  public:
+    // Keeps the first failure and stops the export. A failure while memory is exhausted (a
+    // library's allocation failed, not ours) says so.
+    void fail(const MediaError& error);
+    void cancel();
+    bool stopping() const { return failed_ || cancelled_; }
+    bool failed() const { return failed_; }
+    bool cancelled() const { return cancelled_; }
+    std::optional<MediaError> error() const;
+
+    // What a stop must wake while a pipeline runs (its queues and picture pool); called at once
+    // when the export is already stopping. Cleared with nullptr before what it wakes is gone.
+    void setWake(std::function<void()> wake);
+    // The size of the pictures being exported, for the out-of-memory message.
+    void setPictureSize(int width, int height);
+
+    // Runs a stage; running out of memory in it fails the export instead of the program.
+    template <typename Body>
+    void guarded(Body&& body) {
+        try {
+            body();
+        } catch (const std::bad_alloc&) {
+            fail(outOfMemory());
+        }
+    }
+
+  private:
+    void wake();
+    MediaError outOfMemory() const;
+    bool memoryToSpare() const;
+
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<int> width_{0}, height_{0};
+    std::atomic<int64_t> frameBytes_{0};
+    mutable std::mutex errorMutex_;
+    std::optional<MediaError> error_;
+    // Held while waking, so the pipeline cannot clear its wake and destroy its queues meanwhile.
+    std::mutex wakeMutex_;
+    std::function<void()> wake_;
+};
+
+}  // namespace vantro::ff

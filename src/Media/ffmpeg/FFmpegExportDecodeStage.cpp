@@ -1,0 +1,38 @@
+#include "Media/ffmpeg/FFmpegExportDecodeStage.h"
+
+#include "Core/ThreadName.h"
+
+namespace vantro::ff {
+
+ExportDecodeStage::ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
+                                     DecodedFrames& decoded, ExportControl& control)
+    : composition_(composition),
+      frameDuration_(frameDuration),
+      decoded_(decoded),
+      control_(control),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
+
+void ExportDecodeStage::run(std::stop_token stop) {
+    nameThisThread("export decode");
+    control_.guarded([&] {
+        auto reader = CompositionVideoReader::make(composition_, frameDuration_);
+        if (!reader) {
+            control_.fail(MediaError("cannot read the composition's video"));
+            return;
+        }
+        // The renderer samples the decoder's planes itself.
+        reader->setPlanarFrames(true);
+        while (!control_.stopping() && !stop.stop_requested()) {
+            auto frame = reader->nextFrame();
+            if (!frame)
+                break;
+            if (!decoded_.push(std::move(*frame), stop))
+                break;
+        }
+        if (!reader->error().empty())
+            control_.fail(MediaError("reading the video failed: " + reader->error()));
+    });
+    decoded_.close();
+}
+
+}  // namespace vantro::ff
