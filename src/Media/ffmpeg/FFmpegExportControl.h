@@ -50,6 +50,8 @@ class ExportControl {
     std::atomic<bool> failed_{false};
     std::atomic<int> width_{0}, height_{0};
     std::atomic<int64_t> frameBytes_{0};
+    // The two locks are never held together. The wake runs under wakeMutex_ and takes the locks
+    // of the queues and the pool: so nothing may fail or cancel while holding one of those.
     mutable std::mutex errorMutex_;
     std::optional<MediaError> error_;
     // Held while waking, so the pipeline cannot clear its wake and destroy its queues meanwhile.

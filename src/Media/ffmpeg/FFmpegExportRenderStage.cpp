@@ -47,10 +47,8 @@ bool ExportRenderStage::render(const CompositionVideoReader::Frame& frame, std::
     if (!picture && stopped(stop))
         return false;
     FramePtr handed(picture ? av_frame_clone(picture) : nullptr);
-    if (!handed) {
-        control_.fail(MediaError("out of memory for frame " + std::to_string(index_)));
-        return false;
-    }
+    if (!handed)
+        return outOfMemory();
     // The renderer writes the encoder's 4:2:0 planes directly: no RGBA frame, no conversion pass.
     if (!Renderer::shared().renderYUV420(
             image, area, target_.width, target_.height, picture->data[0], picture->linesize[0],
@@ -71,11 +69,14 @@ bool ExportRenderStage::render(const CompositionVideoReader::Frame& frame, std::
 
 bool ExportRenderStage::handOverAgain(std::stop_token stop) {
     FramePtr again(av_frame_clone(lastPicture_.get()));
-    if (!again) {
-        control_.fail(MediaError("out of memory for frame " + std::to_string(index_)));
-        return false;
-    }
+    if (!again)
+        return outOfMemory();
     return rendered_.push({index_++, std::move(again)}, stop);
+}
+
+bool ExportRenderStage::outOfMemory() {
+    control_.fail(MediaError("out of memory for frame " + std::to_string(index_)));
+    return false;
 }
 
 }  // namespace vantro::ff

@@ -42,6 +42,7 @@ class ExportRenderStage {
     // False when the stage ends (stopped, or failed through the control).
     bool render(const CompositionVideoReader::Frame& frame, std::stop_token stop);
     bool handOverAgain(std::stop_token stop);
+    bool outOfMemory();  // fails the export; false
     bool stopped(std::stop_token stop) const {
         return control_.stopping() || stop.stop_requested();
     }
