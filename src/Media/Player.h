@@ -2,9 +2,10 @@
 
 #include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "Core/MainQueue.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/PlayerItem.h"
 #include "Media/VideoSink.h"
@@ -44,7 +45,8 @@ class Player {
     virtual void removeItemDidPlayToEndObserver(const EndObserverToken& token) = 0;
 
     virtual PlayerStatus status() const = 0;
-    virtual std::string error() const = 0;
+    // Why the player failed; empty while it has not.
+    virtual std::optional<MediaError> error() const = 0;
 
     // Any thread.
     virtual void setVideoSink(std::shared_ptr<VideoSink> sink) = 0;

@@ -224,7 +224,8 @@ TEST_F(MediaFixture, AFileThatBecomesUnreadableWhilePlayingStopsWithAnError) {
         playFor(0.01);
     queue.runPending();
     EXPECT_EQ(player.status(), PlayerStatus::failed);
-    EXPECT_FALSE(player.error().empty());
+    ASSERT_TRUE(player.error().has_value());
+    EXPECT_FALSE(player.error()->message().empty());
     EXPECT_EQ(player.rate(), 0.0f);
     EXPECT_EQ(ends, 0);
     EXPECT_LT(player.currentTime().seconds(), 8.0);

@@ -176,12 +176,14 @@ TEST_F(PlayerFixture, ScrubbingHonoursOnlyTheLatestSeek) {
 TEST_F(PlayerFixture, DecoderFailureStopsPlaybackAndIsReported) {
     fakes.failAtFrame = 20;
     auto player = makePlayer(3);
+    EXPECT_FALSE(player->error().has_value()) << "no failure before the decoder fails";
     player->play();
     for (int i = 0; i < 300 && player->status() != PlayerStatus::failed; ++i)
         playFor(0.01);
     ASSERT_EQ(player->status(), PlayerStatus::failed);
     EXPECT_EQ(player->rate(), 0.0f);
-    EXPECT_NE(player->error().find("fake decoding error"), std::string::npos);
+    ASSERT_TRUE(player->error().has_value());
+    EXPECT_EQ(player->error()->message(), "fake decoding error");
     EXPECT_FALSE(fakes.output->running());
     EXPECT_EQ(fakes.output->advance(4800), 0) << "the clock stops with the failure";
     player->play();  // a failed player stays stopped
