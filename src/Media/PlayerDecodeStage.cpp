@@ -19,6 +19,14 @@ std::optional<MediaError> failureOf(const CompositionVideoReader& reader) {
     return MediaError(std::move(error));
 }
 
+// Runs `call` with the lock released: it may take long or take other locks.
+template <class Call>
+void unlocked(std::unique_lock<std::mutex>& lock, Call&& call) {
+    lock.unlock();
+    call();
+    lock.lock();
+}
+
 }  // namespace
 
 PlayerDecodeStage::PlayerDecodeStage(PlayerState& state, const MutableComposition& composition,
@@ -69,12 +77,6 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
     uint64_t generation = UINT64_MAX;
     MediaTime expected = MediaTime::zero();
     bool first = false;
-    // Unlocks around a call that may take long or take other locks.
-    auto unlocked = [](std::unique_lock<std::mutex>& lock, auto&& call) {
-        lock.unlock();
-        call();
-        lock.lock();
-    };
     std::unique_lock lock(s.mutex);
     // The loop joins the end to the start: frames of the next pass are a duration later.
     auto wrapToStart = [&] {

@@ -94,7 +94,8 @@ class PlayerImpl final : public Player {
     // framesPlayed() aside) while holding the state's or the ring's lock.
     std::mutex outputControl_;
 
-    // Declared before the stages, which use them from their threads until they are joined.
+    // The stages' threads use the members above until the destructor has joined them; the
+    // output's callbacks use the state and the sound ring until the destructor detaches them.
     PlayerState state_;
     PlayerAudioRing sound_;
     PlayerDecodeStage decode_;

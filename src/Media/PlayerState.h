@@ -57,7 +57,8 @@ struct PlayerState {
     // Lock order: PlayerImpl's output lock, then this one. This lock and the sound ring's lock
     // never nest. Never call the audio output while holding it (framesPlayed() aside, a lock-free
     // read): the output pulls sound and reports the clock with its own lock held, and the
-    // clock's report takes this lock. Readers and the sink are called with it released.
+    // clock's report takes this lock. Readers and the sink are called with it released; reports
+    // to the observers' queues are posted with it held (a queue's lock comes after it).
     mutable std::mutex mutex;
     std::condition_variable decodeWake;
     std::condition_variable presentWake;
