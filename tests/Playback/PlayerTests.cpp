@@ -2,10 +2,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include "Core/ManualMainQueue.h"
@@ -293,6 +296,31 @@ TEST_F(PlayerFixture, WithoutSoundTheClockRunsOnSilence) {
     EXPECT_TRUE(testing::waitUntil([&] { return player->rate() == 0.0f; }));
     queue.runPending();
     EXPECT_EQ(ends, 1);
+}
+
+// The names the kernel gives this process's threads.
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(PlayerFixture, EachThreadOfAPlayingPlayerHasANameOfItsOwn) {
+    auto item = PlayerItem::make(testing::fakeComposition(3));
+    auto player = std::make_shared<PlayerImpl>(
+        item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
+    player->setVideoSink(sink);
+    player->play();
+    ASSERT_TRUE(sink->waitFor([](const auto& s) { return s.index >= 3; }));
+    const auto names = threadNames();
+    for (const char* name : {"player decode", "player present", "player sound", "clock output"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
 }
 
 TEST_F(PlayerFixture, DestroyingWhilePlayingOrSeekingJoinsItsThreads) {
