@@ -14,7 +14,7 @@ namespace vantro {
 
 enum class PlayerStatus { unknown, readyToPlay, failed };
 
-// Plays one item: decode and render threads ahead of a clock (the audio output's, or a wall
+// Plays one item: decode and present threads ahead of a clock (the audio output's, or a wall
 // clock without a device). Public methods are for the main thread unless said otherwise.
 class Player {
   public:
