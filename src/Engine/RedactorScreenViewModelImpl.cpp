@@ -164,22 +164,24 @@ void RedactorScreenViewModelImpl::effectReleased() {
     });
 }
 
-void RedactorScreenViewModelImpl::restoreSpeeds(const SpeedState& state) {
+template <class Restore>
+void RedactorScreenViewModelImpl::restoreSnapshot(double sliderRelativePosition, Restore restore) {
     redactorMediator_->isPlaying = false;
-    segmentManager_->restoreSpeeds(state.speeds);
+    restore();
     playersManager_->setIsNeedPlayBack(true);
-    playersManager_->playerProgress() = state.sliderRelativePosition;
+    playersManager_->playerProgress() = sliderRelativePosition;
     if (publishNewItem())
         playersManager_->seek(progress());
 }
 
+void RedactorScreenViewModelImpl::restoreSpeeds(const SpeedState& state) {
+    restoreSnapshot(state.sliderRelativePosition,
+                    [&] { segmentManager_->restoreSpeeds(state.speeds); });
+}
+
 void RedactorScreenViewModelImpl::restoreEffects(const EffectState& state) {
-    redactorMediator_->isPlaying = false;
-    segmentManager_->restoreEffects(state.effects);
-    playersManager_->setIsNeedPlayBack(true);
-    playersManager_->playerProgress() = state.sliderRelativePosition;
-    if (publishNewItem())
-        playersManager_->seek(progress());
+    restoreSnapshot(state.sliderRelativePosition,
+                    [&] { segmentManager_->restoreEffects(state.effects); });
 }
 
 void RedactorScreenViewModelImpl::savingChanged(std::optional<bool> saved) {

@@ -60,6 +60,10 @@ class RedactorScreenViewModelImpl final
     void releaseStroke(ToolType tool, Recorder& recorder, Commit commit);
     void restoreSpeeds(const SpeedState& state);
     void restoreEffects(const EffectState& state);
+    // The return to an undo snapshot of either tool: `restore` puts the slices back, then the
+    // preview stands still at the snapshot's position.
+    template <class Restore>
+    void restoreSnapshot(double sliderRelativePosition, Restore restore);
     void savingChanged(std::optional<bool> saved);
     void startSaving();
     void saveFinished(uint64_t save, bool success);
