@@ -17,8 +17,7 @@ class VideoCompositor;
 
 // One editing session, built in the order that fixes how observers of the hub run: hub, undo
 // manager, the shared media manager, slice timeline, playback manager, composition builder,
-// views factory, view model. The editor screen and the headless renderer both build one and reach
-// its parts through their interfaces.
+// views factory, view model. The editor screen and the headless renderer both build one.
 class EditingSession {
   public:
     struct Options {
@@ -30,6 +29,7 @@ class EditingSession {
     EditingSession() : EditingSession(Options{}) {}
     explicit EditingSession(Options options);
 
+    // The parts, as the views and the renderer use them: through their interfaces.
     std::shared_ptr<RedactorMediator> redactorMediator;
     std::shared_ptr<UndoManager> undoManager;
     std::shared_ptr<MediaManager> mediaManager;
