@@ -27,7 +27,8 @@ std::vector<std::shared_ptr<Sound>> makeSounds(
 using SharedProvider = ConfiguredShared<SoundProvider, std::shared_ptr<ResourceRequestFactory>,
                                         std::shared_ptr<UserDefaults>>;
 
-// Built with stand-ins for what was not configured; the catalogue it made stays for the run.
+// Stand-ins fill what was not configured. The tracks keep the requests they were made with, so a
+// configuration that comes once the instance exists is refused.
 SharedProvider& sharedProvider() {
     static SharedProvider provider(
         SharedProvider::LateConfiguration::isRefused,
