@@ -43,11 +43,16 @@ struct PlayerFixture : ::testing::Test {
     FakeSetup fakes;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(Size{8, 6});
 
-    std::shared_ptr<PlayerImpl> makePlayer(double seconds, bool audio = true) {
+    std::shared_ptr<PlayerImpl> makePlayer(double seconds, bool audio = true,
+                                           std::shared_ptr<AudioOutput> output = nullptr) {
         auto item = PlayerItem::make(testing::fakeComposition(seconds, audio));
-        auto player = std::make_shared<PlayerImpl>(item, fakes.parts(&queue));
+        auto player = std::make_shared<PlayerImpl>(item, fakes.parts(&queue, std::move(output)));
         player->setVideoSink(sink);
         return player;
+    }
+    // A player whose clock runs at wall-clock pace on its own.
+    std::shared_ptr<PlayerImpl> makeWallClockPlayer(double seconds) {
+        return makePlayer(seconds, true, std::make_shared<AudioOutputClockOnly>(kRate));
     }
     // Plays `seconds` of clock in 10 ms device periods, giving the player time to follow.
     void playFor(double seconds) {
@@ -135,10 +140,7 @@ TEST_F(PlayerFixture, PlaysToTheEndThenNotifiesOnceAndStops) {
 }
 
 TEST_F(PlayerFixture, PauseFreezesTimeAndUsesNoCpu) {
-    auto item = PlayerItem::make(testing::fakeComposition(10));
-    auto player = std::make_shared<PlayerImpl>(
-        item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
-    player->setVideoSink(sink);
+    auto player = makeWallClockPlayer(10);
     player->play();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     double playing = player->currentTime().seconds();
@@ -312,10 +314,7 @@ std::vector<std::string> threadNames() {
 }
 
 TEST_F(PlayerFixture, EachThreadOfAPlayingPlayerHasANameOfItsOwn) {
-    auto item = PlayerItem::make(testing::fakeComposition(3));
-    auto player = std::make_shared<PlayerImpl>(
-        item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
-    player->setVideoSink(sink);
+    auto player = makeWallClockPlayer(3);
     player->play();
     ASSERT_TRUE(sink->waitFor([](const auto& s) { return s.index >= 3; }));
     const auto names = threadNames();
@@ -329,10 +328,7 @@ TEST_F(PlayerFixture, DestroyingWhilePlayingOrSeekingJoinsItsThreads) {
     int observed = 0, ended = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        auto item = PlayerItem::make(testing::fakeComposition(3));
-        auto player = std::make_shared<PlayerImpl>(
-            item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
-        player->setVideoSink(sink);
+        auto player = makeWallClockPlayer(3);
         auto token = player->addPeriodicTimeObserver(MediaTime::make(48, 600), queue,
                                                      [&](MediaTime) { ++observed; });
         auto endToken = player->addItemDidPlayToEndObserver([&] { ++ended; });
