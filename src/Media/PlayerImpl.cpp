@@ -407,8 +407,8 @@ void PlayerImpl::audioLoop() {
     const auto& composition = item_->composition();
     if (!composition.tracksWithMediaType(MediaType::audio).empty() && parts_.makeAudioReader) {
         reader = parts_.makeAudioReader(composition, sampleRate_);
-        if (reader && !reader->error().empty()) {
-            consoleLog("Player: no sound: " + reader->error());
+        if (reader && reader->error()) {
+            consoleLog("Player: no sound: " + reader->error()->message());
             reader.reset();
         }
     }
@@ -449,7 +449,7 @@ void PlayerImpl::audioLoop() {
         }
         int got = std::max(0, reader->read(chunk.data(), kAudioChunkFrames));
         bool end = got < kAudioChunkFrames;
-        std::string error = end ? reader->error() : std::string();
+        std::string error = end && reader->error() ? reader->error()->message() : std::string();
         if (end && error.empty() && looping_) {
             // The loop joins end to start without a gap.
             reader->seek(MediaTime::zero());
@@ -488,8 +488,9 @@ void PlayerImpl::decodeLoop() {
     std::unique_ptr<CompositionVideoReader> reader;
     if (parts_.makeVideoReader)
         reader = parts_.makeVideoReader(item_->composition(), frameDuration_);
-    if (!reader || !reader->error().empty()) {
-        fail("cannot read the video" + (reader ? ": " + reader->error() : std::string()));
+    if (!reader || reader->error()) {
+        fail("cannot read the video" +
+             (reader ? ": " + reader->error()->message() : std::string()));
         return;
     }
     {
@@ -533,7 +534,7 @@ void PlayerImpl::decodeLoop() {
         }
         lock.unlock();
         std::optional<CompositionVideoReader::Frame> frame = reader->nextFrame();
-        std::string error = frame ? std::string() : reader->error();
+        std::string error = frame || !reader->error() ? std::string() : reader->error()->message();
         lock.lock();
         if (generation != generation_)
             continue;

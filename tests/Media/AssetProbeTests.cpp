@@ -2,6 +2,7 @@
 
 #include "Media/Asset.h"
 #include "ReadTestMedia.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -13,7 +14,7 @@ TEST(AssetProbe, ReadsTracksInFileOrderWithTheirProperties) {
     TempDir dir;
     std::string path = testing::makeClip(dir, "clip", ClipOptions{.seconds = 2.0});
     auto asset = Asset::assetWithURL(path);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     EXPECT_NEAR(asset->durationSeconds(), 2.0, 0.05);
     ASSERT_EQ(asset->tracks().size(), 2u);
 
@@ -60,7 +61,7 @@ TEST_P(AssetOrientation, FollowsTheTrackMatrix) {
         ASSERT_TRUE(testing::setTrackMatrix(path, 0, 1, -1, 0, 180, 0));
     }
     auto asset = Asset::assetWithURL(path);
-    ASSERT_EQ(asset->tracks().size(), 1u) << asset->error();
+    ASSERT_EQ(asset->tracks().size(), 1u) << testing::textOf(asset->error());
     const auto& t = asset->tracks()[0]->preferredTransform;
     EXPECT_EQ(t, c.expected) << t.a << " " << t.b << " " << t.c << " " << t.d << " " << t.tx << " "
                              << t.ty;
@@ -85,7 +86,7 @@ TEST(AssetProbe, AudioOnlyFileHasNoVideoTrack) {
                                   path + "\""),
               0);
     auto asset = Asset::assetWithURL(path);
-    EXPECT_TRUE(asset->error().empty()) << asset->error();
+    EXPECT_FALSE(asset->error()) << testing::textOf(asset->error());
     EXPECT_EQ(asset->firstTrack(MediaType::video), nullptr);
     ASSERT_NE(asset->firstTrack(MediaType::audio), nullptr);
     EXPECT_EQ(asset->firstTrack(MediaType::audio)->sampleRate, 44100);
@@ -126,7 +127,7 @@ TEST_P(AssetBadFile, GivesNoTracksAndAnError) {
     auto asset = Asset::assetWithURL(path);
     EXPECT_TRUE(asset->tracks().empty());
     EXPECT_EQ(asset->duration(), MediaTime::zero());
-    EXPECT_FALSE(asset->error().empty());
+    EXPECT_TRUE(asset->error());
     EXPECT_EQ(asset->url(), path);
     EXPECT_EQ(asset->displaySize(), (Size{0, 0}));
 }

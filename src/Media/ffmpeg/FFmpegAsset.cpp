@@ -41,10 +41,10 @@ double frameRateOf(const AVStream* st) {
     return av_q2d(r);
 }
 
-std::shared_ptr<Asset> failed(const std::string& path, std::string error) {
+std::shared_ptr<Asset> failed(const std::string& path, std::string why) {
     return std::make_shared<Asset>(path, MediaTime::zero(),
                                    std::vector<std::shared_ptr<const AssetTrack>>{},
-                                   std::move(error));
+                                   MediaError(std::move(why)));
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
                 duration = t->timeRange.end();
         }
     }
-    return std::make_shared<Asset>(path, duration, std::move(tracks), std::string());
+    return std::make_shared<Asset>(path, duration, std::move(tracks), std::nullopt);
 }
 
 }  // namespace vantro
