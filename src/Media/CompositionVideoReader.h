@@ -36,7 +36,8 @@ class CompositionVideoReader {
     virtual bool seek(MediaTime outputTime) = 0;
     // Nothing at the end of the composition or on a decoding error (see error()).
     virtual std::optional<Frame> nextFrame() = 0;
-    // Why the last read failed; empty while all is well (a seek clears it).
+    // Why reading stopped; empty while all is well. A seek clears a decoding failure: reading
+    // elsewhere may well work.
     virtual std::optional<MediaError> error() const = 0;
     // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;

@@ -297,7 +297,10 @@ TEST(AudioReader, ATruncatedSourceIsReportedNotHidden) {
     ASSERT_TRUE(asset->firstTrack(MediaType::audio)) << testing::textOf(asset->error());
     auto reader = CompositionAudioReader::make(audioOnly(*asset));
     readAll(*reader);
-    EXPECT_TRUE(reader->error());
+    // The decoder's own words reach the mix, with the file they are about.
+    const std::string text = testing::textOf(reader->error());
+    EXPECT_EQ(text.rfind(path + ": the sound ends at ", 0), 0u) << text;
+    EXPECT_NE(text.find("it is damaged or truncated"), std::string::npos) << text;
 }
 
 // A sine of `level` in the given channel layout ("mono", "5.1"), every channel alike.

@@ -169,15 +169,20 @@ TEST(ImageGeneratorErrors, DamagedFileGivesEarlyFramesAndAnErrorLater) {
     EXPECT_EQ(testing::frameIndexOf(early->get()), 3);
     auto late = generator->copyPixels(MediaTime::make(85, 30), nullptr);
     ASSERT_FALSE(late);
-    EXPECT_FALSE(late.error().message().empty());
+    const std::string& text = late.error().message();
+    EXPECT_EQ(text.rfind("the video stops at ", 0), 0u) << text;
+    EXPECT_NE(text.find("the file is damaged or incomplete"), std::string::npos) << text;
 }
 
 TEST(ImageGeneratorErrors, AssetWithoutVideoGivesNoImage) {
     TempDir dir;
-    auto generator = ImageGenerator::make(Asset::assetWithURL(testing::makeTextFile(dir, "a.mov")));
+    auto asset = Asset::assetWithURL(testing::makeTextFile(dir, "a.mov"));
+    ASSERT_TRUE(asset->error());
+    auto generator = ImageGenerator::make(asset);
     auto image = generator->copyImage(MediaTime::zero(), nullptr);
     ASSERT_FALSE(image);
-    EXPECT_FALSE(image.error().message().empty());
+    // Why the file could not be read, not merely that it has no picture.
+    EXPECT_EQ(image.error().message(), asset->error()->message());
 }
 
 // The upright picture must be exactly what FFmpeg's own player shows for the file's matrix.

@@ -171,7 +171,8 @@ TEST(ReadCompositionVideoErrors, TruncatedFileEndsReadingWithAReason) {
     ReadResult r = readAll(*reader);
     EXPECT_GT(r.sourceFrames.size(), 10u);
     EXPECT_LT(r.sourceFrames.size(), 85u);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.rfind("the video stops at ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find("the file is damaged or incomplete"), std::string::npos) << r.error;
     for (size_t i = 0; i < r.sourceFrames.size(); ++i)
         EXPECT_EQ(r.sourceFrames[i], static_cast<int>(i));
     EXPECT_FALSE(reader->nextFrame());
