@@ -34,12 +34,15 @@ MediaResult<std::shared_ptr<const PixelBuffer>> TrackPictures::pixelsAt(
     if (shownAt)
         *shownAt = timeOf(frame->pts);
     if (!pixels_ || cursor_.serial() != serial_ || width != width_ || height != height_) {
-        pixels_ = converter_.convert(frame, width, height);
+        auto converted = converter_.convert(frame, width, height);
+        if (!converted) {
+            pixels_.reset();
+            return converted.error();
+        }
+        pixels_ = std::move(*converted);
         serial_ = cursor_.serial();
         width_ = width;
         height_ = height;
-        if (!pixels_)
-            return MediaError("cannot convert the picture format");
     }
     return pixels_;
 }
