@@ -7,15 +7,12 @@ namespace vantro::ff {
 MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, AVMediaType type,
                                      int decoderThreads) {
     const std::string kind = type == AVMEDIA_TYPE_AUDIO ? "audio" : "video";
-    AVFormatContext* raw = nullptr;
-    int rc = openInputFile(path, &raw);
-    if (rc < 0)
-        return MediaError("cannot open " + path + ": " + errorText(rc));
+    auto input = openInputFile(path);
+    if (!input)
+        return input.error();
     OpenedStream s;
-    s.format.reset(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0)
-        return MediaError("cannot read the streams of " + path + ": " + errorText(rc));
+    s.format = std::move(*input);
+    AVFormatContext* raw = s.format.get();
     if (streamIndex < 0 || streamIndex >= static_cast<int>(raw->nb_streams) ||
         raw->streams[streamIndex]->codecpar->codec_type != type)
         return MediaError(path + " has no " + kind + " stream " + std::to_string(streamIndex));
@@ -31,7 +28,7 @@ MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, A
     s.codec.reset(avcodec_alloc_context3(codec));
     if (!s.codec)
         return MediaError("out of memory");
-    rc = avcodec_parameters_to_context(s.codec.get(), s.stream->codecpar);
+    int rc = avcodec_parameters_to_context(s.codec.get(), s.stream->codecpar);
     if (rc < 0)
         return MediaError(path + ": " + errorText(rc));
     s.codec->pkt_timebase = s.stream->time_base;
