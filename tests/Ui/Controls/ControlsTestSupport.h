@@ -18,7 +18,7 @@
 
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
-#include "Engine/PlayersManagerImpl.h"
+#include "Engine/PlayersManager.h"
 #include "Engine/UndoManager.h"
 #include "Media/Asset.h"
 #include "Platform/Haptics.h"
