@@ -79,7 +79,7 @@ void RenderJob::finishWithStatus(int status, const std::string& message) {
 
 bool RenderJob::musicHasSound(std::string* problem) const {
     auto music = Asset::assetWithURL(*options_.music);
-    if (!music || !music->error().empty() || !music->firstTrack(MediaType::audio)) {
+    if (!music || music->error() || !music->firstTrack(MediaType::audio)) {
         *problem = "--music: " + *options_.music + " holds no sound";
         return false;
     }
@@ -114,8 +114,9 @@ std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
         return nullptr;
     }
     auto asset = Asset::assetWithURL(path);
-    if (!asset || !asset->error().empty()) {
-        *problem = path + ": not a readable video (" + (asset ? asset->error() : "") + ")";
+    if (!asset || asset->error()) {
+        *problem =
+            path + ": not a readable video (" + (asset ? asset->error()->message() : "") + ")";
         return nullptr;
     }
     Size size = asset->displaySize();
@@ -213,9 +214,11 @@ void RenderJob::writeFrame() {
     std::optional<CompositionVideoReader::Frame> frame;
     if (reader && reader->seek(MediaTime::makeWithSeconds(seconds, 600000)))
         frame = reader->nextFrame();
+    std::string readFailure =
+        reader && reader->error() ? reader->error()->message() : std::string();
     if (!frame)
         return finish(ExitCode::exportFailed,
-                      "the frame could not be decoded" + (reader ? ": " + reader->error() : ""));
+                      "the frame could not be decoded" + (reader ? ": " + readFailure : ""));
     Image source = displayOrientedImage(frame->pixels, frame->preferredTransform);
     Image image = composition->apply({source, frame->outputTime});
     Size size = composition->renderSize();

@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kChunkFrames = 1024;
 
-// The reader's failure, if it has one.
-std::optional<MediaError> failureOf(const CompositionAudioReader& reader) {
-    std::string error = reader.error();
-    if (error.empty())
-        return std::nullopt;
-    return MediaError(std::move(error));
-}
-
 }  // namespace
 
 PlayerAudioRing::PlayerAudioRing(std::shared_ptr<PlayerItem> item, ReaderFactory makeReader,
@@ -107,7 +99,7 @@ std::unique_ptr<CompositionAudioReader> PlayerAudioRing::openReader() const {
         return nullptr;
     auto reader = makeReader_(composition, sampleRate_);
     if (reader)
-        if (auto failure = failureOf(*reader)) {
+        if (auto failure = reader->error()) {
             consoleLog("Player: no sound: " + failure->message());
             return nullptr;
         }
@@ -152,7 +144,7 @@ void PlayerAudioRing::run() {
         }
         int got = std::max(0, reader->read(chunk.data(), kChunkFrames));
         bool end = got < kChunkFrames;
-        std::optional<MediaError> failure = end ? failureOf(*reader) : std::nullopt;
+        std::optional<MediaError> failure = end ? reader->error() : std::nullopt;
         if (end && !failure && looping_) {
             // The loop joins end to start without a gap.
             reader->seek(MediaTime::zero());

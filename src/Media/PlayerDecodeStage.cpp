@@ -11,14 +11,6 @@ namespace {
 // Reading that stops this long before the end without an error means the file went bad.
 constexpr double kEarlyEndSeconds = 0.25;
 
-// The reader's failure, if it has one.
-std::optional<MediaError> failureOf(const CompositionVideoReader& reader) {
-    std::string error = reader.error();
-    if (error.empty())
-        return std::nullopt;
-    return MediaError(std::move(error));
-}
-
 // Runs `call` with the lock released: it may take long or take other locks.
 template <class Call>
 void unlocked(std::unique_lock<std::mutex>& lock, Call&& call) {
@@ -62,7 +54,7 @@ void PlayerDecodeStage::run() {
     std::unique_ptr<CompositionVideoReader> reader;
     if (makeReader_)
         reader = makeReader_(composition_, state_.frameDuration);
-    const std::optional<MediaError> failure = reader ? failureOf(*reader) : std::nullopt;
+    const std::optional<MediaError> failure = reader ? reader->error() : std::nullopt;
     if (!reader || failure) {
         onFailure_(failure ? failure->within("cannot read the video")
                            : MediaError("cannot read the video"));
@@ -112,7 +104,7 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
         std::optional<MediaError> failure;
         unlocked(lock, [&] {
             frame = reader.nextFrame();
-            failure = frame ? std::nullopt : failureOf(reader);
+            failure = frame ? std::nullopt : reader.error();
         });
         if (generation != s.generation)
             continue;

@@ -15,6 +15,7 @@
 #include "ExportTestsSupport.h"
 #include "Media/ExportSession.h"
 #include "Media/VideoComposition.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -341,7 +342,7 @@ TEST(ExportSession, ATruncatedSourceFailsWithoutAFile) {
               0);
     fs::resize_file(clip, fs::file_size(clip) * 6 / 10);
     auto asset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(asset->firstTrack(MediaType::video)) << asset->error();
+    ASSERT_TRUE(asset->firstTrack(MediaType::video)) << testing::textOf(asset->error());
     MutableComposition c;
     insertSource(c, *asset);
     std::string out = dir.file("fromcut.mov");

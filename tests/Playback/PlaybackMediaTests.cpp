@@ -13,6 +13,7 @@
 #include "Media/ReadTestMedia.h"
 #include "Media/VideoComposition.h"
 #include "PlaybackFakes.h"
+#include "support/MediaErrorText.h"
 
 // The player on real files: FFmpeg readers, the shared renderer, generated clips whose pictures
 // tell their own frame index.
@@ -113,7 +114,7 @@ TEST_F(MediaFixture, PicturesFollowTheSoundClockOverA60SecondRetimedClip) {
     // 18 s at 15 frames a second played at 0.3×: 60 s of output, sound stretched to match.
     std::string clip = makeIndexClipWithTone(dir, "long", 270, 15, 30);
     auto asset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     MutableComposition composition = compositionOfAsset(*asset, true, true);
     MediaTime source = composition.playbackDuration();
     for (auto& track : composition.tracks())

@@ -37,17 +37,17 @@ class RampAudioReader final : public CompositionAudioReader {
         }
         position_ += n;
         if (n < frames && failAt_ >= 0)
-            error_ = "the disk went away";
+            error_ = MediaError("the disk went away");
         return n;
     }
-    std::string error() const override { return error_; }
+    std::optional<MediaError> error() const override { return error_; }
     MediaTime duration() const override { return MediaTime::make(frames_, kRate); }
 
   private:
     int64_t frames_;
     int64_t failAt_;
     int64_t position_ = 0;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 struct RingFixture : ::testing::Test {

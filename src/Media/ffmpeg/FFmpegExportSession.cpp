@@ -273,8 +273,8 @@ class FFmpegExportSession final : public ExportSession {
                     if (!decoded_->push(std::move(*frame)))
                         break;
                 }
-                if (!reader->error().empty())
-                    fail("reading the video failed: " + reader->error());
+                if (reader->error())
+                    fail("reading the video failed: " + reader->error()->message());
             });
             decoded_->close();
         });
@@ -386,8 +386,8 @@ class FFmpegExportSession final : public ExportSession {
                 int want =
                     static_cast<int>(std::min<int64_t>(kAudioBlockFrames, audioEnd - audioDone));
                 int got = audio->read(block.data(), want);
-                if (!audio->error().empty()) {
-                    fail("reading the sound failed: " + audio->error());
+                if (audio->error()) {
+                    fail("reading the sound failed: " + audio->error()->message());
                     return;
                 }
                 if (got <= 0)
