@@ -32,7 +32,7 @@ void insert(MutableComposition& composition, const Asset& asset, MediaType type)
     if (!length.isValid() || length.seconds() > kMaxSeconds)
         length = MediaTime::makeWithSeconds(kMaxSeconds, 600);
     auto track = composition.addMutableTrack(type, MutableComposition::kInvalidTrackID);
-    if (!track->insertTimeRange({MediaTime::zero(), length}, source, MediaTime::zero()) &&
+    if (track->insertTimeRange({MediaTime::zero(), length}, source, MediaTime::zero()) &&
         type == MediaType::video)
         track->setPreferredTransform(source->preferredTransform);
 }
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemoryFile file;
     auto asset = Asset::assetWithURL(file.write(data, size));
-    if (!asset || !asset->error().empty())
+    if (!asset || asset->error())
         return 0;
     (void)asset->displaySize();
     MutableComposition composition;

@@ -77,17 +77,17 @@ int main(int argc, char** argv) {
     auto asset = Asset::assetWithURL(argv[1]);
     Size size = asset->displaySize();
     if (!(size.width > 0 && size.height > 0)) {
-        std::fprintf(stderr, "%s has no video: %s\n", argv[1], asset->error().c_str());
+        std::fprintf(stderr, "%s has no video: %s\n", argv[1],
+                     asset->error() ? asset->error()->message().c_str() : "");
         return 1;
     }
     auto generator = ImageGenerator::make(asset);
     generator->setRequestedTimeToleranceBefore(MediaTime::zero());
     generator->setRequestedTimeToleranceAfter(MediaTime::zero());
     generator->setAppliesPreferredTrackTransform(true);
-    std::string error;
-    auto frame = generator->copyImage(MediaTime::makeWithSeconds(seconds, 600), nullptr, &error);
+    auto frame = generator->copyImage(MediaTime::makeWithSeconds(seconds, 600), nullptr);
     if (!frame) {
-        std::fprintf(stderr, "no frame at %g s: %s\n", seconds, error.c_str());
+        std::fprintf(stderr, "no frame at %g s: %s\n", seconds, frame.error().message().c_str());
         return 1;
     }
 

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
             source + "\"");
     }
     auto asset = Asset::assetWithURL(source);
-    if (!asset->error().empty()) {
-        std::fprintf(stderr, "%s\n", asset->error().c_str());
+    if (asset->error()) {
+        std::fprintf(stderr, "%s\n", asset->error()->message().c_str());
         return 1;
     }
 
@@ -77,8 +77,12 @@ int main(int argc, char** argv) {
     for (MediaType type : {MediaType::audio, MediaType::video}) {
         auto src = asset->firstTrack(type);
         auto track = c.addMutableTrack(type, MutableComposition::kInvalidTrackID);
-        track->insertTimeRange({MediaTime::zero(), src->timeRange.duration}, src,
-                               MediaTime::zero());
+        auto inserted = track->insertTimeRange({MediaTime::zero(), src->timeRange.duration}, src,
+                                               MediaTime::zero());
+        if (!inserted) {
+            std::fprintf(stderr, "%s\n", inserted.error().message().c_str());
+            return 1;
+        }
         track->setPreferredTransform(src->preferredTransform);
     }
     for (auto& track : c.tracks())

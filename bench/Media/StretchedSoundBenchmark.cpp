@@ -49,8 +49,9 @@ MutableComposition retimed(const std::vector<double>& speeds) {
     if (!source)
         return c;
     auto track = c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
-    track->insertTimeRange({MediaTime::zero(), source->timeRange.duration}, source,
-                           MediaTime::zero());
+    if (!track->insertTimeRange({MediaTime::zero(), source->timeRange.duration}, source,
+                                MediaTime::zero()))
+        return MutableComposition();
     std::vector<double> all = speeds;
     all.push_back(1.0);
     double t = 0, runStart = 0, previous = 1.0;

@@ -57,9 +57,8 @@ double percentile(std::vector<double> v, double q) {
 }
 
 double grabSeconds(ImageGenerator& g, int frame) {
-    std::string error;
     auto start = Clock::now();
-    auto pixels = g.copyPixels(frameTime(frame), nullptr, &error);
+    auto pixels = g.copyPixels(frameTime(frame), nullptr);
     double s = std::chrono::duration<double>(Clock::now() - start).count();
     if (!pixels)
         std::abort();
@@ -135,7 +134,10 @@ void BM_SequentialCompositionRead(benchmark::State& state) {
     }
     MutableComposition c;
     auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
-    track->insertTimeRange(source->timeRange, source, MediaTime::zero());
+    if (!track->insertTimeRange(source->timeRange, source, MediaTime::zero())) {
+        state.SkipWithError("the clip cannot be laid on a track");
+        return;
+    }
     track->scaleTimeRange({MediaTime::make(2, 1), MediaTime::make(2, 1)}, MediaTime::make(4, 1));
     int64_t frames = 0;
     for (auto _ : state) {

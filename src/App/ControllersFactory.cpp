@@ -3,7 +3,7 @@
 #include "App/AppStoreReviewImpl.h"
 #include "App/PoliticsTermController.h"
 #include "Engine/EditingSession.h"
-#include "Engine/RedactorScreenViewModelImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/Onboarding/PaggingViewController.h"

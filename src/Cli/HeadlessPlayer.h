@@ -27,7 +27,7 @@ class HeadlessPlayer final : public Player {
     }
     void removeItemDidPlayToEndObserver(const EndObserverToken&) override {}
     PlayerStatus status() const override { return PlayerStatus::readyToPlay; }
-    std::string error() const override { return {}; }
+    std::optional<MediaError> error() const override { return std::nullopt; }
     void setVideoSink(std::shared_ptr<VideoSink>) override {}
 
   private:

@@ -13,14 +13,15 @@
 #include "Cli/HeadlessPlayer.h"
 #include "Cli/OutputFileLibrary.h"
 #include "Cli/ProgressBar.h"
+#include "Cli/StopSignals.h"
 #include "Core/Lifetime.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
 #include "Engine/MediaManagerImpl.h"
-#include "Engine/RedactorScreenViewModelImpl.h"
-#include "Engine/SegmentManagerImpl.h"
-#include "Engine/VideoCompositorImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
+#include "Engine/SegmentManager.h"
+#include "Engine/VideoCompositor.h"
 #include "Imaging/Png.h"
 #include "Imaging/Renderer.h"
 #include "Media/Asset.h"
@@ -55,7 +56,11 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
-void RenderJob::finish(int code, const std::string& message) {
+void RenderJob::finish(ExitCode code, const std::string& message) {
+    finishWithStatus(exitStatus(code), message);
+}
+
+void RenderJob::finishWithStatus(int status, const std::string& message) {
     if (done_)
         return;
     done_ = true;
@@ -69,12 +74,12 @@ void RenderJob::finish(int code, const std::string& message) {
     if (!message.empty())
         std::fprintf(stderr, "vantro-render: %s\n", message.c_str());
     if (finished_)
-        finished_(code);
+        finished_(status);
 }
 
 bool RenderJob::musicHasSound(std::string* problem) const {
     auto music = Asset::assetWithURL(*options_.music);
-    if (!music || !music->error().empty() || !music->firstTrack(MediaType::audio)) {
+    if (!music || music->error() || !music->firstTrack(MediaType::audio)) {
         *problem = "--music: " + *options_.music + " holds no sound";
         return false;
     }
@@ -92,8 +97,9 @@ void RenderJob::interrupt(int signal) {
         fs::remove(exported, ec);
     if (library_ && library_->wroteOutput())
         fs::remove(options_.outputTarget, ec);
-    finish(128 + signal, std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                             "; nothing was written to " + options_.output);
+    finishWithStatus(StopSignals::exitCodeFor(signal),
+                     std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                         "; nothing was written to " + options_.output);
 }
 
 std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
@@ -108,8 +114,9 @@ std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
         return nullptr;
     }
     auto asset = Asset::assetWithURL(path);
-    if (!asset || !asset->error().empty()) {
-        *problem = path + ": not a readable video (" + (asset ? asset->error() : "") + ")";
+    if (!asset || asset->error()) {
+        *problem =
+            path + ": not a readable video (" + (asset ? asset->error()->message() : "") + ")";
         return nullptr;
     }
     Size size = asset->displaySize();
@@ -129,10 +136,10 @@ void RenderJob::start(Finished finished) {
     std::string problem;
     auto asset = openInput(&problem);
     if (!asset)
-        return finish(kUnusableInput, problem);
+        return finish(ExitCode::unusableInput, problem);
 
     if (options_.music && !musicHasSound(&problem))
-        return finish(kBadArguments, problem);
+        return finish(ExitCode::badArguments, problem);
 
     library_ = std::make_shared<OutputFileLibrary>(options_.outputTarget, options_.overwrite);
     MediaManagerImpl::configureShared(library_, library_);
@@ -144,7 +151,7 @@ void RenderJob::start(Finished finished) {
     session_->redactorMediator->videoAsset = asset;
 
     if (!applyEdits(&problem))
-        return finish(kBadArguments, problem);
+        return finish(ExitCode::badArguments, problem);
     // Effects finish their construction on the main queue (the glitch's on-screen text): that
     // work was queued first, so it has run before the first frame is drawn.
     mainQueue().async([this] {
@@ -195,21 +202,23 @@ void RenderJob::writeFrame() {
     auto item = session_->videoCompositor->currentPlayerItem();
     auto composition = item ? item->videoComposition() : nullptr;
     if (!composition)
-        return finish(kExportFailed, "the composition could not be built");
+        return finish(ExitCode::exportFailed, "the composition could not be built");
     double seconds = *options_.frameSeconds;
     double total = item->duration().seconds();
     if (seconds >= total) {
-        return finish(kBadArguments, "--frame: " + secondsText(seconds) +
-                                         " s is past the end of the " + secondsText(total) +
-                                         " s movie");
+        return finish(ExitCode::badArguments, "--frame: " + secondsText(seconds) +
+                                                  " s is past the end of the " +
+                                                  secondsText(total) + " s movie");
     }
     auto reader = CompositionVideoReader::make(item->composition(), composition->frameDuration());
     std::optional<CompositionVideoReader::Frame> frame;
     if (reader && reader->seek(MediaTime::makeWithSeconds(seconds, 600000)))
         frame = reader->nextFrame();
+    std::string readFailure =
+        reader && reader->error() ? reader->error()->message() : std::string();
     if (!frame)
-        return finish(kExportFailed,
-                      "the frame could not be decoded" + (reader ? ": " + reader->error() : ""));
+        return finish(ExitCode::exportFailed,
+                      "the frame could not be decoded" + (reader ? ": " + readFailure : ""));
     Image source = displayOrientedImage(frame->pixels, frame->preferredTransform);
     Image image = composition->apply({source, frame->outputTime});
     Size size = composition->renderSize();
@@ -224,7 +233,8 @@ void RenderJob::writeFrame() {
     if (!pixels || pixels->width == 0 || !writePNG(temporary.string(), *pixels)) {
         std::error_code ec;
         fs::remove(temporary, ec);
-        return finish(kExportFailed, "the frame could not be written to " + options_.output);
+        return finish(ExitCode::exportFailed,
+                      "the frame could not be written to " + options_.output);
     }
     std::error_code ec;
     std::string why;
@@ -236,9 +246,9 @@ void RenderJob::writeFrame() {
     }
     fs::remove(temporary, ec);
     if (!why.empty())
-        return finish(kExportFailed,
+        return finish(ExitCode::exportFailed,
                       "the frame could not be written to " + options_.output + ": " + why);
-    finish(kDone);
+    finish(ExitCode::done);
 }
 
 void RenderJob::save() {
@@ -253,12 +263,12 @@ void RenderJob::save() {
                 return;
             // The last line says why: the file system's reason when it had one.
             std::string why = self->library_->lastError();
-            self->finish(kExportFailed, why.empty() ? *message : *message + " " + why);
+            self->finish(ExitCode::exportFailed, why.empty() ? *message : *message + " " + why);
         });
     hub.isSaved.bind(watch_->lifetime, true, {kNew}, [self](std::optional<bool> saved, auto) {
         if (saved == true) {
             self->watch_->bar.update(1.0);
-            self->finish(kDone);
+            self->finish(ExitCode::done);
         }
     });
     hub.isSaved = false;

@@ -15,17 +15,19 @@ class OutputFileLibrary;
 // One run of the headless renderer: an editing session built as the editor builds it, the input
 // loaded through the hub, the strokes applied through the hub as the user's presses and releases
 // would be, then saved through the export path into the output file (or one frame written as a
-// PNG). Main thread; the outcome arrives as an exit code.
+// PNG). Main thread; the outcome arrives as the process's exit status.
 class RenderJob {
   public:
-    enum ExitCode {
-        kDone = 0,
-        kBadArguments = 2,
-        kUnusableInput = 3,
-        kExportFailed = 4,
-        kMusicUnavailable = 5
+    // The documented outcomes; a run stopped by a signal ends with 128 + the signal instead.
+    enum class ExitCode {
+        done = 0,
+        badArguments = 2,
+        unusableInput = 3,
+        exportFailed = 4,
+        musicUnavailable = 5
     };
-    using Finished = std::function<void(int exitCode)>;
+    static int exitStatus(ExitCode code) { return static_cast<int>(code); }
+    using Finished = std::function<void(int exitStatus)>;
 
     explicit RenderJob(RenderOptions options);
     ~RenderJob();
@@ -43,7 +45,8 @@ class RenderJob {
     bool applyEdits(std::string* problem);
     void writeFrame();
     void save();
-    void finish(int code, const std::string& message = {});
+    void finish(ExitCode code, const std::string& message = {});
+    void finishWithStatus(int status, const std::string& message);
 
     RenderOptions options_;
     Finished finished_;

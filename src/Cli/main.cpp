@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     }
     if (!options) {
         std::fprintf(stderr, "vantro-render: %s\n(see vantro-render --help)\n", error.c_str());
-        return vantro::RenderJob::kBadArguments;
+        return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::badArguments);
     }
     if (options->quiet)
         vantro::setConsoleSink([](std::string_view) {});
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         auto path = vantro::fetchMusicTrack(*options->music, options->quiet, &error);
         if (!path) {
             std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
-            return vantro::RenderJob::kMusicUnavailable;
+            return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::musicUnavailable);
         }
         options->music = *path;
     }
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
             vantro::mainQueue().async([&job, signal] { job.interrupt(signal); });
         });
         vantro::mainQueue().async([&] {
-            job.start([&](int exitCode) {
-                code = exitCode;
-                QCoreApplication::exit(exitCode);
+            job.start([&](int exitStatus) {
+                code = exitStatus;
+                QCoreApplication::exit(exitStatus);
             });
         });
         QCoreApplication::exec();

@@ -55,7 +55,7 @@ double Black3Effect::stripPhase(double t) {
 Image Black3Effect::apply(const Image& frame, double t) const {
     if (!strip_)
         return frame;
-    auto mono = Filter::make("CIPhotoEffectMono", {{"inputImage", frame}});
+    auto mono = Filter::make(FilterName::photoEffectMono, {{"inputImage", frame}});
     auto m = mono ? mono->outputImage() : std::nullopt;
     if (!m)
         return frame;
@@ -68,20 +68,20 @@ Image Black3Effect::apply(const Image& frame, double t) const {
     double w = imageSize().width;
     Image s = strip_->scaled(b.width * 7.8 / s0.width, b.height * 7.8 / s0.height)
                   .translated(-p * w, -p * w);
-    auto textured = effects::blend("CIMultiplyBlendMode", s, band);
+    auto textured = effects::blend(FilterName::multiplyBlendMode, s, band);
     if (!textured)
         return frame;
     Image tb = textured->cropped(b);
-    auto r = effects::blend("CISourceAtopCompositing", tb, frame);
+    auto r = effects::blend(FilterName::sourceAtopCompositing, tb, frame);
     if (!r)
         return frame;
-    r = effects::blend("CISourceAtopCompositing", tb.transformed(transformFirst_), *r);
+    r = effects::blend(FilterName::sourceAtopCompositing, tb.transformed(transformFirst_), *r);
     if (!r)
         return frame;
-    r = effects::blend("CISourceAtopCompositing", tb.transformed(transformLast_), *r);
+    r = effects::blend(FilterName::sourceAtopCompositing, tb.transformed(transformLast_), *r);
     if (!r || !frameImage_)
         return frame;
-    auto framed = effects::blend("CIDarkenBlendMode", *frameImage_, *r);
+    auto framed = effects::blend(FilterName::darkenBlendMode, *frameImage_, *r);
     if (!framed)
         return frame;
     return framed->cropped(frame.extent());

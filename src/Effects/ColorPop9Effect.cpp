@@ -24,14 +24,14 @@ Image ColorPop9Effect::apply(const Image& frame, double) const {
     // Column by column from the bottom-left.
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            auto next = effects::blend("CISourceAtopCompositing",
+            auto next = effects::blend(FilterName::sourceAtopCompositing,
                                        s.translated(i * pictureWidth_, j * pictureHeight_), r);
             if (!next)
                 return frame;
             r = *next;
         }
     }
-    return effects::blend("CIMultiplyBlendMode", *color9_, r).value_or(frame);
+    return effects::blend(FilterName::multiplyBlendMode, *color9_, r).value_or(frame);
 }
 
 }  // namespace vantro

@@ -23,12 +23,12 @@ Image ColorPopEffect::apply(const Image& frame, double) const {
     const Point corners[] = {{0, 0}, {0, h / 2}, {w / 2, h / 2}, {w / 2, 0}};
     Image r = frame;
     for (Point p : corners) {
-        auto next = effects::blend("CISourceAtopCompositing", half.translated(p.x, p.y), r);
+        auto next = effects::blend(FilterName::sourceAtopCompositing, half.translated(p.x, p.y), r);
         if (!next)
             return frame;
         r = *next;
     }
-    auto tinted = effects::blend("CIMultiplyBlendMode", c, r);
+    auto tinted = effects::blend(FilterName::multiplyBlendMode, c, r);
     if (!tinted)
         return frame;
     return zoomIn(*tinted);

@@ -6,7 +6,7 @@
 
 namespace vantro::effects {
 
-std::optional<Image> blend(const std::string& filterName, const Image& foreground,
+std::optional<Image> blend(FilterName filterName, const Image& foreground,
                            const Image& background) {
     auto filter = Filter::make(filterName);
     if (!filter)

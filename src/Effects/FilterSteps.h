@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "Imaging/FilterName.h"
 #include "Imaging/Geometry.h"
 #include "Imaging/Image.h"
 
@@ -10,8 +11,7 @@ namespace vantro::effects {
 
 // blend(F, fg, bg): filter F with "inputImage" fg and "inputBackgroundImage" bg. Nothing when the
 // filter cannot be made or has no output, which makes the calling effect return its input.
-std::optional<Image> blend(const std::string& filterName, const Image& foreground,
-                           const Image& background);
+std::optional<Image> blend(FilterName filterName, const Image& foreground, const Image& background);
 
 // Maps the image's extent onto (0, 0)–(size), with an independent factor per axis. Empty when
 // either extent is empty or infinite.

@@ -15,7 +15,7 @@ double fillScale(Size frame, Size overlay) {
 }
 
 Image blendFootage(const EffectType& effect, const Image& frame, const Image& overlay,
-                   const std::string& filterName) {
+                   FilterName filterName) {
     auto filter = Filter::make(filterName);
     if (!filter)
         return frame;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include "Effects/EffectType.h"
+#include "Imaging/FilterName.h"
 #include "Imaging/Image.h"
 
 namespace vantro::effects {
@@ -12,7 +11,7 @@ namespace vantro::effects {
 // filter or no output: the frame unchanged and unzoomed. An empty overlay leaves the frame as it
 // is, still zoomed.
 Image blendFootage(const EffectType& effect, const Image& frame, const Image& overlay,
-                   const std::string& filterName);
+                   FilterName filterName);
 
 // The fill factor of a w × h overlay over a W × H frame: W / w, or H / h when that leaves
 // the frame's height uncovered.

@@ -130,12 +130,11 @@ std::optional<Image> FootageFrames::frameAt(double seconds) const {
         return slots_[index].generator;
     }();
     MediaTime actual;
-    std::string error;
-    std::optional<Image> image = generator->copyImage(time, &actual, &error);
+    MediaResult<Image> image = generator->copyImage(time, &actual);
     release(index, seconds);
     if (!image || image->isEmpty())
         return std::nullopt;
-    return image;
+    return std::move(image).value();
 }
 
 }  // namespace vantro

@@ -71,7 +71,7 @@ GlitchLayout Glitch::layout() const {
 }
 
 Image Glitch::addHeadUpDisplay(const Image& frame) const {
-    auto filter = Filter::make("CISourceAtopCompositing");
+    auto filter = Filter::make(FilterName::sourceAtopCompositing);
     if (!filter || !cameraImage_ || !sourceImage_)
         return frame;
     Image text = imageText();
@@ -95,7 +95,7 @@ Image Glitch::addHeadUpDisplay(const Image& frame) const {
 }
 
 Image Glitch::stripes(const Image& x, double width) const {
-    auto generator = Filter::make("CIStripesGenerator");
+    auto generator = Filter::make(FilterName::stripesGenerator);
     if (!generator)
         return x;
     generator->setValue("inputColor0", FilterColor{0.87, 0.87, 0.87, 1});
@@ -106,7 +106,7 @@ Image Glitch::stripes(const Image& x, double width) const {
     if (!s)
         return x;
     Image horizontal = s->transformed(AffineTransform::rotation(1.5707963267948966));
-    return effects::blend("CIMultiplyBlendMode", horizontal, x).value_or(x);
+    return effects::blend(FilterName::multiplyBlendMode, horizontal, x).value_or(x);
 }
 
 Image Glitch::apply(const Image& frame, double) const {
@@ -122,11 +122,13 @@ Image Glitch::applyWithDraws(const Image& frame, double d, double stripeWidth) c
         return frame;
     Image h = addHeadUpDisplay(frame);
     Size size = frame.extent().size();
-    auto g = effects::blend("CIMinimumCompositing", effects::stretched(*greenImage_, size), h);
-    auto m = effects::blend("CIMinimumCompositing", effects::stretched(*redImage_, size), h);
+    auto g =
+        effects::blend(FilterName::minimumCompositing, effects::stretched(*greenImage_, size), h);
+    auto m =
+        effects::blend(FilterName::minimumCompositing, effects::stretched(*redImage_, size), h);
     if (!g || !m)
         return frame;
-    auto x = effects::blend("CIMaximumCompositing", m->translated(d, 0), *g);
+    auto x = effects::blend(FilterName::maximumCompositing, m->translated(d, 0), *g);
     if (!x)
         return frame;
     Image striped = stripes(*x, stripeWidth);

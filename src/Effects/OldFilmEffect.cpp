@@ -15,12 +15,12 @@ Image OldFilmEffect::apply(const Image& frame, double) const {
 }
 
 Image OldFilmEffect::applyWithIntensity(const Image& frame, double intensity) const {
-    auto mono = Filter::make("CIPhotoEffectMono", {{"inputImage", frame}});
+    auto mono = Filter::make(FilterName::photoEffectMono, {{"inputImage", frame}});
     auto m = mono ? mono->outputImage() : std::nullopt;
     if (!m)
         return frame;
     auto vignette = Filter::make(
-        "CIVignette",
+        FilterName::vignette,
         {{"inputImage", zoomIn(*m)}, {"inputIntensity", intensity}, {"inputRadius", 9.0}});
     if (!vignette)
         return frame;

@@ -32,7 +32,7 @@ Image RainbowEffect::apply(const Image& frame, double t) const {
     if (!rainbow_)
         return frame;
     Image r = rainbow_->translated(0, offset(t));
-    return effects::blend("CIScreenBlendMode", r, zoomIn(frame)).value_or(frame);
+    return effects::blend(FilterName::screenBlendMode, r, zoomIn(frame)).value_or(frame);
 }
 
 }  // namespace vantro

@@ -26,15 +26,18 @@ Image SeparateEffect::applyWithShift(const Image& frame, double d) const {
     if (!greenImage_ || !redImage_ || !blueImage_)
         return frame;
     Size size = frame.extent().size();
-    auto g = effects::blend("CIMinimumCompositing", effects::stretched(*greenImage_, size), frame);
-    auto rd = effects::blend("CIMinimumCompositing", effects::stretched(*redImage_, size), frame);
-    auto bl = effects::blend("CIMinimumCompositing", effects::stretched(*blueImage_, size), frame);
+    auto g = effects::blend(FilterName::minimumCompositing, effects::stretched(*greenImage_, size),
+                            frame);
+    auto rd =
+        effects::blend(FilterName::minimumCompositing, effects::stretched(*redImage_, size), frame);
+    auto bl = effects::blend(FilterName::minimumCompositing, effects::stretched(*blueImage_, size),
+                             frame);
     if (!g || !rd || !bl)
         return frame;
-    auto x = effects::blend("CIMaximumCompositing", rd->translated(d, 0), *g);
+    auto x = effects::blend(FilterName::maximumCompositing, rd->translated(d, 0), *g);
     if (!x)
         return frame;
-    auto y = effects::blend("CIMaximumCompositing", bl->translated(0, d), *x);
+    auto y = effects::blend(FilterName::maximumCompositing, bl->translated(0, d), *x);
     if (!y)
         return frame;
     return zoomIn(y->cropped(frame.extent()));

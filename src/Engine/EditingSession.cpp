@@ -3,6 +3,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/ExportFolder.h"
 #include "Engine/MediaManagerImpl.h"
+#include "Engine/PlayersManagerImpl.h"
 #include "Engine/RedactorScreenViewModelImpl.h"
 #include "Engine/RedactorScreenViewsFactoryImpl.h"
 #include "Engine/SegmentManagerImpl.h"

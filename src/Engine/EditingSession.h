@@ -2,18 +2,18 @@
 
 #include <memory>
 
-#include "Engine/PlayersManagerImpl.h"
+#include "Engine/PlayersManager.h"
 
 namespace vantro {
 
 class AppStoreReview;
 class MediaManager;
 class RedactorMediator;
-class RedactorScreenViewModelImpl;
+class RedactorScreenViewModel;
 class RedactorScreenViewsFactory;
-class SegmentManagerImpl;
+class SegmentManager;
 class UndoManager;
-class VideoCompositorImpl;
+class VideoCompositor;
 
 // One editing session, built in the order that fixes how observers of the hub run: hub, undo
 // manager, the shared media manager, slice timeline, playback manager, composition builder,
@@ -21,22 +21,23 @@ class VideoCompositorImpl;
 class EditingSession {
   public:
     struct Options {
-        PlayersManagerImpl::PlayerFactory playerFactory;  // Player::make when empty
-        std::shared_ptr<MediaManager> mediaManager;       // MediaManagerImpl::shared() when empty
-        std::shared_ptr<AppStoreReview> appStoreReview;   // none: no review is asked for
+        PlayersManager::PlayerFactory playerFactory;     // Player::make when empty
+        std::shared_ptr<MediaManager> mediaManager;      // MediaManagerImpl::shared() when empty
+        std::shared_ptr<AppStoreReview> appStoreReview;  // none: no review is asked for
     };
 
     EditingSession() : EditingSession(Options{}) {}
     explicit EditingSession(Options options);
 
+    // The parts, as the views and the renderer use them: through their interfaces.
     std::shared_ptr<RedactorMediator> redactorMediator;
     std::shared_ptr<UndoManager> undoManager;
     std::shared_ptr<MediaManager> mediaManager;
-    std::shared_ptr<SegmentManagerImpl> segmentManager;
-    std::shared_ptr<PlayersManagerImpl> playersManager;
-    std::shared_ptr<VideoCompositorImpl> videoCompositor;
+    std::shared_ptr<SegmentManager> segmentManager;
+    std::shared_ptr<PlayersManager> playersManager;
+    std::shared_ptr<VideoCompositor> videoCompositor;
     std::shared_ptr<RedactorScreenViewsFactory> viewsFactory;
-    std::shared_ptr<RedactorScreenViewModelImpl> viewModel;
+    std::shared_ptr<RedactorScreenViewModel> viewModel;
 };
 
 }  // namespace vantro

@@ -1,7 +1,6 @@
 #include "Engine/MediaManagerImpl.h"
 
-#include <mutex>
-
+#include "Core/ConfiguredShared.h"
 #include "Core/Console.h"
 
 namespace vantro {
@@ -24,16 +23,17 @@ class UnavailableLibrary final : public PhotoLibrary, public SettingsOpener {
     void openSettings() override { consoleLog("No settings page to open"); }
 };
 
-struct SharedState {
-    std::mutex mutex;
-    std::shared_ptr<PhotoLibrary> library;
-    std::shared_ptr<SettingsOpener> opener;
-    std::shared_ptr<MediaManagerImpl> instance;
-};
+using SharedManager = ConfiguredShared<MediaManagerImpl, std::shared_ptr<PhotoLibrary>,
+                                       std::shared_ptr<SettingsOpener>>;
 
-SharedState& sharedState() {
-    static SharedState state;
-    return state;
+// Sessions built after a new configuration get the configured platform.
+SharedManager& sharedManager() {
+    static SharedManager manager(SharedManager::LateConfiguration::replacesInstance,
+                                 [](const std::shared_ptr<PhotoLibrary>& library,
+                                    const std::shared_ptr<SettingsOpener>& opener) {
+                                     return std::make_shared<MediaManagerImpl>(library, opener);
+                                 });
+    return manager;
 }
 
 }  // namespace
@@ -49,21 +49,12 @@ MediaManagerImpl::MediaManagerImpl(std::shared_ptr<PhotoLibrary> library,
 }
 
 std::shared_ptr<MediaManagerImpl> MediaManagerImpl::shared() {
-    auto& state = sharedState();
-    std::lock_guard lock(state.mutex);
-    if (!state.instance)
-        state.instance = std::make_shared<MediaManagerImpl>(state.library, state.opener);
-    return state.instance;
+    return sharedManager().shared();
 }
 
 void MediaManagerImpl::configureShared(std::shared_ptr<PhotoLibrary> library,
                                        std::shared_ptr<SettingsOpener> opener) {
-    auto& state = sharedState();
-    std::lock_guard lock(state.mutex);
-    state.library = std::move(library);
-    state.opener = std::move(opener);
-    if (state.instance)  // sessions built later get the configured platform
-        state.instance = nullptr;
+    sharedManager().configure(std::move(library), std::move(opener));
 }
 
 void MediaManagerImpl::saveVideo(const std::string& fileURL, Completion completion,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Core/Observable.h"
@@ -7,12 +8,15 @@
 namespace vantro {
 
 class Player;
+class PlayerItem;
 
 // Owns the preview player: installs every published item on a new player, plays and pauses as
 // the hub says, reports the position as a fraction 0...1 of the source video and seeks to such
 // positions exactly. Main thread.
 class PlayersManager {
   public:
+    // Where the manager's players come from (the editor's own player, or a headless one).
+    using PlayerFactory = std::function<std::shared_ptr<Player>(std::shared_ptr<PlayerItem>)>;
     virtual ~PlayersManager() = default;
 
     virtual Observable<double>& playerProgress() = 0;

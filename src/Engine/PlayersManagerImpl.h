@@ -16,8 +16,6 @@ class SegmentManager;
 class PlayersManagerImpl final : public PlayersManager,
                                  public std::enable_shared_from_this<PlayersManagerImpl> {
   public:
-    using PlayerFactory = std::function<std::shared_ptr<Player>(std::shared_ptr<PlayerItem>)>;
-
     // Subscribes to isPlaying ([initial, new]), isSaved and needUpdatePlayerItem ([new]).
     // Players come from `factory` (Player::make when empty).
     static std::shared_ptr<PlayersManagerImpl> make(std::shared_ptr<RedactorMediator> mediator,

@@ -119,12 +119,12 @@ void RedactorScreenViewModelImpl::speedPressed(double speed) {
     hub.isPlaying = true;
 }
 
-void RedactorScreenViewModelImpl::speedReleased(double speed) {
+template <class Recorder, class Commit>
+void RedactorScreenViewModelImpl::releaseStroke(ToolType tool, Recorder& recorder, Commit commit) {
     auto& hub = *redactorMediator_;
     hub.isPlaying = false;
     playersManager_->setIsNeedPlayBack(false);
-    segmentManager_->endApplyingSpeed(speed, progress());
-    auto& recorder = *undoManager_->speedStatePlayer();
+    commit();
     recorder.setSegments(segmentManager_->currentSegments()->slices());
     recorder.setSliderRelativePosition(progress());
     recorder.tryToCreateState();
@@ -132,8 +132,16 @@ void RedactorScreenViewModelImpl::speedReleased(double speed) {
         return;
     playersManager_->seek(progress());
     playersManager_->setIsVideoLooped(true);
-    hub.startSpeedApplying = std::nullopt;
-    hub.isNeedToSaveColors = ToolType::speed;
+    // The speed press stays in the hub until its stroke is laid; an effect's press ended when
+    // effectApplying became nil.
+    if (tool == ToolType::speed)
+        hub.startSpeedApplying = std::nullopt;
+    hub.isNeedToSaveColors = tool;
+}
+
+void RedactorScreenViewModelImpl::speedReleased(double speed) {
+    releaseStroke(ToolType::speed, *undoManager_->speedStatePlayer(),
+                  [&] { segmentManager_->endApplyingSpeed(speed, progress()); });
 }
 
 void RedactorScreenViewModelImpl::effectPressed(const std::shared_ptr<EffectType>& effect) {
@@ -150,38 +158,30 @@ void RedactorScreenViewModelImpl::effectPressed(const std::shared_ptr<EffectType
 }
 
 void RedactorScreenViewModelImpl::effectReleased() {
-    auto& hub = *redactorMediator_;
-    hub.isPlaying = false;
-    playersManager_->setIsNeedPlayBack(false);
-    segmentManager_->setIsFilteringNow(false);
-    segmentManager_->endApplyingEffect(segmentManager_->applyingEffect(), progress());
-    auto& recorder = *undoManager_->effectStatePlayer();
-    recorder.setSegments(segmentManager_->currentSegments()->slices());
-    recorder.setSliderRelativePosition(progress());
-    recorder.tryToCreateState();
-    if (!publishNewItem())
-        return;
-    playersManager_->seek(progress());
-    playersManager_->setIsVideoLooped(true);
-    hub.isNeedToSaveColors = ToolType::effect;
+    releaseStroke(ToolType::effect, *undoManager_->effectStatePlayer(), [&] {
+        segmentManager_->setIsFilteringNow(false);
+        segmentManager_->endApplyingEffect(segmentManager_->applyingEffect(), progress());
+    });
+}
+
+template <class Restore>
+void RedactorScreenViewModelImpl::restoreSnapshot(double sliderRelativePosition, Restore restore) {
+    redactorMediator_->isPlaying = false;
+    restore();
+    playersManager_->setIsNeedPlayBack(true);
+    playersManager_->playerProgress() = sliderRelativePosition;
+    if (publishNewItem())
+        playersManager_->seek(progress());
 }
 
 void RedactorScreenViewModelImpl::restoreSpeeds(const SpeedState& state) {
-    redactorMediator_->isPlaying = false;
-    segmentManager_->restoreSpeeds(state.speeds);
-    playersManager_->setIsNeedPlayBack(true);
-    playersManager_->playerProgress() = state.sliderRelativePosition;
-    if (publishNewItem())
-        playersManager_->seek(progress());
+    restoreSnapshot(state.sliderRelativePosition,
+                    [&] { segmentManager_->restoreSpeeds(state.speeds); });
 }
 
 void RedactorScreenViewModelImpl::restoreEffects(const EffectState& state) {
-    redactorMediator_->isPlaying = false;
-    segmentManager_->restoreEffects(state.effects);
-    playersManager_->setIsNeedPlayBack(true);
-    playersManager_->playerProgress() = state.sliderRelativePosition;
-    if (publishNewItem())
-        playersManager_->seek(progress());
+    restoreSnapshot(state.sliderRelativePosition,
+                    [&] { segmentManager_->restoreEffects(state.effects); });
 }
 
 void RedactorScreenViewModelImpl::savingChanged(std::optional<bool> saved) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "Core/ToolType.h"
 #include "Engine/RedactorScreenViewModel.h"
 
 namespace vantro {
@@ -53,8 +54,16 @@ class RedactorScreenViewModelImpl final
     void speedReleased(double speed);
     void effectPressed(const std::shared_ptr<EffectType>& effect);
     void effectReleased();
+    // The release of either tool's stroke: `commit` lays the stroke into the slices, the tool's
+    // recorder takes its part of the undo snapshot and the preview goes on from the playhead.
+    template <class Recorder, class Commit>
+    void releaseStroke(ToolType tool, Recorder& recorder, Commit commit);
     void restoreSpeeds(const SpeedState& state);
     void restoreEffects(const EffectState& state);
+    // The return to an undo snapshot of either tool: `restore` puts the slices back, then the
+    // preview stands still at the snapshot's position.
+    template <class Restore>
+    void restoreSnapshot(double sliderRelativePosition, Restore restore);
     void savingChanged(std::optional<bool> saved);
     void startSaving();
     void saveFinished(uint64_t save, bool success);

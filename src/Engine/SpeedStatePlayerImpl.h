@@ -1,34 +1,14 @@
 #pragma once
 
 #include "Engine/SpeedStatePlayer.h"
+#include "Engine/StatePlayerImpl.h"
 
 namespace vantro {
 
-class SpeedStatePlayerImpl final : public SpeedStatePlayer {
+class SpeedStatePlayerImpl final
+    : public StatePlayerImpl<SpeedStatePlayer, SpeedState, double, &Segment::speed> {
   public:
-    void setAddToUndoManager(AddToUndoManager add) override { addToUndoManager_ = std::move(add); }
-    const AddToUndoManager& addToUndoManager() const override { return addToUndoManager_; }
-    std::optional<double> sliderRelativePosition() const override {
-        return sliderRelativePosition_;
-    }
-    void setSliderRelativePosition(std::optional<double> position) override {
-        sliderRelativePosition_ = position;
-    }
-    const std::optional<std::vector<double>>& speeds() const override { return speeds_; }
-    const std::optional<std::vector<Color>>& timeLineSegmentColors() const override {
-        return timeLineSegmentColors_;
-    }
-    void setTimeLineSegmentColors(std::optional<std::vector<Color>> colors) override {
-        timeLineSegmentColors_ = std::move(colors);
-    }
-    void setSegments(const std::vector<Segment>& segments) override;
-    void tryToCreateState() override;
-
-  private:
-    AddToUndoManager addToUndoManager_;
-    std::optional<double> sliderRelativePosition_;
-    std::optional<std::vector<double>> speeds_;
-    std::optional<std::vector<Color>> timeLineSegmentColors_;
+    const std::optional<std::vector<double>>& speeds() const override { return values(); }
 };
 
 }  // namespace vantro

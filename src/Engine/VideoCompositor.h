@@ -38,6 +38,9 @@ class VideoCompositor {
     // does not complete or leaves no readable file never calls `completion`; it calls `failure`
     // (when given) with a reason instead, on the calling or a worker thread.
     virtual void export_(ExportCompletion completion, ExportFailure failure = {}) = 0;
+    // Cancels the running export and waits until its threads and completion have ended. Returns
+    // where it was writing (a finished movie may be there), empty without one.
+    virtual std::string stopExport() = 0;
 
     virtual const MutableComposition& mixComposition() const = 0;
     virtual const AudioMix& audioMix() const = 0;

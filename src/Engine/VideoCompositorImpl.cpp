@@ -68,14 +68,14 @@ void VideoCompositorImpl::insertSourceTracks(const Asset& asset) {
     if (auto audio = asset.firstTrack(MediaType::audio)) {
         auto track =
             mixComposition_.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
-        if (auto error = track->insertTimeRange(whole, audio, MediaTime::zero()))
-            consoleLog(*error);
+        if (auto inserted = track->insertTimeRange(whole, audio, MediaTime::zero()); !inserted)
+            consoleLog(inserted.error().message());
     }
     if (auto video = asset.firstTrack(MediaType::video)) {
         auto track =
             mixComposition_.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
-        if (auto error = track->insertTimeRange(whole, video, MediaTime::zero()))
-            consoleLog(*error);
+        if (auto inserted = track->insertTimeRange(whole, video, MediaTime::zero()); !inserted)
+            consoleLog(inserted.error().message());
         else
             track->setPreferredTransform(video->preferredTransform);
     }
@@ -138,8 +138,8 @@ void VideoCompositorImpl::layMusic(const std::string& url) {
     for (MediaTime p = MediaTime::zero(); p < video.end(); p = p + length) {
         MediaTime want = video.end() - p;
         TimeRange range{audio->timeRange.start, want < length ? want : length};
-        if (auto error = track->insertTimeRange(range, audio, p))
-            consoleLog(*error);
+        if (auto inserted = track->insertTimeRange(range, audio, p); !inserted)
+            consoleLog(inserted.error().message());
     }
 }
 

@@ -26,9 +26,7 @@ class VideoCompositorImpl final : public VideoCompositor,
     std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>& asset) override;
     void updateAudioMix() override;
     void export_(ExportCompletion completion, ExportFailure failure = {}) override;
-    // Cancels the running export and waits until its threads and completion have ended. Returns
-    // where it was writing (a finished movie may be there), empty without one. Main thread.
-    std::string stopExport();
+    std::string stopExport() override;
 
     const MutableComposition& mixComposition() const override { return mixComposition_; }
     const AudioMix& audioMix() const override { return audioMix_; }

@@ -10,7 +10,7 @@ namespace vantro::imaging {
 // background's.
 class BlendFilter : public NamedFilter {
   public:
-    BlendFilter(std::string name, BlendKind kind) : NamedFilter(std::move(name)), kind_(kind) {}
+    BlendFilter(FilterName name, BlendKind kind) : NamedFilter(name), kind_(kind) {}
     std::optional<Image> outputImage() const override;
 
     static Image blend(BlendKind kind, const Image& foreground, const Image& background);

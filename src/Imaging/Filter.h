@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "Imaging/FilterName.h"
 #include "Imaging/Geometry.h"
 #include "Imaging/Image.h"
 
@@ -23,7 +24,12 @@ using FilterValue = std::variant<Image, double, FilterColor, Point>;
 class Filter {
   public:
     virtual ~Filter() = default;
-    // Nothing for an unknown name.
+    // Always a filter: every name of the enum has one.
+    static std::unique_ptr<Filter> make(FilterName name);
+    static std::unique_ptr<Filter> make(FilterName name,
+                                        const std::map<std::string, FilterValue>& inputs);
+    // For names that come as text: nothing for an unknown name, which is also said on the
+    // console ("Filter: unknown filter name \"CIFoo\""), so a misspelling does not pass unseen.
     static std::unique_ptr<Filter> make(const std::string& name);
     static std::unique_ptr<Filter> make(const std::string& name,
                                         const std::map<std::string, FilterValue>& inputs);

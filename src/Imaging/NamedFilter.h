@@ -11,7 +11,7 @@ namespace vantro::imaging {
 // Keeps a filter's name and inputs; subclasses read them with the typed getters.
 class NamedFilter : public Filter {
   public:
-    explicit NamedFilter(std::string name) : name_(std::move(name)) {}
+    explicit NamedFilter(FilterName id) : name_(filterName(id)) {}
 
     const std::string& name() const override { return name_; }
     void setValue(const std::string& key, FilterValue value) override;

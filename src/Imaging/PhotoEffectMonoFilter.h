@@ -8,7 +8,7 @@ namespace vantro::imaging {
 // values), alpha kept. Being linear, it applies to premultiplied colours directly.
 class PhotoEffectMonoFilter : public NamedFilter {
   public:
-    PhotoEffectMonoFilter() : NamedFilter("CIPhotoEffectMono") {}
+    PhotoEffectMonoFilter() : NamedFilter(FilterName::photoEffectMono) {}
     std::optional<Image> outputImage() const override;
 };
 

@@ -11,7 +11,7 @@ namespace vantro::imaging {
 // whole stripe. A non-positive or non-finite width gives no output.
 class StripesGeneratorFilter : public NamedFilter {
   public:
-    StripesGeneratorFilter() : NamedFilter("CIStripesGenerator") {}
+    StripesGeneratorFilter() : NamedFilter(FilterName::stripesGenerator) {}
     std::optional<Image> outputImage() const override;
 };
 

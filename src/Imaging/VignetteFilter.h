@@ -16,7 +16,7 @@ namespace vantro::imaging {
 // intensity or non-finite values leave the input unchanged.
 class VignetteFilter : public NamedFilter {
   public:
-    VignetteFilter() : NamedFilter("CIVignette") {}
+    VignetteFilter() : NamedFilter(FilterName::vignette) {}
     std::optional<Image> outputImage() const override;
 };
 

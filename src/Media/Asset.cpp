@@ -5,7 +5,7 @@
 namespace vantro {
 
 Asset::Asset(std::string url, MediaTime duration,
-             std::vector<std::shared_ptr<const AssetTrack>> tracks, std::string error)
+             std::vector<std::shared_ptr<const AssetTrack>> tracks, std::optional<MediaError> error)
     : url_(std::move(url)),
       duration_(duration),
       tracks_(std::move(tracks)),

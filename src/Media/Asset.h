@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Imaging/Geometry.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 
 namespace vantro {
@@ -29,11 +31,11 @@ struct AssetTrack {
 };
 
 // A media file: its duration and tracks. A file that cannot be read gives an asset with no tracks,
-// duration 0 and an error text; never a crash.
+// duration 0 and an error; never a crash.
 class Asset {
   public:
     Asset(std::string url, MediaTime duration,
-          std::vector<std::shared_ptr<const AssetTrack>> tracks, std::string error);
+          std::vector<std::shared_ptr<const AssetTrack>> tracks, std::optional<MediaError> error);
 
     // Probes the file at once (synchronously).
     static std::shared_ptr<Asset> assetWithURL(const std::string& path);
@@ -47,14 +49,14 @@ class Asset {
     // Natural size of the first video track mapped through its preferred transform, components
     // made non-negative; (0, 0) without a video track.
     Size displaySize() const;
-    // Empty when the file was read.
-    const std::string& error() const { return error_; }
+    // Why the file could not be read; empty when it was.
+    const std::optional<MediaError>& error() const { return error_; }
 
   private:
     std::string url_;
     MediaTime duration_;
     std::vector<std::shared_ptr<const AssetTrack>> tracks_;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 // The display size rule shared by assets and compositions.

@@ -1,8 +1,8 @@
 #include "Media/AudioOutputClockOnly.h"
 
-#include <pthread.h>
-
 #include <chrono>
+
+#include "Core/ThreadName.h"
 
 namespace vantro {
 
@@ -42,7 +42,7 @@ void AudioOutputClockOnly::pause() {
 }
 
 void AudioOutputClockOnly::run() {
-    pthread_setname_np(pthread_self(), "audio");
+    nameThisThread("clock output");
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(periodFrames_) / sampleRate_));

@@ -36,7 +36,9 @@ class AudioOutputClockOnly final : public AudioOutput {
     std::vector<float> buffer_;
     std::atomic<int64_t> framesPlayed_{0};
 
-    std::mutex mutex_;  // held while pulling, so pause() waits for a running pull
+    // Held while pulling and while the listener runs, so pause() waits for a running pull. The
+    // source and the listener must not call this output.
+    std::mutex mutex_;
     std::condition_variable wake_;
     bool running_ = false;
     bool quit_ = false;

@@ -11,9 +11,9 @@ std::shared_ptr<AudioPlayer> AudioPlayer::make(const std::string& path) {
 
 std::shared_ptr<AudioPlayerImpl> AudioPlayerImpl::make(const std::string& path, PlayerParts parts) {
     auto asset = Asset::assetWithURL(path);
-    if (!asset || !asset->error().empty() || !asset->firstTrack(MediaType::audio)) {
+    if (!asset || asset->error() || !asset->firstTrack(MediaType::audio)) {
         consoleLog("Audio player: cannot open " + path +
-                   (asset && !asset->error().empty() ? ": " + asset->error() : std::string()));
+                   (asset && asset->error() ? ": " + asset->error()->message() : std::string()));
         return nullptr;
     }
     MutableComposition composition = compositionOfAsset(*asset, false, true);
@@ -22,9 +22,9 @@ std::shared_ptr<AudioPlayerImpl> AudioPlayerImpl::make(const std::string& path, 
     // Opening the reader here means a file that only looks like audio gives no player.
     if (parts.makeAudioReader) {
         auto probe = parts.makeAudioReader(composition, 48000);
-        if (!probe || !probe->error().empty()) {
+        if (!probe || probe->error()) {
             consoleLog("Audio player: cannot read " + path +
-                       (probe ? ": " + probe->error() : std::string()));
+                       (probe ? ": " + probe->error()->message() : std::string()));
             return nullptr;
         }
     }

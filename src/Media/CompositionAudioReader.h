@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "Media/AudioMix.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/MutableComposition.h"
 
@@ -28,7 +29,8 @@ class CompositionAudioReader {
     // Fills up to `frames` stereo frames; fewer only at the end of the composition. Silence where
     // no track has media.
     virtual int read(float* interleavedStereo, int frames) = 0;
-    virtual std::string error() const = 0;
+    // Why a source could not be read (its sound is then silent); empty while all is well.
+    virtual std::optional<MediaError> error() const = 0;
     // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;
 };

@@ -2,11 +2,11 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "Imaging/Image.h"
 #include "Imaging/PixelBuffer.h"
 #include "Imaging/PlanarPicture.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/MutableComposition.h"
 
@@ -36,7 +36,9 @@ class CompositionVideoReader {
     virtual bool seek(MediaTime outputTime) = 0;
     // Nothing at the end of the composition or on a decoding error (see error()).
     virtual std::optional<Frame> nextFrame() = 0;
-    virtual std::string error() const = 0;
+    // Why reading stopped; empty while all is well. A seek clears a decoding failure: reading
+    // elsewhere may well work.
+    virtual std::optional<MediaError> error() const = 0;
     // The composition's playbackDuration(): reading ends there.
     virtual MediaTime duration() const = 0;
     // Largest pixel size of the upright picture (0, 0, the default: the track's own size); frames

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "Imaging/Image.h"
 #include "Media/Asset.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 
 namespace vantro {
@@ -25,13 +24,12 @@ class ImageGenerator {
     // Largest pixel size of the result (0, 0: the track's size); the frame is scaled to fit.
     virtual void setMaximumSize(Size size) = 0;
 
-    // The frame at `time` (zero tolerance: the frame displayed at that time). Nothing and an error
-    // text for a time past the end or a decoding failure.
-    virtual std::optional<Image> copyImage(MediaTime time, MediaTime* actualTime,
-                                           std::string* error) = 0;
-    // The same as a bitmap (thumbnails).
-    virtual std::shared_ptr<const PixelBuffer> copyPixels(MediaTime time, MediaTime* actualTime,
-                                                          std::string* error) = 0;
+    // The frame at `time` (zero tolerance: the frame displayed at that time). Fails for a time
+    // past the end or on a decoding failure.
+    virtual MediaResult<Image> copyImage(MediaTime time, MediaTime* actualTime) = 0;
+    // The same as a bitmap (thumbnails), never null when it succeeds.
+    virtual MediaResult<std::shared_ptr<const PixelBuffer>> copyPixels(MediaTime time,
+                                                                       MediaTime* actualTime) = 0;
 
     // Work done so far: seeks made and pictures decoded (diagnostics and benchmarks).
     struct Statistics {

@@ -75,25 +75,26 @@ Size CompositionTrack::naturalSize() const {
     return {0, 0};
 }
 
-std::optional<std::string> CompositionTrack::insertTimeRange(
-    const TimeRange& range, const std::shared_ptr<const AssetTrack>& track, MediaTime atTime) {
+MediaStatus CompositionTrack::insertTimeRange(const TimeRange& range,
+                                              const std::shared_ptr<const AssetTrack>& track,
+                                              MediaTime atTime) {
     if (!track)
-        return "no source track";
+        return MediaError("no source track");
     if (track->mediaType != mediaType_)
-        return "the source track is of another media type";
+        return MediaError("the source track is of another media type");
     if (!range.start.isValid() || !range.duration.isValid() || !atTime.isValid()) {
-        return "invalid time";
+        return MediaError("invalid time");
     }
     if (range.duration <= MediaTime::zero())
-        return "empty time range";
+        return MediaError("empty time range");
     if (range.start < MediaTime::zero() || atTime < MediaTime::zero())
-        return "negative time";
+        return MediaError("negative time");
     const TimeRange available = track->timeRange;
     // Only what the source holds is inserted: a longer request ends where the source ends.
     MediaTime start = maxTime(range.start, available.start);
     MediaTime end = minTime(range.end(), available.end());
     if (end <= start)
-        return "the time range lies outside the source track";
+        return MediaError("the time range lies outside the source track");
     CompositionSegment inserted{track, {start, end - start}, {atTime, end - start}};
 
     std::vector<CompositionSegment> out;
@@ -121,7 +122,7 @@ std::optional<std::string> CompositionTrack::insertTimeRange(
     });
     out.insert(pos, inserted);
     segments_ = std::move(out);
-    return std::nullopt;
+    return {};
 }
 
 void CompositionTrack::scaleTimeRange(const TimeRange& range, MediaTime duration) {

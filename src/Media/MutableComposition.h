@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "Imaging/Geometry.h"
 #include "Media/Asset.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 
 namespace vantro {
@@ -34,11 +33,11 @@ class CompositionTrack {
     void setPreferredTransform(const AffineTransform& t) { preferredTransform_ = t; }
     Size naturalSize() const;
 
-    // Inserts `range` of `track` at `atTime`, pushing later media back. An error text when the
-    // range is empty or invalid, lies outside the source track, or the types differ.
-    std::optional<std::string> insertTimeRange(const TimeRange& range,
-                                               const std::shared_ptr<const AssetTrack>& track,
-                                               MediaTime atTime);
+    // Inserts `range` of `track` at `atTime`, pushing later media back. Fails, leaving the track
+    // as it was, when the range is empty or invalid, lies outside the source track, or the types
+    // differ.
+    MediaStatus insertTimeRange(const TimeRange& range,
+                                const std::shared_ptr<const AssetTrack>& track, MediaTime atTime);
     // Stretches the media in `range` to `duration` in place; what follows moves accordingly.
     void scaleTimeRange(const TimeRange& range, MediaTime duration);
 

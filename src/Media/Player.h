@@ -2,9 +2,10 @@
 
 #include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "Core/MainQueue.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/PlayerItem.h"
 #include "Media/VideoSink.h"
@@ -13,7 +14,7 @@ namespace vantro {
 
 enum class PlayerStatus { unknown, readyToPlay, failed };
 
-// Plays one item: decode and render threads ahead of a clock (the audio output's, or a wall
+// Plays one item: decode and present threads ahead of a clock (the audio output's, or a wall
 // clock without a device). Public methods are for the main thread unless said otherwise.
 class Player {
   public:
@@ -44,7 +45,8 @@ class Player {
     virtual void removeItemDidPlayToEndObserver(const EndObserverToken& token) = 0;
 
     virtual PlayerStatus status() const = 0;
-    virtual std::string error() const = 0;
+    // Why the player failed; empty while it has not.
+    virtual std::optional<MediaError> error() const = 0;
 
     // Any thread.
     virtual void setVideoSink(std::shared_ptr<VideoSink> sink) = 0;

@@ -11,8 +11,9 @@ MutableComposition compositionOfAsset(const Asset& asset, bool withVideo, bool w
         if (!source || source->timeRange.isEmpty())
             return;
         auto track = composition.addMutableTrack(type, MutableComposition::kInvalidTrackID);
-        if (auto error = track->insertTimeRange(source->timeRange, source, MediaTime::zero())) {
-            consoleLog("Cannot use a track of " + asset.url() + ": " + *error);
+        if (auto inserted = track->insertTimeRange(source->timeRange, source, MediaTime::zero());
+            !inserted) {
+            consoleLog("Cannot use a track of " + asset.url() + ": " + inserted.error().message());
             return;
         }
         track->setPreferredTransform(source->preferredTransform);
@@ -26,8 +27,9 @@ MutableComposition compositionOfAsset(const Asset& asset, bool withVideo, bool w
 
 std::shared_ptr<PlayerItem> playerItemWithURL(const std::string& path) {
     auto asset = Asset::assetWithURL(path);
-    if (!asset || !asset->error().empty()) {
-        consoleLog("Cannot open " + path + (asset ? ": " + asset->error() : std::string()));
+    if (!asset || asset->error()) {
+        consoleLog("Cannot open " + path +
+                   (asset ? ": " + asset->error()->message() : std::string()));
         return nullptr;
     }
     MutableComposition composition = compositionOfAsset(*asset, true, true);

@@ -39,7 +39,7 @@ class QueuePlayer final : public Player {
         player_->removeItemDidPlayToEndObserver(token);
     }
     PlayerStatus status() const override { return player_->status(); }
-    std::string error() const override { return player_->error(); }
+    std::optional<MediaError> error() const override { return player_->error(); }
     void setVideoSink(std::shared_ptr<VideoSink> sink) override;
 
     // Puts another item in place of the current one, keeping the sink and the rate. Observers

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
+#include "Core/ConfiguredShared.h"
 #include "Core/Console.h"
 #include "Music/LocalFileRequests.h"
 #include "Music/MemoryUserDefaults.h"
@@ -15,18 +15,6 @@ namespace {
 
 constexpr size_t kDefaultTopCount = 10;
 
-struct SharedSlot {
-    std::mutex mutex;
-    std::shared_ptr<ResourceRequestFactory> requests;
-    std::shared_ptr<UserDefaults> defaults;
-    std::shared_ptr<SoundProvider> instance;
-};
-
-SharedSlot& slot() {
-    static SharedSlot s;
-    return s;
-}
-
 std::vector<std::shared_ptr<Sound>> makeSounds(
     const std::shared_ptr<ResourceRequestFactory>& requests) {
     std::vector<std::shared_ptr<Sound>> out;
@@ -36,34 +24,40 @@ std::vector<std::shared_ptr<Sound>> makeSounds(
     return out;
 }
 
+using SharedProvider = ConfiguredShared<SoundProvider, std::shared_ptr<ResourceRequestFactory>,
+                                        std::shared_ptr<UserDefaults>>;
+
+// Stand-ins fill what was not configured. The tracks keep the requests they were made with, so a
+// configuration that comes once the instance exists is refused.
+SharedProvider& sharedProvider() {
+    static SharedProvider provider(
+        SharedProvider::LateConfiguration::isRefused,
+        [](std::shared_ptr<ResourceRequestFactory> requests,
+           std::shared_ptr<UserDefaults> defaults) {
+            if (!requests) {
+                consoleLog(
+                    "SoundProvider: no on-demand resources installed; tracks cannot download");
+                requests = std::make_shared<UnavailableResourceRequests>();
+            }
+            if (!defaults)
+                defaults = std::make_shared<MemoryUserDefaults>();
+            return std::make_shared<SoundProvider>(requests, defaults);
+        });
+    return provider;
+}
+
 }  // namespace
 
 bool SoundProvider::configure(std::shared_ptr<ResourceRequestFactory> requests,
                               std::shared_ptr<UserDefaults> defaults) {
-    auto& s = slot();
-    std::lock_guard lock(s.mutex);
-    if (s.instance) {
-        consoleLog("SoundProvider: already in use, configuration ignored");
-        return false;
-    }
-    s.requests = std::move(requests);
-    s.defaults = std::move(defaults);
-    return true;
+    if (sharedProvider().configure(std::move(requests), std::move(defaults)))
+        return true;
+    consoleLog("SoundProvider: already in use, configuration ignored");
+    return false;
 }
 
 std::shared_ptr<SoundProvider> SoundProvider::shared() {
-    auto& s = slot();
-    std::lock_guard lock(s.mutex);
-    if (!s.instance) {
-        if (!s.requests) {
-            consoleLog("SoundProvider: no on-demand resources installed; tracks cannot download");
-            s.requests = std::make_shared<UnavailableResourceRequests>();
-        }
-        if (!s.defaults)
-            s.defaults = std::make_shared<MemoryUserDefaults>();
-        s.instance = std::make_shared<SoundProvider>(s.requests, s.defaults);
-    }
-    return s.instance;
+    return sharedProvider().shared();
 }
 
 SoundProvider::SoundProvider(std::shared_ptr<ResourceRequestFactory> requests,

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing_folder", "{clip} -o /nonexistent-folder/x.mov", 2, "does not exist"},
         ErrorCase{"missing_music", "{clip} -o {out} --music /nonexistent.mp3", 2, "--music"},
         ErrorCase{"missing_input", "/nonexistent.mp4 -o {out}", 3, "no such file"},
-        ErrorCase{"not_a_video", "{text} -o {out}", 3, "not a readable video"},
+        ErrorCase{"not_a_video", "{text} -o {out}", 3, "not a readable video (cannot open "},
         ErrorCase{"empty_file", "{empty} -o {out}", 3, "empty"},
         ErrorCase{"audio_only", "{audio} -o {out}", 3, "no video picture"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Core/Console.h"
+
 #include "Effects/EffectFactory.h"
 #include "EffectsTestSupport.h"
 
@@ -36,6 +41,37 @@ TEST_F(EffectFactoryTest, EachKindMapsToItsField) {
     }
     EXPECT_TRUE(f.colorPop->color1());
     queue->runPending();
+}
+
+// The console's lines while it lives; stderr again afterwards, however the test ends.
+struct ConsoleLines {
+    ConsoleLines() {
+        setConsoleSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~ConsoleLines() { setConsoleSink({}); }
+    std::vector<std::string> lines;
+};
+
+// Each effect asks its filters for the frame. A filter that does not resolve would be said on the
+// console and leave the frame as it came or only zoomed (what none does), so the console and the
+// pixels are both checked.
+TEST_F(EffectFactoryTest, EveryEffectsFiltersResolveAndChangeTheFrame) {
+    ConsoleLines console;
+    EffectFactory f(320, 180);
+    queue->runPending();
+    Image frame = testing::colourfulFrame(320, 180);
+    auto input = testing::renderFrame(frame, 320, 180);
+    auto zoomed = testing::renderFrame(f.none->apply(frame, 1.0), 320, 180);
+    EXPECT_NE(zoomed->data, input->data);
+    for (Effect kind : selectableEffects()) {
+        SCOPED_TRACE(title(kind));
+        auto out = testing::renderFrame(f.effectFor(kind)->apply(frame, 1.0), 320, 180);
+        ASSERT_TRUE(out);
+        EXPECT_NE(out->data, input->data);
+        EXPECT_NE(out->data, zoomed->data);
+    }
+    for (const auto& line : console.lines)
+        EXPECT_NE(line.rfind("Filter:", 0), 0u) << line;
 }
 
 TEST_F(EffectFactoryTest, ANewFactoryLeavesTheOldEffectsIntact) {

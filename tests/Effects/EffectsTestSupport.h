@@ -93,15 +93,15 @@ class RecordingGenerator final : public ImageGenerator {
     void setRequestedTimeToleranceAfter(MediaTime t) override { after = t; }
     void setAppliesPreferredTrackTransform(bool a) override { appliesTransform = a; }
     void setMaximumSize(Size s) override { maximumSize = s; }
-    std::optional<Image> copyImage(MediaTime time, MediaTime* actual, std::string*) override {
+    MediaResult<Image> copyImage(MediaTime time, MediaTime* actual) override {
         std::lock_guard lock(mutex);
         times.push_back(time);
         if (actual)
             *actual = time;
         return frame_;
     }
-    std::shared_ptr<const PixelBuffer> copyPixels(MediaTime, MediaTime*, std::string*) override {
-        return nullptr;
+    MediaResult<std::shared_ptr<const PixelBuffer>> copyPixels(MediaTime, MediaTime*) override {
+        return MediaError("no bitmaps here");
     }
 
     std::mutex mutex;
@@ -122,7 +122,8 @@ inline std::shared_ptr<const Asset> fakeFootageAsset(double seconds, Size size =
     track->naturalSize = size;
     track->timeRange = TimeRange::make(MediaTime::zero(), MediaTime::makeWithSeconds(seconds, 600));
     return std::make_shared<Asset>("fake.mov", MediaTime::makeWithSeconds(seconds, 600),
-                                   std::vector<std::shared_ptr<const AssetTrack>>{track}, "");
+                                   std::vector<std::shared_ptr<const AssetTrack>>{track},
+                                   std::nullopt);
 }
 
 }  // namespace vantro::testing

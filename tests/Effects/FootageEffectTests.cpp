@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -113,6 +114,40 @@ TEST_F(FootageEffectTest, BlendsTheCoveringFootageAndZooms) {
     EXPECT_NEAR(p[0], 40, 1);
     EXPECT_NEAR(p[1], 80, 1);
     EXPECT_NEAR(p[2], 120, 1);
+}
+
+// What each of the four keeps of its own: the blend (white footage turns the frame white under a
+// screen blend and leaves it under a multiply), the clock (25 s into 10 s of footage is 15 s for a
+// footage that restarts once and 5 s for one that loops) and the timeline colour.
+TEST_F(FootageEffectTest, EachKeepsItsBlendClockAndColour) {
+    using Make = std::function<std::unique_ptr<FootageEffect>(std::shared_ptr<FootageFrames>)>;
+    struct Row {
+        Effect kind;
+        Make make;
+        int centre;
+        MediaTime asked;
+    };
+    const Row rows[] = {
+        {Effect::snow, [](auto f) { return std::make_unique<SnowFilter>(320, 180, f); }, 255,
+         MediaTime::make(9000, 600)},
+        {Effect::lights, [](auto f) { return std::make_unique<LightsEffect>(320, 180, f); }, 255,
+         MediaTime::make(9000, 600)},
+        {Effect::space, [](auto f) { return std::make_unique<SpaceEffect>(320, 180, f); }, 255,
+         MediaTime::make(9000, 600)},
+        {Effect::flare, [](auto f) { return std::make_unique<FlareEffect>(320, 180, f); }, 40,
+         MediaTime::make(3000, 600)},
+    };
+    Image frame = testing::solidFrame(320, 180, 40, 40, 40);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(title(row.kind));
+        std::vector<std::shared_ptr<RecordingGenerator>> made;
+        auto effect = row.make(footage(10, testing::solidFrame(32, 18, 255, 255, 255), &made));
+        EXPECT_EQ(effect->timeLineColor(), timeLineColor(row.kind));
+        auto out = testing::renderFrame(effect->apply(frame, 25), 320, 180);
+        EXPECT_NEAR(testing::pixelAt(*out, 160, 90)[0], row.centre, 1);
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.back()->times, std::vector<MediaTime>{row.asked});
+    }
 }
 
 TEST_F(FootageEffectTest, PreviewAndExportKeepTheirOwnGenerators) {

@@ -10,11 +10,12 @@
 #include "Engine/EditingSession.h"
 #include "Engine/ExportFolder.h"
 #include "Engine/MediaManagerImpl.h"
-#include "Engine/RedactorScreenViewModelImpl.h"
-#include "Engine/SegmentManagerImpl.h"
+#include "Engine/SegmentManager.h"
 #include "Engine/UndoManager.h"
-#include "Engine/VideoCompositorImpl.h"
+#include "Engine/VideoCompositor.h"
 #include "EngineTestSupport.h"
+#include "Media/Player.h"
+#include "support/MediaErrorText.h"
 #include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
 
@@ -70,7 +71,7 @@ TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
     EditingSession session(EditingSession::Options{{}, media, nullptr});
     auto& hub = *session.redactorMediator;
     auto asset = Asset::assetWithURL(path);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     hub.videoAsset = asset;
     ASSERT_EQ(session.segmentManager->segmentCount(), 20);
     ASSERT_NE(session.playersManager->videoPlayer().value(), nullptr);

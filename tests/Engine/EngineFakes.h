@@ -55,7 +55,9 @@ class FakePlayer final : public Player {
     PlayerStatus status() const override {
         return failed ? PlayerStatus::failed : PlayerStatus::readyToPlay;
     }
-    std::string error() const override { return failed ? "broken" : ""; }
+    std::optional<MediaError> error() const override {
+        return failed ? std::optional<MediaError>(MediaError("broken")) : std::nullopt;
+    }
     void setVideoSink(std::shared_ptr<VideoSink>) override {}
 
     void fireTime(double seconds) {

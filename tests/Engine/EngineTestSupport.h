@@ -51,7 +51,7 @@ inline std::shared_ptr<Asset> makeFakeAsset(const FakeAssetOptions& o = {}) {
         a->channelCount = 2;
         tracks.push_back(a);
     }
-    return std::make_shared<Asset>(o.url, duration, std::move(tracks), "");
+    return std::make_shared<Asset>(o.url, duration, std::move(tracks), std::nullopt);
 }
 
 inline std::shared_ptr<Asset> makeFakeAsset(double seconds, bool audio = true) {

@@ -6,6 +6,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
 #include "Engine/MediaManager.h"
+#include "Engine/PlayersManagerImpl.h"
 #include "Engine/RedactorScreenViewModelImpl.h"
 #include "Engine/SegmentManagerImpl.h"
 #include "Engine/UndoManager.h"
@@ -242,6 +243,7 @@ class FakeCompositor final : public VideoCompositor {
         this->completion = completion;
         this->failure = failure;
     }
+    std::string stopExport() override { return {}; }
     const MutableComposition& mixComposition() const override { return composition_; }
     const AudioMix& audioMix() const override { return mix_; }
     std::shared_ptr<const VideoComposition> videoComposition() const override { return nullptr; }

@@ -7,6 +7,7 @@
 #include "EngineFakes.h"
 #include "EngineTestSupport.h"
 #include "Media/CompositionAudioReader.h"
+#include "support/MediaErrorText.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -206,7 +207,7 @@ TEST_F(MusicTest, MusicIsHeardToTheEndOfAPictureLongerThanItsSound) {
               0);
     Session s(1.0);
     s.asset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(s.asset->error().empty()) << s.asset->error();
+    ASSERT_FALSE(s.asset->error()) << testing::textOf(s.asset->error());
     s.hub->videoAsset = s.asset;
     s.compositor->setMusicURL(music_);
     s.compositor->setVideoVolume(0.0f);

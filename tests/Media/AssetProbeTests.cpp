@@ -2,6 +2,7 @@
 
 #include "Media/Asset.h"
 #include "ReadTestMedia.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -13,7 +14,7 @@ TEST(AssetProbe, ReadsTracksInFileOrderWithTheirProperties) {
     TempDir dir;
     std::string path = testing::makeClip(dir, "clip", ClipOptions{.seconds = 2.0});
     auto asset = Asset::assetWithURL(path);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     EXPECT_NEAR(asset->durationSeconds(), 2.0, 0.05);
     ASSERT_EQ(asset->tracks().size(), 2u);
 
@@ -60,7 +61,7 @@ TEST_P(AssetOrientation, FollowsTheTrackMatrix) {
         ASSERT_TRUE(testing::setTrackMatrix(path, 0, 1, -1, 0, 180, 0));
     }
     auto asset = Asset::assetWithURL(path);
-    ASSERT_EQ(asset->tracks().size(), 1u) << asset->error();
+    ASSERT_EQ(asset->tracks().size(), 1u) << testing::textOf(asset->error());
     const auto& t = asset->tracks()[0]->preferredTransform;
     EXPECT_EQ(t, c.expected) << t.a << " " << t.b << " " << t.c << " " << t.d << " " << t.tx << " "
                              << t.ty;
@@ -85,7 +86,7 @@ TEST(AssetProbe, AudioOnlyFileHasNoVideoTrack) {
                                   path + "\""),
               0);
     auto asset = Asset::assetWithURL(path);
-    EXPECT_TRUE(asset->error().empty()) << asset->error();
+    EXPECT_FALSE(asset->error()) << testing::textOf(asset->error());
     EXPECT_EQ(asset->firstTrack(MediaType::video), nullptr);
     ASSERT_NE(asset->firstTrack(MediaType::audio), nullptr);
     EXPECT_EQ(asset->firstTrack(MediaType::audio)->sampleRate, 44100);
@@ -112,10 +113,13 @@ TEST(AssetProbe, CoverArtOfAMusicFileIsNotVideo) {
     EXPECT_EQ(asset->displaySize(), (Size{0, 0}));
 }
 
-// Files that are no movie: nothing to edit, an error text, and no crash.
+// Files that are no movie: nothing to edit, an error text that says why, and no crash.
+enum class Why { cannotOpen, stillImage };
+
 struct BadFileCase {
     const char* name;
     std::string (*make)(const TempDir&);
+    Why why;
 };
 
 class AssetBadFile : public ::testing::TestWithParam<BadFileCase> {};
@@ -126,7 +130,11 @@ TEST_P(AssetBadFile, GivesNoTracksAndAnError) {
     auto asset = Asset::assetWithURL(path);
     EXPECT_TRUE(asset->tracks().empty());
     EXPECT_EQ(asset->duration(), MediaTime::zero());
-    EXPECT_FALSE(asset->error().empty());
+    const std::string text = testing::textOf(asset->error());
+    if (GetParam().why == Why::stillImage)
+        EXPECT_EQ(text, path + " is a still image, not a movie");
+    else
+        EXPECT_EQ(text.rfind("cannot open " + path + ": ", 0), 0u) << text;
     EXPECT_EQ(asset->url(), path);
     EXPECT_EQ(asset->displaySize(), (Size{0, 0}));
 }
@@ -143,23 +151,30 @@ std::string makeStill(const TempDir& dir, const std::string& name) {
 INSTANTIATE_TEST_SUITE_P(
     Files, AssetBadFile,
     ::testing::Values(
-        BadFileCase{"text", [](const TempDir& d) { return testing::makeTextFile(d, "a.mp4"); }},
-        BadFileCase{"empty", [](const TempDir& d) { return testing::makeTextFile(d, "e.mp4", 0); }},
-        BadFileCase{"missing", [](const TempDir& d) { return d.file("nothing.mov"); }},
+        BadFileCase{"text", [](const TempDir& d) { return testing::makeTextFile(d, "a.mp4"); },
+                    Why::cannotOpen},
+        BadFileCase{"empty", [](const TempDir& d) { return testing::makeTextFile(d, "e.mp4", 0); },
+                    Why::cannotOpen},
+        BadFileCase{"missing", [](const TempDir& d) { return d.file("nothing.mov"); },
+                    Why::cannotOpen},
         BadFileCase{"truncated",
                     [](const TempDir& d) {
                         std::string clip = testing::makeClip(d, "clip", {.seconds = 1.0});
                         return testing::truncatedCopy(clip, d.file("cut.mp4"), 0.5);
-                    }},
-        BadFileCase{"png", [](const TempDir& d) { return makeStill(d, "still.png"); }},
-        BadFileCase{"jpeg", [](const TempDir& d) { return makeStill(d, "still.jpg"); }},
+                    },
+                    Why::cannotOpen},
+        BadFileCase{"png", [](const TempDir& d) { return makeStill(d, "still.png"); },
+                    Why::stillImage},
+        BadFileCase{"jpeg", [](const TempDir& d) { return makeStill(d, "still.jpg"); },
+                    Why::stillImage},
         BadFileCase{"pngNamedLikeAMovie",
                     [](const TempDir& d) {
                         std::string png = makeStill(d, "s.png");
                         std::string mov = d.file("s.mov");
                         std::rename(png.c_str(), mov.c_str());
                         return mov;
-                    }}),
+                    },
+                    Why::stillImage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

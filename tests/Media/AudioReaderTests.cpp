@@ -10,6 +10,7 @@
 #include "ExportTestsSupport.h"
 #include "Media/AudioMix.h"
 #include "Media/CompositionAudioReader.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -79,7 +80,7 @@ TEST(AudioReader, UnscaledSoundPassesUntouchedToTheLastSample) {
     TempDir dir;
     auto path = makeSound(dir, "tone", "0.5*sin(2*PI*440*t)", 2.0);
     auto asset = Asset::assetWithURL(path);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     auto reader = CompositionAudioReader::make(audioOnly(*asset));
     ASSERT_TRUE(reader);
     auto got = readAll(*reader);
@@ -90,7 +91,7 @@ TEST(AudioReader, UnscaledSoundPassesUntouchedToTheLastSample) {
     for (size_t i = 0; i < got.size(); ++i)
         worst = std::max(worst, std::fabs(got[i] - expected[i]));
     EXPECT_LT(worst, 1e-4f);
-    EXPECT_TRUE(reader->error().empty());
+    EXPECT_FALSE(reader->error());
 }
 
 TEST(AudioReader, SlowedToneKeepsItsPitchAndTheWorkedExampleLasts4Seconds) {
@@ -201,7 +202,7 @@ TEST(AudioReader, MusicLoopsUnderALongerVideoAtItsOwnSpeed) {
     std::vector<double> starts;
     for (MediaTime p = MediaTime::zero(); p < T.end(); p = p + source->timeRange.duration) {
         starts.push_back(p.seconds());
-        musicTrack->insertTimeRange(T, source, p);
+        ASSERT_TRUE(musicTrack->insertTimeRange(T, source, p));
     }
     ASSERT_EQ(starts, (std::vector<double>{0, 3, 6}));
 
@@ -272,14 +273,14 @@ TEST(AudioReader, GapsAndRangesPastTheFileAreSilent) {
     longer->timeRange.duration = at600(3.0);
     MutableComposition c;
     auto track = c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
-    ASSERT_FALSE(track->insertTimeRange({MediaTime::zero(), at600(3.0)}, longer, at600(1.0)));
+    ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), at600(3.0)}, longer, at600(1.0)));
     auto reader = CompositionAudioReader::make(c);
     auto got = readAll(*reader);
     ASSERT_EQ(got.size(), 2u * 4 * kRate);
     EXPECT_EQ(peak(got, 0.0, 1.0), 0.0f);
     EXPECT_GT(peak(got, 1.0, 3.0), 0.4f);
     EXPECT_EQ(peak(got, 3.01, 4.0), 0.0f);
-    EXPECT_TRUE(reader->error().empty()) << reader->error();
+    EXPECT_FALSE(reader->error()) << testing::textOf(reader->error());
 }
 
 TEST(AudioReader, ATruncatedSourceIsReportedNotHidden) {
@@ -293,10 +294,13 @@ TEST(AudioReader, ATruncatedSourceIsReportedNotHidden) {
               0);
     std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
     auto asset = Asset::assetWithURL(path);
-    ASSERT_TRUE(asset->firstTrack(MediaType::audio)) << asset->error();
+    ASSERT_TRUE(asset->firstTrack(MediaType::audio)) << testing::textOf(asset->error());
     auto reader = CompositionAudioReader::make(audioOnly(*asset));
     readAll(*reader);
-    EXPECT_NE(reader->error(), "");
+    // The decoder's own words reach the mix, with the file they are about.
+    const std::string text = testing::textOf(reader->error());
+    EXPECT_EQ(text.rfind(path + ": the sound ends at ", 0), 0u) << text;
+    EXPECT_NE(text.find("it is damaged or truncated"), std::string::npos) << text;
 }
 
 // A sine of `level` in the given channel layout ("mono", "5.1"), every channel alike.
@@ -359,7 +363,7 @@ TEST(AudioReader, AnMp3RepeatsEveryDecodedLengthWithoutSilenceAtTheJoins) {
               0);
     auto music = Asset::assetWithURL(mp3);
     auto source = music->firstTrack(MediaType::audio);
-    ASSERT_TRUE(source) << music->error();
+    ASSERT_TRUE(source) << testing::textOf(music->error());
     // The container counts the encoder's delay and padding; the sound is 3 s exactly.
     EXPECT_GT(std::atof(probe(mp3, "stream=duration", "a:0").c_str()), 3.01);
     EXPECT_EQ(source->timeRange.duration, MediaTime::make(3, 1));
@@ -371,7 +375,7 @@ TEST(AudioReader, AnMp3RepeatsEveryDecodedLengthWithoutSilenceAtTheJoins) {
     auto track = c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
     const TimeRange T = c.tracks()[0]->timeRange();
     for (MediaTime p = MediaTime::zero(); p < T.end(); p = p + source->timeRange.duration)
-        ASSERT_FALSE(track->insertTimeRange(T, source, p));
+        ASSERT_TRUE(track->insertTimeRange(T, source, p));
     auto got = readAll(*CompositionAudioReader::make(c));
     ASSERT_EQ(got.size(), 2u * 10 * kRate);
     // The longest stretch of silence: a 440 Hz tone never stays near zero for 1 ms.

@@ -38,8 +38,8 @@ TEST(MediaTime, ExactArithmeticAcrossTimescales) {
 TEST(CompositionTrack, ScalingTheWorkedExampleStretchesInPlace) {
     MutableComposition c;
     auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
-    ASSERT_FALSE(track->insertTimeRange({MediaTime::zero(), at600(3.0)},
-                                        sourceTrack(MediaType::video, 3.0), MediaTime::zero()));
+    ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), at600(3.0)},
+                                       sourceTrack(MediaType::video, 3.0), MediaTime::zero()));
     // Slices 10…19 at 0.5: the range from 1.0 lasting 1.0 becomes 2.0.
     track->scaleTimeRange({at600(1.0), at600(1.0)}, at600(2.0));
     EXPECT_EQ(c.duration(), at600(4.0));
@@ -59,8 +59,8 @@ TEST(CompositionTrack, ScalingTheWorkedExampleStretchesInPlace) {
 TEST(CompositionTrack, AdjacentScalingsChainWithoutGaps) {
     MutableComposition c;
     auto track = c.addMutableTrack(MediaType::audio, 0);
-    ASSERT_FALSE(track->insertTimeRange({MediaTime::zero(), at600(2.0)},
-                                        sourceTrack(MediaType::audio, 2.0), MediaTime::zero()));
+    ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), at600(2.0)},
+                                       sourceTrack(MediaType::audio, 2.0), MediaTime::zero()));
     track->scaleTimeRange({at600(0.0), at600(0.5)}, at600(1.0));   // 0.5×
     track->scaleTimeRange({at600(1.0), at600(0.5)}, at600(0.25));  // then 2×
     EXPECT_EQ(c.duration(), at600(2.25));
@@ -76,7 +76,7 @@ TEST(CompositionTrack, InsertionsAskingForMoreThanTheSourceTakeWhatItHolds) {
     auto music = c.addMutableTrack(MediaType::audio, 0);
     auto source = sourceTrack(MediaType::audio, 3.0);
     for (double p : {0.0, 3.0, 6.0}) {
-        EXPECT_FALSE(music->insertTimeRange({MediaTime::zero(), at600(7.0)}, source, at600(p)));
+        EXPECT_TRUE(music->insertTimeRange({MediaTime::zero(), at600(7.0)}, source, at600(p)));
     }
     ASSERT_EQ(music->segments().size(), 3u);
     EXPECT_EQ(music->segments()[2].target.start, at600(6.0));
@@ -87,8 +87,8 @@ TEST(CompositionTrack, InsertionInsideMediaPushesTheRestBack) {
     MutableComposition c;
     auto t = c.addMutableTrack(MediaType::video, 0);
     auto source = sourceTrack(MediaType::video, 4.0);
-    ASSERT_FALSE(t->insertTimeRange({MediaTime::zero(), at600(4.0)}, source, MediaTime::zero()));
-    ASSERT_FALSE(t->insertTimeRange({MediaTime::zero(), at600(1.0)}, source, at600(2.0)));
+    ASSERT_TRUE(t->insertTimeRange({MediaTime::zero(), at600(4.0)}, source, MediaTime::zero()));
+    ASSERT_TRUE(t->insertTimeRange({MediaTime::zero(), at600(1.0)}, source, at600(2.0)));
     ASSERT_EQ(t->segments().size(), 3u);
     EXPECT_EQ(t->segments()[1].target.start, at600(2.0));
     EXPECT_EQ(t->segments()[2].source.start, at600(2.0));
@@ -100,12 +100,12 @@ TEST(CompositionTrack, InvalidInsertionsReportAnError) {
     MutableComposition c;
     auto t = c.addMutableTrack(MediaType::video, 0);
     auto video = sourceTrack(MediaType::video, 2.0);
-    EXPECT_TRUE(t->insertTimeRange({MediaTime::zero(), at600(1)}, nullptr, MediaTime::zero()));
-    EXPECT_TRUE(t->insertTimeRange({MediaTime::zero(), at600(1)}, sourceTrack(MediaType::audio, 2),
-                                   MediaTime::zero()));
-    EXPECT_TRUE(
+    EXPECT_FALSE(t->insertTimeRange({MediaTime::zero(), at600(1)}, nullptr, MediaTime::zero()));
+    EXPECT_FALSE(t->insertTimeRange({MediaTime::zero(), at600(1)}, sourceTrack(MediaType::audio, 2),
+                                    MediaTime::zero()));
+    EXPECT_FALSE(
         t->insertTimeRange({MediaTime::zero(), MediaTime::zero()}, video, MediaTime::zero()));
-    EXPECT_TRUE(t->insertTimeRange({at600(5), at600(1)}, video, MediaTime::zero()));
+    EXPECT_FALSE(t->insertTimeRange({at600(5), at600(1)}, video, MediaTime::zero()));
     EXPECT_TRUE(t->segments().empty());
 }
 
@@ -114,8 +114,8 @@ TEST(MutableComposition, TrackIdentifiersAndCopiesAreIndependent) {
     auto a = c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
     auto b = c.addMutableTrack(MediaType::video, a->trackID());  // taken: a new one
     EXPECT_NE(a->trackID(), b->trackID());
-    ASSERT_FALSE(b->insertTimeRange({MediaTime::zero(), at600(2)}, sourceTrack(MediaType::video, 2),
-                                    MediaTime::zero()));
+    ASSERT_TRUE(b->insertTimeRange({MediaTime::zero(), at600(2)}, sourceTrack(MediaType::video, 2),
+                                   MediaTime::zero()));
     MutableComposition copy = c;
     b->scaleTimeRange({MediaTime::zero(), at600(2)}, at600(4));
     EXPECT_EQ(copy.duration(), at600(2));
@@ -144,7 +144,7 @@ TEST(AudioMix, RampsHoldTheirEndVolumeAndEqualVolumesAreConstant) {
 TEST(Asset, DisplaySizeFollowsThePreferredTransform) {
     EXPECT_EQ(displaySizeOf({1920, 1080}, {0, 1, -1, 0, 1080, 0}), (Size{1080, 1920}));
     EXPECT_EQ(displaySizeOf({1920, 1080}, {-1, 0, 0, -1, 1920, 1080}), (Size{1920, 1080}));
-    Asset audioOnly("/a.m4a", at600(3), {sourceTrack(MediaType::audio, 3)}, "");
+    Asset audioOnly("/a.m4a", at600(3), {sourceTrack(MediaType::audio, 3)}, std::nullopt);
     EXPECT_EQ(audioOnly.displaySize(), (Size{0, 0}));
     EXPECT_EQ(audioOnly.firstTrack(MediaType::video), nullptr);
 }

@@ -15,18 +15,13 @@
 #include "ExportTestsSupport.h"
 #include "Media/ExportSession.h"
 #include "Media/VideoComposition.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
 
 using namespace vantro::testing;
 namespace fs = std::filesystem;
-
-// The export's error in words; empty while there is none.
-std::string messageOf(const ExportSession& session) {
-    const auto error = session.error();
-    return error ? error->message() : std::string();
-}
 
 // Waits for an export; counts completions so a second call shows.
 struct ExportRun {
@@ -175,7 +170,8 @@ TEST(ExportSession, WritesAFaststartQuickTimeMovieOfH264HighAndAac) {
     for (bool faststart : {true, false}) {
         std::string out = (dir.path() / "out" / (faststart ? "fast.mov" : "plain.mov")).string();
         auto run = runExport(c, out, faststart);
-        ASSERT_EQ(run.session->status(), ExportStatus::completed) << messageOf(*run.session);
+        ASSERT_EQ(run.session->status(), ExportStatus::completed)
+            << testing::textOf(run.session->error());
         EXPECT_EQ(run.completions, 1);
         EXPECT_FLOAT_EQ(run.session->progress(), 1.0f);
         auto atoms = topLevelAtoms(out);
@@ -202,7 +198,8 @@ TEST(ExportSession, KeepsTheRotationAsTheDisplaySize) {
     insertSource(c, *asset);
     std::string out = dir.file("upright.mov");
     auto run = runExport(c, out);
-    ASSERT_EQ(run.session->status(), ExportStatus::completed) << messageOf(*run.session);
+    ASSERT_EQ(run.session->status(), ExportStatus::completed)
+        << testing::textOf(run.session->error());
     EXPECT_EQ(probe(out, "stream=width,height", "v:0"), "180\n320");
     // Upright pixels: no rotation is left for the player to apply.
     EXPECT_EQ(probe(out, "stream_side_data=rotation", "v:0"), "");
@@ -220,7 +217,8 @@ TEST(ExportSession, RetimedFramesShowTheMappedSourceFrameAndTheSlowedToneKeepsIt
     ASSERT_EQ(c.playbackDuration(), at600(4.0));
     std::string out = dir.file("retimed.mov");
     auto run = runExport(c, out);
-    ASSERT_EQ(run.session->status(), ExportStatus::completed) << messageOf(*run.session);
+    ASSERT_EQ(run.session->status(), ExportStatus::completed)
+        << testing::textOf(run.session->error());
 
     auto shown = frameIndexes(dir, out, 160, 90);
     ASSERT_EQ(shown.size(), 120u);
@@ -256,7 +254,8 @@ TEST(ExportSession, SoundOfManyRunsEndsWithThePicture) {
     const double duration = mappedTime(speeds, 7.5);
     std::string out = dir.file("runs.mov");
     auto run = runExport(c, out);
-    ASSERT_EQ(run.session->status(), ExportStatus::completed) << messageOf(*run.session);
+    ASSERT_EQ(run.session->status(), ExportStatus::completed)
+        << testing::textOf(run.session->error());
     EXPECT_NEAR(probeSeconds(out, "v:0"), duration, 1.0 / 30 + 1e-6);
     EXPECT_NEAR(probeSeconds(out, "a:0"), probeSeconds(out, "v:0"), 1024.0 / 48000 + 1e-6);
     auto sound = decodedSound(dir, out);
@@ -282,7 +281,7 @@ TEST(ExportSession, FailuresLeaveNothingBehind) {
     for (const auto& k : cases) {
         auto run = runExport(c, k.output);
         EXPECT_EQ(run.session->status(), ExportStatus::failed) << k.name;
-        EXPECT_NE(messageOf(*run.session), "") << k.name;
+        EXPECT_NE(testing::textOf(run.session->error()), "") << k.name;
         EXPECT_EQ(run.completions, 1) << k.name;
         EXPECT_FALSE(fs::exists(k.output)) << k.name;
     }
@@ -347,13 +346,13 @@ TEST(ExportSession, ATruncatedSourceFailsWithoutAFile) {
               0);
     fs::resize_file(clip, fs::file_size(clip) * 6 / 10);
     auto asset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(asset->firstTrack(MediaType::video)) << asset->error();
+    ASSERT_TRUE(asset->firstTrack(MediaType::video)) << testing::textOf(asset->error());
     MutableComposition c;
     insertSource(c, *asset);
     std::string out = dir.file("fromcut.mov");
     auto run = runExport(c, out);
     EXPECT_EQ(run.session->status(), ExportStatus::failed);
-    EXPECT_NE(messageOf(*run.session), "");
+    EXPECT_NE(testing::textOf(run.session->error()), "");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_TRUE(leftovers(dir.path(), {"cut.mp4"}).empty());
 }
@@ -374,7 +373,8 @@ TEST(ExportSession, RefusesWhatCannotBeExported) {
     std::string out = dir.file("sound.mov");
     auto run = runExport(soundOnly, out);
     EXPECT_EQ(run.session->status(), ExportStatus::failed);
-    EXPECT_NE(messageOf(*run.session).find("video"), std::string::npos) << messageOf(*run.session);
+    EXPECT_NE(testing::textOf(run.session->error()).find("video"), std::string::npos)
+        << testing::textOf(run.session->error());
     EXPECT_FALSE(fs::exists(out));
 }
 

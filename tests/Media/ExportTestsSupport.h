@@ -51,9 +51,9 @@ inline void insertSource(MutableComposition& c, const Asset& asset) {
         if (!source)
             continue;
         auto track = c.addMutableTrack(type, MutableComposition::kInvalidTrackID);
-        auto err = track->insertTimeRange({MediaTime::zero(), source->timeRange.duration}, source,
-                                          MediaTime::zero());
-        ASSERT_FALSE(err) << *err;
+        auto inserted = track->insertTimeRange({MediaTime::zero(), source->timeRange.duration},
+                                               source, MediaTime::zero());
+        ASSERT_TRUE(inserted) << inserted.error().message();
         track->setPreferredTransform(source->preferredTransform);
     }
 }

@@ -5,6 +5,7 @@
 #include "Media/Asset.h"
 #include "Media/ImageGenerator.h"
 #include "ReadTestMedia.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -20,16 +21,15 @@ class ImageGeneratorFrames : public ::testing::Test {
         path_ = testing::makeIndexClip(dir_, "index",
                                        IndexClipOptions{.frames = 90, .keyframeInterval = 30});
         asset_ = Asset::assetWithURL(path_);
-        ASSERT_TRUE(asset_->error().empty()) << asset_->error();
+        ASSERT_FALSE(asset_->error()) << testing::textOf(asset_->error());
         generator_ = ImageGenerator::make(asset_);
         generator_->setRequestedTimeToleranceBefore(MediaTime::zero());
         generator_->setRequestedTimeToleranceAfter(MediaTime::zero());
     }
     int frameAt(MediaTime t, MediaTime* actual = nullptr) {
-        std::string error;
-        auto pixels = generator_->copyPixels(t, actual, &error);
-        EXPECT_TRUE(pixels) << t.description() << ": " << error;
-        return testing::frameIndexOf(pixels.get());
+        auto pixels = generator_->copyPixels(t, actual);
+        EXPECT_TRUE(pixels) << t.description() << ": " << pixels.error().message();
+        return pixels ? testing::frameIndexOf(pixels->get()) : -1;
     }
     TempDir dir_;
     std::string path_;
@@ -64,10 +64,9 @@ TEST(ImageGeneratorLongGroup, ExactFramesFarFromTheKeyframe) {
     auto generator = ImageGenerator::make(asset);
     generator->setRequestedTimeToleranceBefore(MediaTime::zero());
     for (int frame : {89, 80, 79, 51, 50, 20, 3, 88}) {
-        std::string error;
-        auto pixels = generator->copyPixels(MediaTime::make(frame, 30), nullptr, &error);
-        ASSERT_TRUE(pixels) << error;
-        EXPECT_EQ(testing::frameIndexOf(pixels.get()), frame);
+        auto pixels = generator->copyPixels(MediaTime::make(frame, 30), nullptr);
+        ASSERT_TRUE(pixels) << pixels.error().message();
+        EXPECT_EQ(testing::frameIndexOf(pixels->get()), frame);
     }
 }
 
@@ -87,14 +86,13 @@ TEST_F(ImageGeneratorFrames, IncreasingTimesDecodeForwardWithoutSeeking) {
 }
 
 TEST_F(ImageGeneratorFrames, RepeatedTimeReusesTheLastFrame) {
-    std::string error;
-    auto first = generator_->copyPixels(MediaTime::make(40, 30), nullptr, &error);
+    auto first = generator_->copyPixels(MediaTime::make(40, 30), nullptr);
     auto before = generator_->statistics();
-    auto again = generator_->copyPixels(MediaTime::make(40, 30), nullptr, &error);
-    auto within = generator_->copyPixels(MediaTime::make(81, 60), nullptr, &error);
+    auto again = generator_->copyPixels(MediaTime::make(40, 30), nullptr);
+    auto within = generator_->copyPixels(MediaTime::make(81, 60), nullptr);
     ASSERT_TRUE(first && again && within);
-    EXPECT_EQ(first, again);
-    EXPECT_EQ(first, within);
+    EXPECT_EQ(*first, *again);
+    EXPECT_EQ(*first, *within);
     EXPECT_EQ(generator_->statistics().decodedFrames, before.decodedFrames);
     EXPECT_EQ(generator_->statistics().seeks, before.seeks);
 }
@@ -116,24 +114,25 @@ TEST_F(ImageGeneratorFrames, ToleranceLetsTheKeyframeBeforeStandIn) {
 TEST_F(ImageGeneratorFrames, PastTheEndOrInvalidGivesAnErrorAndLaterGrabsStillWork) {
     for (MediaTime t : {MediaTime::make(3001, 1000), MediaTime::make(60, 1),
                         MediaTime::make(-1, 30), MediaTime::invalid()}) {
-        std::string error;
         MediaTime actual = MediaTime::make(7, 7);
-        EXPECT_FALSE(generator_->copyPixels(t, &actual, &error)) << t.description();
-        EXPECT_FALSE(generator_->copyImage(t, nullptr, nullptr)) << t.description();
-        EXPECT_FALSE(error.empty()) << t.description();
+        auto pixels = generator_->copyPixels(t, &actual);
+        EXPECT_FALSE(pixels) << t.description();
+        EXPECT_FALSE(generator_->copyImage(t, nullptr)) << t.description();
+        if (!pixels) {
+            EXPECT_NE(pixels.error().message(), "") << t.description();
+        }
     }
     EXPECT_EQ(frameAt(MediaTime::make(1, 2)), 15);
 }
 
 TEST_F(ImageGeneratorFrames, MaximumSizeScalesKeepingTheProportions) {
     generator_->setMaximumSize({16, 40});
-    std::string error;
-    auto pixels = generator_->copyPixels(MediaTime::make(10, 30), nullptr, &error);
-    ASSERT_TRUE(pixels) << error;
-    EXPECT_EQ(pixels->width, 16);
-    EXPECT_EQ(pixels->height, 16);
-    EXPECT_EQ(testing::frameIndexOf(pixels.get()), 10);
-    auto image = generator_->copyImage(MediaTime::make(10, 30), nullptr, &error);
+    auto pixels = generator_->copyPixels(MediaTime::make(10, 30), nullptr);
+    ASSERT_TRUE(pixels) << pixels.error().message();
+    EXPECT_EQ((*pixels)->width, 16);
+    EXPECT_EQ((*pixels)->height, 16);
+    EXPECT_EQ(testing::frameIndexOf(pixels->get()), 10);
+    auto image = generator_->copyImage(MediaTime::make(10, 30), nullptr);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->extent(), Rect::make(0, 0, 16, 16));
 }
@@ -145,9 +144,8 @@ TEST_F(ImageGeneratorFrames, CallsFromSeveralThreadsEachGetTheirFrame) {
         threads.emplace_back([&, k] {
             for (int i = 0; i < 20; ++i) {
                 int frame = (k * 20 + i * 3) % 90;
-                std::string error;
-                auto p = generator_->copyPixels(MediaTime::make(frame, 30), nullptr, &error);
-                if (testing::frameIndexOf(p.get()) != frame)
+                auto p = generator_->copyPixels(MediaTime::make(frame, 30), nullptr);
+                if (!p || testing::frameIndexOf(p->get()) != frame)
                     ++wrong[k];
             }
         });
@@ -166,21 +164,25 @@ TEST(ImageGeneratorErrors, DamagedFileGivesEarlyFramesAndAnErrorLater) {
     std::string cut = testing::truncatedCopy(path, dir.file("cut.mp4"), 0.5);
     auto generator = ImageGenerator::make(Asset::assetWithURL(cut));
     generator->setRequestedTimeToleranceBefore(MediaTime::zero());
-    std::string error;
-    auto early = generator->copyPixels(MediaTime::make(3, 30), nullptr, &error);
-    ASSERT_TRUE(early) << error;
-    EXPECT_EQ(testing::frameIndexOf(early.get()), 3);
-    error.clear();
-    EXPECT_FALSE(generator->copyPixels(MediaTime::make(85, 30), nullptr, &error));
-    EXPECT_FALSE(error.empty());
+    auto early = generator->copyPixels(MediaTime::make(3, 30), nullptr);
+    ASSERT_TRUE(early) << early.error().message();
+    EXPECT_EQ(testing::frameIndexOf(early->get()), 3);
+    auto late = generator->copyPixels(MediaTime::make(85, 30), nullptr);
+    ASSERT_FALSE(late);
+    const std::string& text = late.error().message();
+    EXPECT_EQ(text.rfind("the video stops at ", 0), 0u) << text;
+    EXPECT_NE(text.find("the file is damaged or incomplete"), std::string::npos) << text;
 }
 
 TEST(ImageGeneratorErrors, AssetWithoutVideoGivesNoImage) {
     TempDir dir;
-    auto generator = ImageGenerator::make(Asset::assetWithURL(testing::makeTextFile(dir, "a.mov")));
-    std::string error;
-    EXPECT_FALSE(generator->copyImage(MediaTime::zero(), nullptr, &error));
-    EXPECT_FALSE(error.empty());
+    auto asset = Asset::assetWithURL(testing::makeTextFile(dir, "a.mov"));
+    ASSERT_TRUE(asset->error());
+    auto generator = ImageGenerator::make(asset);
+    auto image = generator->copyImage(MediaTime::zero(), nullptr);
+    ASSERT_FALSE(image);
+    // Why the file could not be read, not merely that it has no picture.
+    EXPECT_EQ(image.error().message(), asset->error()->message());
 }
 
 // The upright picture must be exactly what FFmpeg's own player shows for the file's matrix.
@@ -207,20 +209,20 @@ TEST_P(ImageGeneratorUpright, MatchesFFmpegsAutorotation) {
     auto generator = ImageGenerator::make(asset);
     generator->setRequestedTimeToleranceBefore(MediaTime::zero());
     generator->setAppliesPreferredTrackTransform(true);
-    std::string error;
-    auto upright = generator->copyPixels(MediaTime::zero(), nullptr, &error);
-    ASSERT_TRUE(upright) << error;
-    EXPECT_EQ(upright->width, display.width);
-    EXPECT_EQ(upright->height, display.height);
-    auto reference = testing::autorotatedFirstFrame(path, upright->width, upright->height);
+    auto grabbed = generator->copyPixels(MediaTime::zero(), nullptr);
+    ASSERT_TRUE(grabbed) << grabbed.error().message();
+    const PixelBuffer& upright = **grabbed;
+    EXPECT_EQ(upright.width, display.width);
+    EXPECT_EQ(upright.height, display.height);
+    auto reference = testing::autorotatedFirstFrame(path, upright.width, upright.height);
     ASSERT_GT(reference.width, 0);
-    EXPECT_LT(testing::meanDifference(*upright, reference), 4.0);
+    EXPECT_LT(testing::meanDifference(upright, reference), 4.0);
 
     generator->setAppliesPreferredTrackTransform(false);
-    auto coded = generator->copyPixels(MediaTime::zero(), nullptr, &error);
+    auto coded = generator->copyPixels(MediaTime::zero(), nullptr);
     ASSERT_TRUE(coded);
-    EXPECT_EQ(coded->width, 320);
-    EXPECT_EQ(coded->height, 180);
+    EXPECT_EQ((*coded)->width, 320);
+    EXPECT_EQ((*coded)->height, 180);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,11 +241,10 @@ TEST(ImageGeneratorUprightSize, MaximumSizeAppliesToTheUprightPicture) {
     auto generator = ImageGenerator::make(Asset::assetWithURL(path));
     generator->setAppliesPreferredTrackTransform(true);
     generator->setMaximumSize({90, 90});
-    std::string error;
-    auto pixels = generator->copyPixels(MediaTime::zero(), nullptr, &error);
-    ASSERT_TRUE(pixels) << error;
-    EXPECT_EQ(pixels->width, 51);
-    EXPECT_EQ(pixels->height, 90);
+    auto pixels = generator->copyPixels(MediaTime::zero(), nullptr);
+    ASSERT_TRUE(pixels) << pixels.error().message();
+    EXPECT_EQ((*pixels)->width, 51);
+    EXPECT_EQ((*pixels)->height, 90);
 }
 
 // The colour converter writes whole vectors; rows whose width is not a multiple of its step must
@@ -256,12 +257,11 @@ TEST(ImageGeneratorWidths, FullSizePicturesOfEveryRowWidth) {
         std::string path = testing::makeClip(
             dir, name, ClipOptions{.seconds = 0.2, .width = width, .height = 60, .audio = false});
         auto generator = ImageGenerator::make(Asset::assetWithURL(path));
-        std::string error;
-        auto pixels = generator->copyPixels(MediaTime::zero(), nullptr, &error);
-        ASSERT_TRUE(pixels) << width << ": " << error;
-        EXPECT_EQ(pixels->width, width);
-        EXPECT_EQ(pixels->height, 60);
-        EXPECT_EQ(pixels->data.size(), static_cast<size_t>(width) * 4 * 60);
+        auto pixels = generator->copyPixels(MediaTime::zero(), nullptr);
+        ASSERT_TRUE(pixels) << width << ": " << pixels.error().message();
+        EXPECT_EQ((*pixels)->width, width);
+        EXPECT_EQ((*pixels)->height, 60);
+        EXPECT_EQ((*pixels)->data.size(), static_cast<size_t>(width) * 4 * 60);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Media/Asset.h"
 #include "Media/CompositionVideoReader.h"
 #include "Media/MutableComposition.h"
+#include "support/MediaErrorText.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
@@ -105,11 +106,11 @@ TEST_P(PlanarRender, DirectPlanesMatchTheColourPath) {
                   k.filters + "format=yuv420p " + k.tags + " -c:v libx264 -qp 0 \"" + clip + "\""),
               0);
     auto asset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     MutableComposition c;
     auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
-    ASSERT_FALSE(track->insertTimeRange({MediaTime::zero(), asset->duration()},
-                                        asset->firstTrack(MediaType::video), MediaTime::zero()));
+    ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), asset->duration()},
+                                       asset->firstTrack(MediaType::video), MediaTime::zero()));
     auto planarReader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
     planarReader->setPlanarFrames(true);
     auto rgbaReader = CompositionVideoReader::make(c, MediaTime::make(1, 30));

@@ -6,6 +6,7 @@
 #include "Media/CompositionVideoReader.h"
 #include "Media/MutableComposition.h"
 #include "ReadTestMedia.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -22,10 +23,10 @@ MutableComposition compositionOf(const std::shared_ptr<Asset>& asset) {
     MutableComposition c;
     auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
     auto source = asset->firstTrack(MediaType::video);
-    EXPECT_NE(source, nullptr) << asset->error();
+    EXPECT_NE(source, nullptr) << testing::textOf(asset->error());
     if (source) {
-        EXPECT_FALSE(track->insertTimeRange({MediaTime::zero(), asset->duration()}, source,
-                                            MediaTime::zero()));
+        EXPECT_TRUE(track->insertTimeRange({MediaTime::zero(), asset->duration()}, source,
+                                           MediaTime::zero()));
         track->setPreferredTransform(source->preferredTransform);
     }
     return c;
@@ -45,7 +46,7 @@ ReadResult readAll(CompositionVideoReader& reader) {
         if (r.sourceFrames.size() > 10000)
             break;
     }
-    r.error = reader.error();
+    r.error = testing::textOf(reader.error());
     return r;
 }
 
@@ -55,7 +56,7 @@ class ReadCompositionVideo : public ::testing::Test {
         // 3 s at 30 fps, a keyframe every half second, B-frames: 30 slices of 0.1 s.
         path_ = testing::makeIndexClip(dir_, "index", IndexClipOptions{.frames = 90});
         asset_ = Asset::assetWithURL(path_);
-        ASSERT_TRUE(asset_->error().empty()) << asset_->error();
+        ASSERT_FALSE(asset_->error()) << testing::textOf(asset_->error());
     }
     TempDir dir_;
     std::string path_;
@@ -132,7 +133,7 @@ TEST_F(ReadCompositionVideo, SeeksExactlyForwardAndBack) {
     for (const auto& s : steps) {
         ASSERT_TRUE(reader->seek(s.seekTo));
         auto f = reader->nextFrame();
-        ASSERT_TRUE(f) << s.seekTo.description() << ": " << reader->error();
+        ASSERT_TRUE(f) << s.seekTo.description() << ": " << testing::textOf(reader->error());
         EXPECT_EQ(f->outputTime, s.firstOutput);
         EXPECT_EQ(testing::frameIndexOf(f->pixels.get()), s.sourceFrame) << s.seekTo.description();
         auto g = reader->nextFrame();
@@ -141,7 +142,7 @@ TEST_F(ReadCompositionVideo, SeeksExactlyForwardAndBack) {
     }
     ASSERT_TRUE(reader->seek(MediaTime::make(4, 1)));
     EXPECT_FALSE(reader->nextFrame());
-    EXPECT_EQ(reader->error(), "");
+    EXPECT_FALSE(reader->error()) << testing::textOf(reader->error());
 }
 
 TEST_F(ReadCompositionVideo, FramesCarryTheTrackTransformAndFitTheMaximumSize) {
@@ -165,12 +166,13 @@ TEST(ReadCompositionVideoErrors, TruncatedFileEndsReadingWithAReason) {
         IndexClipOptions{.frames = 90, .width = 160, .height = 90, .faststart = true});
     std::string cut = testing::truncatedCopy(path, dir.file("cut.mp4"), 0.5);
     auto asset = Asset::assetWithURL(cut);
-    ASSERT_NE(asset->firstTrack(MediaType::video), nullptr) << asset->error();
+    ASSERT_NE(asset->firstTrack(MediaType::video), nullptr) << testing::textOf(asset->error());
     auto reader = CompositionVideoReader::make(compositionOf(asset), MediaTime::make(1, 30));
     ReadResult r = readAll(*reader);
     EXPECT_GT(r.sourceFrames.size(), 10u);
     EXPECT_LT(r.sourceFrames.size(), 85u);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.rfind("the video stops at ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find("the file is damaged or incomplete"), std::string::npos) << r.error;
     for (size_t i = 0; i < r.sourceFrames.size(); ++i)
         EXPECT_EQ(r.sourceFrames[i], static_cast<int>(i));
     EXPECT_FALSE(reader->nextFrame());
@@ -181,7 +183,7 @@ TEST(ReadCompositionVideoErrors, CompositionWithoutVideoGivesNothing) {
     c.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID);
     auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
     EXPECT_FALSE(reader->nextFrame());
-    EXPECT_FALSE(reader->error().empty());
+    EXPECT_TRUE(reader->error());
 }
 
 TEST(ReadCompositionVideoErrors, MissingSourceFileIsReported) {
@@ -192,7 +194,8 @@ TEST(ReadCompositionVideoErrors, MissingSourceFileIsReported) {
     std::filesystem::remove(path);
     auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
     EXPECT_FALSE(reader->nextFrame());
-    EXPECT_NE(reader->error().find("index"), std::string::npos) << reader->error();
+    EXPECT_NE(testing::textOf(reader->error()).find("index"), std::string::npos)
+        << testing::textOf(reader->error());
 }
 
 }  // namespace

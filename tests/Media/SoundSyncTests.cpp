@@ -12,6 +12,7 @@
 #include "Media/ExportSession.h"
 #include "Media/SyncTestMedia.h"
 #include "Media/VideoComposition.h"
+#include "support/MediaErrorText.h"
 
 namespace vantro {
 namespace {
@@ -68,7 +69,7 @@ TEST_P(SoundSync, EveryBeepIsHeardWhereItsPictureIsAndAtFullStrength) {
     const SpeedCase& c = GetParam();
     TempDir dir;
     auto asset = Asset::assetWithURL(makeFlashBeepClip(dir, "beeps", c.seconds));
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     MutableComposition composition;
     insertSource(composition, *asset);
     auto speeds = speedsOf(c.seconds * 10, c.strokes);
@@ -111,7 +112,7 @@ bool exportMovie(const MutableComposition& c, const std::string& out, std::strin
     });
     std::unique_lock lock(m);
     cv.wait_for(lock, std::chrono::seconds(120), [&] { return done; });
-    *error = session->error() ? session->error()->message() : "";
+    *error = testing::textOf(session->error());
     return done && session->status() == ExportStatus::completed;
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Media/AudioOutput.h"
 #include "Media/CompositionAudioReader.h"
 #include "Media/CompositionVideoReader.h"
@@ -67,16 +69,17 @@ inline MutableComposition fakeComposition(double seconds, bool audio = true) {
     video->naturalSize = {64, 36};
     video->timeRange = range;
     video->nominalFrameRate = 30;
-    composition.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID)
-        ->insertTimeRange(range, video, MediaTime::zero());
+    EXPECT_TRUE(composition.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID)
+                    ->insertTimeRange(range, video, MediaTime::zero()));
     if (audio) {
         auto sound = std::make_shared<AssetTrack>(*video);
         sound->trackID = 2;
         sound->mediaType = MediaType::audio;
         sound->sampleRate = 48000;
         sound->channelCount = 2;
-        composition.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID)
-            ->insertTimeRange(range, sound, MediaTime::zero());
+        EXPECT_TRUE(
+            composition.addMutableTrack(MediaType::audio, MutableComposition::kInvalidTrackID)
+                ->insertTimeRange(range, sound, MediaTime::zero()));
     }
     return composition;
 }
@@ -107,7 +110,7 @@ class FakeVideoReader final : public CompositionVideoReader {
         if (decodeMillis_ > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(decodeMillis_));
         if (failAt_ >= 0 && next_ >= failAt_) {
-            error_ = "fake decoding error";
+            error_ = MediaError("fake decoding error");
             return std::nullopt;
         }
         MediaTime t = MediaTime::make(frameDuration_.value * next_, frameDuration_.timescale);
@@ -120,7 +123,7 @@ class FakeVideoReader final : public CompositionVideoReader {
         ++log_->framesRead;
         return Frame{t, pixels, AffineTransform::identity(), nullptr};
     }
-    std::string error() const override { return error_; }
+    std::optional<MediaError> error() const override { return error_; }
     MediaTime duration() const override { return duration_; }
 
   private:
@@ -129,7 +132,7 @@ class FakeVideoReader final : public CompositionVideoReader {
     int failAt_;
     int decodeMillis_;
     int next_ = 0;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 // Every sample is the volume the latest mix gives track `trackID` at that time.
@@ -157,7 +160,7 @@ class FakeAudioReader final : public CompositionAudioReader {
         position_ += n;
         return n;
     }
-    std::string error() const override { return {}; }
+    std::optional<MediaError> error() const override { return std::nullopt; }
     MediaTime duration() const override { return duration_; }
 
   private:

@@ -13,6 +13,7 @@
 #include "Media/ReadTestMedia.h"
 #include "Media/VideoComposition.h"
 #include "PlaybackFakes.h"
+#include "support/MediaErrorText.h"
 
 // The player on real files: FFmpeg readers, the shared renderer, generated clips whose pictures
 // tell their own frame index.
@@ -113,7 +114,7 @@ TEST_F(MediaFixture, PicturesFollowTheSoundClockOverA60SecondRetimedClip) {
     // 18 s at 15 frames a second played at 0.3×: 60 s of output, sound stretched to match.
     std::string clip = makeIndexClipWithTone(dir, "long", 270, 15, 30);
     auto asset = Asset::assetWithURL(clip);
-    ASSERT_TRUE(asset->error().empty()) << asset->error();
+    ASSERT_FALSE(asset->error()) << testing::textOf(asset->error());
     MutableComposition composition = compositionOfAsset(*asset, true, true);
     MediaTime source = composition.playbackDuration();
     for (auto& track : composition.tracks())
@@ -224,7 +225,8 @@ TEST_F(MediaFixture, AFileThatBecomesUnreadableWhilePlayingStopsWithAnError) {
         playFor(0.01);
     queue.runPending();
     EXPECT_EQ(player.status(), PlayerStatus::failed);
-    EXPECT_FALSE(player.error().empty());
+    ASSERT_TRUE(player.error().has_value());
+    EXPECT_FALSE(player.error()->message().empty());
     EXPECT_EQ(player.rate(), 0.0f);
     EXPECT_EQ(ends, 0);
     EXPECT_LT(player.currentTime().seconds(), 8.0);

@@ -2,10 +2,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include "Core/ManualMainQueue.h"
@@ -40,11 +43,16 @@ struct PlayerFixture : ::testing::Test {
     FakeSetup fakes;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(Size{8, 6});
 
-    std::shared_ptr<PlayerImpl> makePlayer(double seconds, bool audio = true) {
+    std::shared_ptr<PlayerImpl> makePlayer(double seconds, bool audio = true,
+                                           std::shared_ptr<AudioOutput> output = nullptr) {
         auto item = PlayerItem::make(testing::fakeComposition(seconds, audio));
-        auto player = std::make_shared<PlayerImpl>(item, fakes.parts(&queue));
+        auto player = std::make_shared<PlayerImpl>(item, fakes.parts(&queue, std::move(output)));
         player->setVideoSink(sink);
         return player;
+    }
+    // A player whose clock runs at wall-clock pace on its own.
+    std::shared_ptr<PlayerImpl> makeWallClockPlayer(double seconds) {
+        return makePlayer(seconds, true, std::make_shared<AudioOutputClockOnly>(kRate));
     }
     // Plays `seconds` of clock in 10 ms device periods, giving the player time to follow.
     void playFor(double seconds) {
@@ -132,10 +140,7 @@ TEST_F(PlayerFixture, PlaysToTheEndThenNotifiesOnceAndStops) {
 }
 
 TEST_F(PlayerFixture, PauseFreezesTimeAndUsesNoCpu) {
-    auto item = PlayerItem::make(testing::fakeComposition(10));
-    auto player = std::make_shared<PlayerImpl>(
-        item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
-    player->setVideoSink(sink);
+    auto player = makeWallClockPlayer(10);
     player->play();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     double playing = player->currentTime().seconds();
@@ -176,12 +181,14 @@ TEST_F(PlayerFixture, ScrubbingHonoursOnlyTheLatestSeek) {
 TEST_F(PlayerFixture, DecoderFailureStopsPlaybackAndIsReported) {
     fakes.failAtFrame = 20;
     auto player = makePlayer(3);
+    EXPECT_FALSE(player->error().has_value()) << "no failure before the decoder fails";
     player->play();
     for (int i = 0; i < 300 && player->status() != PlayerStatus::failed; ++i)
         playFor(0.01);
     ASSERT_EQ(player->status(), PlayerStatus::failed);
     EXPECT_EQ(player->rate(), 0.0f);
-    EXPECT_NE(player->error().find("fake decoding error"), std::string::npos);
+    ASSERT_TRUE(player->error().has_value());
+    EXPECT_EQ(player->error()->message(), "fake decoding error");
     EXPECT_FALSE(fakes.output->running());
     EXPECT_EQ(fakes.output->advance(4800), 0) << "the clock stops with the failure";
     player->play();  // a failed player stays stopped
@@ -293,16 +300,35 @@ TEST_F(PlayerFixture, WithoutSoundTheClockRunsOnSilence) {
     EXPECT_EQ(ends, 1);
 }
 
+// The names the kernel gives this process's threads.
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(PlayerFixture, EachThreadOfAPlayingPlayerHasANameOfItsOwn) {
+    auto player = makeWallClockPlayer(3);
+    player->play();
+    ASSERT_TRUE(sink->waitFor([](const auto& s) { return s.index >= 3; }));
+    const auto names = threadNames();
+    for (const char* name : {"player decode", "player present", "player sound", "clock output"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+}
+
 TEST_F(PlayerFixture, DestroyingWhilePlayingOrSeekingJoinsItsThreads) {
     const size_t threadsBefore = threadCount();
     ASSERT_GT(threadsBefore, 0u);
     int observed = 0, ended = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        auto item = PlayerItem::make(testing::fakeComposition(3));
-        auto player = std::make_shared<PlayerImpl>(
-            item, fakes.parts(&queue, std::make_shared<AudioOutputClockOnly>(kRate)));
-        player->setVideoSink(sink);
+        auto player = makeWallClockPlayer(3);
         auto token = player->addPeriodicTimeObserver(MediaTime::make(48, 600), queue,
                                                      [&](MediaTime) { ++observed; });
         auto endToken = player->addItemDidPlayToEndObserver([&] { ++ended; });

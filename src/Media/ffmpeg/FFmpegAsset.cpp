@@ -41,27 +41,22 @@ double frameRateOf(const AVStream* st) {
     return av_q2d(r);
 }
 
-std::shared_ptr<Asset> failed(const std::string& path, std::string error) {
-    return std::make_shared<Asset>(path, MediaTime::zero(),
-                                   std::vector<std::shared_ptr<const AssetTrack>>{},
-                                   std::move(error));
+std::shared_ptr<Asset> failed(const std::string& path, MediaError why) {
+    return std::make_shared<Asset>(
+        path, MediaTime::zero(), std::vector<std::shared_ptr<const AssetTrack>>{}, std::move(why));
 }
 
 }  // namespace
 
 std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
     if (path.empty())
-        return failed(path, "no file given");
-    AVFormatContext* raw = nullptr;
-    int rc = ff::openInputFile(path, &raw);
-    if (rc < 0)
-        return failed(path, "cannot open " + path + ": " + ff::errorText(rc));
-    ff::FormatInputPtr fmt(raw);
-    rc = avformat_find_stream_info(fmt.get(), nullptr);
-    if (rc < 0)
-        return failed(path, "cannot read the streams of " + path + ": " + ff::errorText(rc));
+        return failed(path, MediaError("no file given"));
+    auto input = ff::openInputFile(path);
+    if (!input)
+        return failed(path, input.error());
+    ff::FormatInputPtr fmt = std::move(*input);
     if (isStillImageFormat(fmt->iformat))
-        return failed(path, path + " is a still image, not a movie");
+        return failed(path, MediaError(path + " is a still image, not a movie"));
 
     std::vector<std::shared_ptr<const AssetTrack>> tracks;
     MediaTime duration = MediaTime::zero();
@@ -100,7 +95,7 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
         hasVideo = hasVideo || t->mediaType == MediaType::video;
     }
     if (!usable)
-        return failed(path, path + " has no audio or video that can be decoded");
+        return failed(path, MediaError(path + " has no audio or video that can be decoded"));
     if (!hasVideo) {
         // A sound file (music) lasts what it decodes to, so that repeating it leaves no gap: an
         // MP3's container length counts the encoder's delay and padding. Its packets are counted,
@@ -118,7 +113,7 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
                 duration = t->timeRange.end();
         }
     }
-    return std::make_shared<Asset>(path, duration, std::move(tracks), std::string());
+    return std::make_shared<Asset>(path, duration, std::move(tracks), std::nullopt);
 }
 
 }  // namespace vantro

@@ -74,12 +74,12 @@ class FFmpegAudioCompositionReader final : public CompositionAudioReader {
         return n;
     }
 
-    std::string error() const override {
+    std::optional<MediaError> error() const override {
         for (const auto& t : tracks_) {
-            if (!t->error().empty())
+            if (t->error())
                 return t->error();
         }
-        return {};
+        return std::nullopt;
     }
 
     MediaTime duration() const override { return duration_; }

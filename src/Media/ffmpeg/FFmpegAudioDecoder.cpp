@@ -24,18 +24,13 @@ constexpr double kHistorySeconds = 0.5;
 
 AudioDecoder::~AudioDecoder() = default;
 
-std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, int streamIndex,
-                                                 int sampleRate, std::string* error) {
-    auto failOpen = [&](std::string text) -> std::unique_ptr<AudioDecoder> {
-        if (error)
-            *error = std::move(text);
-        return nullptr;
-    };
+MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path,
+                                                              int streamIndex, int sampleRate) {
     if (sampleRate <= 0)
-        return failOpen("invalid sample rate");
-    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_AUDIO, 1, error);
+        return MediaError("invalid sample rate");
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_AUDIO, 1);
     if (!opened)
-        return nullptr;
+        return opened.error();
     std::unique_ptr<AudioDecoder> d(new AudioDecoder);
     d->format_ = std::move(opened->format);
     d->codec_ = std::move(opened->codec);
@@ -59,8 +54,8 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, int st
 }
 
 void AudioDecoder::fail(std::string text) {
-    if (error_.empty())
-        error_ = path_ + ": " + std::move(text);
+    if (!error_)
+        error_ = MediaError(std::move(text)).within(path_);
     eof_ = true;
 }
 
@@ -206,12 +201,12 @@ bool AudioDecoder::decodeMore() {
     }
 }
 
-bool AudioDecoder::readAt(int64_t position, float* out, int frames) {
+MediaStatus AudioDecoder::readAt(int64_t position, float* out, int frames) {
     std::memset(out, 0, static_cast<size_t>(std::max(frames, 0)) * 2 * sizeof(float));
-    if (!error_.empty())
-        return false;
+    if (error_)
+        return *error_;
     if (frames <= 0)
-        return true;
+        return {};
     int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / 2);
     const auto forward = static_cast<int64_t>(kForwardDecodeSeconds * sampleRate_);
     bool seek = false;
@@ -223,14 +218,14 @@ bool AudioDecoder::readAt(int64_t position, float* out, int frames) {
         seek = fresh_ && position > forward;
     }
     if (seek && !seekTo(position))
-        return false;
+        return *error_;
     fresh_ = false;
     const int64_t want = position + frames;
     while (!eof_ &&
            (!positioned_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / 2) < want))
         decodeMore();
-    if (!error_.empty())
-        return false;
+    if (error_)
+        return *error_;
     bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / 2);
     int64_t from = std::max(position, bufferStart_), to = std::min(want, bufferEnd);
     if (to > from) {
@@ -242,7 +237,7 @@ bool AudioDecoder::readAt(int64_t position, float* out, int frames) {
     int64_t drop = std::clamp<int64_t>(want - history - bufferStart_, 0, bufferEnd - bufferStart_);
     buffer_.erase(buffer_.begin(), buffer_.begin() + drop * 2);
     bufferStart_ += drop;
-    return true;
+    return {};
 }
 
 }  // namespace vantro::ff

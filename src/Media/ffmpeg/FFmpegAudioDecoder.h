@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Media/MediaError.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
@@ -14,19 +16,18 @@ namespace vantro::ff {
 // follow each other decode forward; a jump seeks. One thread at a time.
 class AudioDecoder {
   public:
-    // Nothing, with `error` set, when the file, its stream or its decoder cannot be opened.
-    static std::unique_ptr<AudioDecoder> open(const std::string& path, int streamIndex,
-                                              int sampleRate, std::string* error);
+    // Fails when the file, its stream or its decoder cannot be opened.
+    static MediaResult<std::unique_ptr<AudioDecoder>> open(const std::string& path, int streamIndex,
+                                                           int sampleRate);
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     int sampleRate() const { return sampleRate_; }
     // Fills `frames` stereo frames starting at sample `position`; silence where the file has no
-    // sound (before its first sample, past its end). False once reading has failed (see error()).
-    bool readAt(int64_t position, float* interleavedStereo, int frames);
-    // Why reading failed (a damaged or truncated file); empty while all is well.
-    const std::string& error() const { return error_; }
+    // sound (before its first sample, past its end). Once reading has failed (a damaged or
+    // truncated file) every call fails the same way, with silence.
+    MediaStatus readAt(int64_t position, float* interleavedStereo, int frames);
 
   private:
     AudioDecoder() = default;
@@ -55,7 +56,7 @@ class AudioDecoder {
     bool positioned_ = false;  // bufferStart_ follows the stream (false right after a seek)
     bool fresh_ = true;        // opened, nothing read yet
     bool eof_ = false;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 }  // namespace vantro::ff

@@ -103,14 +103,13 @@ AudioDecoder* AudioTrackReader::decoderFor(const Piece& piece) {
     auto it = decoders_.find(key);
     if (it != decoders_.end())
         return it->second.get();
-    std::string why;
-    auto decoder = AudioDecoder::open(key.first, key.second, sampleRate_, &why);
+    auto decoder = AudioDecoder::open(key.first, key.second, sampleRate_);
     if (!decoder) {
-        if (error_.empty())
-            error_ = why;
+        if (!error_)
+            error_ = decoder.error();
         return nullptr;
     }
-    return decoders_.emplace(key, std::move(decoder)).first->second.get();
+    return decoders_.emplace(key, std::move(*decoder)).first->second.get();
 }
 
 void AudioTrackReader::readSource(const Piece& piece, int64_t sourcePosition, float* out,
@@ -121,9 +120,11 @@ void AudioTrackReader::readSource(const Piece& piece, int64_t sourcePosition, fl
         return;
     // Before the file's start there is nothing to decode: silence.
     int skip = static_cast<int>(std::clamp<int64_t>(-sourcePosition, 0, frames));
-    if (skip < frames && !decoder->readAt(sourcePosition + skip, out + skip * 2, frames - skip) &&
-        error_.empty())
-        error_ = decoder->error();
+    if (skip >= frames)
+        return;
+    MediaStatus read = decoder->readAt(sourcePosition + skip, out + skip * 2, frames - skip);
+    if (!read && !error_)
+        error_ = read.error();
 }
 
 bool AudioTrackReader::continuesInto(int from, int to) const {
@@ -198,7 +199,7 @@ void AudioTrackReader::pull(float* out, int frames) {
     }
 }
 
-bool AudioTrackReader::read(float* out, int frames) {
+void AudioTrackReader::read(float* out, int frames) {
     int done = 0;
     while (done < frames) {
         float* dst = out + done * 2;
@@ -246,11 +247,8 @@ bool AudioTrackReader::read(float* out, int frames) {
         done += n;
         position_ += n;
     }
-    if (!error_.empty()) {
+    if (error_)
         std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(float));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace vantro::ff

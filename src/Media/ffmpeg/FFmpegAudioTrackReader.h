@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Media/MediaError.h"
 #include "Media/MutableComposition.h"
 #include "Media/ffmpeg/FFmpegAudioDecoder.h"
 
@@ -33,10 +35,11 @@ class AudioTrackReader {
     int32_t trackID() const { return trackID_; }
     // The next read starts at output sample `position`.
     void seek(int64_t position);
-    // Fills `frames` stereo frames and moves on; silence in gaps and empty segments. False once a
-    // source has failed (see error()); the frames are then silent.
-    bool read(float* interleavedStereo, int frames);
-    const std::string& error() const { return error_; }
+    // Fills `frames` stereo frames and moves on; silence in gaps and empty segments, and
+    // everywhere once a source has failed (see error()).
+    void read(float* interleavedStereo, int frames);
+    // Why the first source that failed could not be read; empty while all is well.
+    const std::optional<MediaError>& error() const { return error_; }
 
   private:
     // A segment in samples: output [t0, t1) shows source [s0, s1).
@@ -71,7 +74,7 @@ class AudioTrackReader {
     std::vector<float> fade_;  // the previous piece's sound past its end, fading out
     size_t faded_ = 0;         // frames of fade_ mixed so far
     std::vector<float> scratch_;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 }  // namespace vantro::ff

@@ -15,7 +15,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         : frameDuration_(frameDuration), duration_(composition.playbackDuration()) {
         auto tracks = composition.tracksWithMediaType(MediaType::video);
         if (tracks.empty()) {
-            error_ = "the composition has no video track";
+            error_ = MediaError("the composition has no video track");
             return;
         }
         segments_ = tracks.front()->segments();
@@ -35,12 +35,12 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         segmentHint_ = 0;
         // A failure is tied to the place it happened; reading elsewhere may well work.
         if (!segments_.empty())
-            error_.clear();
+            error_.reset();
         return true;
     }
 
     std::optional<Frame> nextFrame() override {
-        if (!error_.empty())
+        if (error_)
             return std::nullopt;
         MediaTime t = MediaTime::make(nextIndex_ * frameDuration_.value, frameDuration_.timescale);
         if (t >= duration_)
@@ -63,24 +63,27 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
             ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
                                  &width, &height);
             if (planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0) {
-                frame.planar = pictures_->planarAt(source);
-                if (!frame.planar && !pictures_->error().empty()) {
-                    error_ = pictures_->error();
+                auto planar = pictures_->planarAt(source);
+                if (!planar) {
+                    error_ = planar.error();
                     return std::nullopt;
                 }
+                frame.planar = *planar;
             }
-            if (!frame.planar)
-                frame.pixels = pictures_->pixelsAt(source, width, height);
-            if (!frame.pixels && !frame.planar) {
-                error_ = pictures_->error();
-                return std::nullopt;
+            if (!frame.planar) {
+                auto pixels = pictures_->pixelsAt(source, width, height);
+                if (!pixels) {
+                    error_ = pixels.error();
+                    return std::nullopt;
+                }
+                frame.pixels = *pixels;
             }
         }
         ++nextIndex_;
         return frame;
     }
 
-    std::string error() const override { return error_; }
+    std::optional<MediaError> error() const override { return error_; }
     MediaTime duration() const override { return duration_; }
     void setPlanarFrames(bool planar) override { planar_ = planar; }
     void setMaximumSize(Size size) override {
@@ -106,11 +109,14 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         if (pictures_ && pictures_->url() == track.assetURL &&
             pictures_->streamIndex() == track.streamIndex)
             return true;
-        std::string error;
-        pictures_ = ff::TrackPictures::open(track, &error);
-        if (!pictures_)
-            error_ = error;
-        return pictures_ != nullptr;
+        auto opened = ff::TrackPictures::open(track);
+        if (!opened) {
+            pictures_.reset();
+            error_ = opened.error();
+            return false;
+        }
+        pictures_ = std::move(*opened);
+        return true;
     }
 
     // What an empty stretch of the track shows.
@@ -137,7 +143,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
     bool planar_ = false;
     std::unique_ptr<ff::TrackPictures> pictures_;
     std::shared_ptr<const PixelBuffer> black_;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 }  // namespace

@@ -29,8 +29,8 @@ void ExportDecodeStage::run(std::stop_token stop) {
             if (!decoded_.push(std::move(*frame), stop))
                 break;
         }
-        if (!reader->error().empty())
-            control_.fail(MediaError("reading the video failed: " + reader->error()));
+        if (auto error = reader->error())
+            control_.fail(error->within("reading the video failed"));
     });
     decoded_.close();
 }

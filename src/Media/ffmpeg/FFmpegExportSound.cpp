@@ -24,8 +24,8 @@ MediaStatus ExportSound::writeUntil(int64_t until, ExportMovie& movie) {
     while (!control_.stopping() && done_ < std::min(until, end_)) {
         const int want = static_cast<int>(std::min<int64_t>(kBlockFrames, end_ - done_));
         const int got = reader_->read(block_.data(), want);
-        if (!reader_->error().empty())
-            return MediaError("reading the sound failed: " + reader_->error());
+        if (auto error = reader_->error())
+            return error->within("reading the sound failed");
         if (got <= 0)
             break;
         if (MediaStatus written = movie.writeSound(block_.data(), got); !written)

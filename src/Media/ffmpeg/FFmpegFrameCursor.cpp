@@ -9,9 +9,8 @@ namespace vantro::ff {
 
 FrameCursor::FrameCursor(std::unique_ptr<VideoDecoder> decoder) : decoder_(std::move(decoder)) {}
 
-const AVFrame* FrameCursor::fail(std::string error) {
-    error_ = error.empty() ? "no picture could be decoded" : std::move(error);
-    return nullptr;
+MediaError FrameCursor::failure(const std::optional<MediaError>& cause) {
+    return cause ? *cause : MediaError("no picture could be decoded");
 }
 
 void FrameCursor::makeCurrent(FramePtr frame) {
@@ -83,7 +82,7 @@ bool FrameCursor::seekTo(int64_t ticks) {
     // container indexes of decoding times); step back until it does not.
     for (int attempt = 0;; ++attempt) {
         bool toStart = attempt >= 4 || target <= start;
-        bool ok = toStart ? decoder_->seekToStart() : decoder_->seek(target);
+        bool ok = (toStart ? decoder_->seekToStart() : decoder_->seek(target)).ok();
         fresh_ = ok && toStart;
         if (!ok && toStart)
             return false;
@@ -96,12 +95,11 @@ bool FrameCursor::seekTo(int64_t ticks) {
     }
 }
 
-const AVFrame* FrameCursor::frameAt(int64_t ticks) {
-    error_.clear();
+MediaResult<const AVFrame*> FrameCursor::frameAt(int64_t ticks) {
     if (!holdsFrameFor(ticks)) {
         decoder_->skipUnreferencedBefore(ticks);
         if (shouldSeek(ticks) && !seekTo(ticks))
-            return fail(decoder_->error());
+            return failure(decoder_->error());
         while (true) {
             if (!lookaheadFetched_ && !fetchLookahead())
                 break;
@@ -111,7 +109,7 @@ const AVFrame* FrameCursor::frameAt(int64_t ticks) {
         }
         if (!current_) {
             if (!lookahead_)
-                return fail(decoder_->error());
+                return failure(decoder_->error());
             // The stream starts after the requested time: its first picture is shown.
             makeCurrent(std::move(lookahead_));
             fetchLookahead();
@@ -123,10 +121,10 @@ const AVFrame* FrameCursor::frameAt(int64_t ticks) {
         // later picture can be had.
         const VideoDecoder& d = *decoder_;
         int64_t slack = std::max(2 * d.frameTicks(), ticksOfSeconds(0.1, d.timeBase()));
-        bool early = !d.error().empty() || current_->pts + slack < d.declaredEndTicks();
+        bool early = d.error() || current_->pts + slack < d.declaredEndTicks();
         if (early && ticks >= current_->pts + d.frameTicks()) {
-            if (!d.error().empty())
-                return fail(d.error());
+            if (d.error())
+                return *d.error();
             char text[160];
             std::snprintf(
                 text, sizeof text,
@@ -134,19 +132,18 @@ const AVFrame* FrameCursor::frameAt(int64_t ticks) {
                 "damaged or incomplete",
                 timeOfTicks(current_->pts - d.originTicks(), d.timeBase()).seconds(),
                 timeOfTicks(d.declaredEndTicks() - d.originTicks(), d.timeBase()).seconds());
-            return fail(text);
+            return MediaError(text);
         }
     }
     return current_.get();
 }
 
-const AVFrame* FrameCursor::nearbyFrameAt(int64_t ticks) {
-    error_.clear();
+MediaResult<const AVFrame*> FrameCursor::nearbyFrameAt(int64_t ticks) {
     if (holdsFrameFor(ticks))
         return current_.get();
     decoder_->skipUnreferencedBefore(INT64_MIN);
     if (!seekTo(ticks))
-        return fail(decoder_->error());
+        return failure(decoder_->error());
     makeCurrent(std::move(lookahead_));
     return current_.get();
 }

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 
+#include "Media/MediaError.h"
 #include "Media/ffmpeg/FFmpegVideoDecoder.h"
 
 namespace vantro::ff {
@@ -15,15 +16,14 @@ class FrameCursor {
   public:
     explicit FrameCursor(std::unique_ptr<VideoDecoder> decoder);
 
-    // The picture shown at `ticks` (the first picture for a time before it); null on failure,
-    // with error() saying why. Stays valid until the next call.
-    const AVFrame* frameAt(int64_t ticks);
+    // The picture shown at `ticks` (the first picture for a time before it), never null; or why
+    // there is none. Stays valid until the next call.
+    MediaResult<const AVFrame*> frameAt(int64_t ticks);
     // The keyframe at or before `ticks` (what a seek lands on), unless the picture shown at
-    // `ticks` is already at hand, which is returned instead. Null on failure.
-    const AVFrame* nearbyFrameAt(int64_t ticks);
+    // `ticks` is already at hand, which is returned instead.
+    MediaResult<const AVFrame*> nearbyFrameAt(int64_t ticks);
     // Changes whenever a call returns another picture than the previous call.
     uint64_t serial() const { return serial_; }
-    const std::string& error() const { return error_; }
     const VideoDecoder& decoder() const { return *decoder_; }
 
     // Work done so far, for tests and benchmarks.
@@ -33,10 +33,11 @@ class FrameCursor {
   private:
     bool holdsFrameFor(int64_t ticks) const;
     bool shouldSeek(int64_t ticks) const;
+    // False when no picture can be had there; the decoder's error() says why, if it knows.
     bool seekTo(int64_t ticks);
     bool fetchLookahead();
     void makeCurrent(FramePtr frame);
-    const AVFrame* fail(std::string error);
+    static MediaError failure(const std::optional<MediaError>& cause);
 
     std::unique_ptr<VideoDecoder> decoder_;
     FramePtr current_;    // the picture returned last
@@ -47,7 +48,6 @@ class FrameCursor {
     uint64_t serial_ = 0;
     int seeks_ = 0;
     int64_t decoded_ = 0;
-    std::string error_;
 };
 
 }  // namespace vantro::ff

@@ -34,23 +34,22 @@ class FFmpegImageGenerator final : public ImageGenerator {
         maximumSize_ = size;
     }
 
-    std::optional<Image> copyImage(MediaTime time, MediaTime* actualTime,
-                                   std::string* error) override {
+    MediaResult<Image> copyImage(MediaTime time, MediaTime* actualTime) override {
         std::lock_guard lock(mutex_);
-        auto pixels = grab(time, actualTime, error);
+        auto pixels = grab(time, actualTime);
         if (!pixels)
-            return std::nullopt;
+            return pixels.error();
         // Quarter turns and mirrors were applied to the bitmap; any other angle is left to the
         // renderer.
         if (applies_ && !ff::isAxisAligned(track_->preferredTransform))
-            return displayOrientedImage(pixels, track_->preferredTransform);
-        return Image::fromPixels(pixels);
+            return displayOrientedImage(*pixels, track_->preferredTransform);
+        return Image::fromPixels(*pixels);
     }
 
-    std::shared_ptr<const PixelBuffer> copyPixels(MediaTime time, MediaTime* actualTime,
-                                                  std::string* error) override {
+    MediaResult<std::shared_ptr<const PixelBuffer>> copyPixels(MediaTime time,
+                                                               MediaTime* actualTime) override {
         std::lock_guard lock(mutex_);
-        return grab(time, actualTime, error);
+        return grab(time, actualTime);
     }
 
     Statistics statistics() const override {
@@ -61,34 +60,26 @@ class FFmpegImageGenerator final : public ImageGenerator {
     }
 
   private:
-    std::shared_ptr<const PixelBuffer> fail(std::string text, std::string* error) {
-        if (error)
-            *error = std::move(text);
-        return nullptr;
-    }
-
     // The upright (when asked) and scaled bitmap at `time`; the mutex is held.
-    std::shared_ptr<const PixelBuffer> grab(MediaTime time, MediaTime* actualTime,
-                                            std::string* error) {
+    MediaResult<std::shared_ptr<const PixelBuffer>> grab(MediaTime time, MediaTime* actualTime) {
         if (!track_) {
-            std::string why = asset_ && !asset_->error().empty() ? asset_->error()
-                                                                 : "the asset has no video track";
-            return fail(why, error);
+            if (asset_ && asset_->error())
+                return *asset_->error();
+            return MediaError("the asset has no video track");
         }
         if (!time.isValid() || time < MediaTime::zero())
-            return fail("invalid time " + time.description(), error);
+            return MediaError("invalid time " + time.description());
         MediaTime end = track_->timeRange.end();
         if (end > MediaTime::zero() && time > end) {
-            return fail("the time " + std::to_string(time.seconds()) +
-                            " s is past the end of the video (" + std::to_string(end.seconds()) +
-                            " s)",
-                        error);
+            return MediaError("the time " + std::to_string(time.seconds()) +
+                              " s is past the end of the video (" + std::to_string(end.seconds()) +
+                              " s)");
         }
         if (!pictures_) {
-            std::string why;
-            pictures_ = ff::TrackPictures::open(*track_, &why);
-            if (!pictures_)
-                return fail(why, error);
+            auto opened = ff::TrackPictures::open(*track_);
+            if (!opened)
+                return opened.error();
+            pictures_ = std::move(*opened);
         }
         const AffineTransform& transform = track_->preferredTransform;
         int width = 0, height = 0;
@@ -101,14 +92,16 @@ class FFmpegImageGenerator final : public ImageGenerator {
         // Any tolerance before the time lets a keyframe stand in when it is close enough: no
         // decoding forward from it.
         if (toleranceBefore_ > MediaTime::zero()) {
-            coded = pictures_->pixelsAt(at, width, height, true, &shownAt);
-            if (coded && time - shownAt > toleranceBefore_)
-                coded = nullptr;
+            auto nearby = pictures_->pixelsAt(at, width, height, true, &shownAt);
+            if (nearby && !(time - shownAt > toleranceBefore_))
+                coded = *nearby;
         }
-        if (!coded)
-            coded = pictures_->pixelsAt(at, width, height, false, &shownAt);
-        if (!coded)
-            return fail(pictures_->error(), error);
+        if (!coded) {
+            auto exact = pictures_->pixelsAt(at, width, height, false, &shownAt);
+            if (!exact)
+                return exact.error();
+            coded = *exact;
+        }
         if (actualTime)
             *actualTime = shownAt;
         if (!applies_ || transform.isIdentity() || !ff::isAxisAligned(transform))

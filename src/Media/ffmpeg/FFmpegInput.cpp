@@ -15,14 +15,21 @@ void quietFFmpegLogs() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-int openInputFile(const std::string& path, AVFormatContext** context) {
+MediaResult<FormatInputPtr> openInputFile(const std::string& path) {
     quietFFmpegLogs();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     std::string url = "file:" + path;
-    int rc = avformat_open_input(context, url.c_str(), nullptr, &options);
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    return rc;
+    if (rc < 0)
+        return MediaError("cannot open " + path + ": " + errorText(rc));
+    FormatInputPtr format(raw);
+    rc = avformat_find_stream_info(raw, nullptr);
+    if (rc < 0)
+        return MediaError("cannot read the streams of " + path + ": " + errorText(rc));
+    return format;
 }
 
 }  // namespace vantro::ff

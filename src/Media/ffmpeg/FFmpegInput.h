@@ -2,13 +2,14 @@
 
 #include <string>
 
-struct AVFormatContext;
+#include "Media/MediaError.h"
+#include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
 
-// Opens a local media file for demuxing. A path is always a file: a name such as "pipe:0",
-// "concat:…" or "http://…" never reaches another protocol. Returns FFmpeg's code (< 0 on failure).
-int openInputFile(const std::string& path, AVFormatContext** context);
+// Opens a local media file for demuxing and reads what its streams hold. A path is always a file:
+// a name such as "pipe:0", "concat:…" or "http://…" never reaches another protocol.
+MediaResult<FormatInputPtr> openInputFile(const std::string& path);
 
 // FFmpeg's own console chatter (encoder statistics, muxer notes) is kept to errors.
 void quietFFmpegLogs();

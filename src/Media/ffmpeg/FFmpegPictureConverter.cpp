@@ -48,10 +48,11 @@ void fitWithin(int width, int height, double maxWidth, double maxHeight, int* ou
     *outHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
 }
 
-std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int width,
-                                                       int height) {
+MediaResult<std::shared_ptr<PixelBuffer>> PictureConverter::convert(const AVFrame* frame, int width,
+                                                                    int height) {
+    const MediaError refused("cannot convert the picture format");
     if (!frame || frame->width <= 0 || frame->height <= 0)
-        return nullptr;
+        return refused;
     if (width <= 0 || height <= 0) {
         width = frame->width;
         height = frame->height;
@@ -65,7 +66,7 @@ std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int
     sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, format, width,
                                     height, AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr));
     if (!sws_)
-        return nullptr;
+        return refused;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
         int srcRange = frame->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(format);
@@ -88,7 +89,7 @@ std::shared_ptr<PixelBuffer> PictureConverter::convert(const AVFrame* frame, int
         sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     out->data.resize(bytes);
     if (rows != height)
-        return nullptr;
+        return refused;
     // Without an alpha plane every converted pixel is opaque.
     out->opaque = !desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     return out;

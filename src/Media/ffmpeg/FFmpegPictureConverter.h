@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Imaging/PixelBuffer.h"
+#include "Media/MediaError.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
@@ -11,8 +12,10 @@ namespace vantro::ff {
 // scaler, rebuilt only when the picture format or the sizes change. One thread at a time.
 class PictureConverter {
   public:
-    // `width` × `height` of 0 keeps the picture's size. Null when swscale refuses the format.
-    std::shared_ptr<PixelBuffer> convert(const AVFrame* frame, int width = 0, int height = 0);
+    // `width` × `height` of 0 keeps the picture's size; never null when it succeeds. Fails when
+    // swscale refuses the format.
+    MediaResult<std::shared_ptr<PixelBuffer>> convert(const AVFrame* frame, int width = 0,
+                                                      int height = 0);
 
   private:
     SwsPtr sws_;

@@ -4,26 +4,18 @@
 
 namespace vantro::ff {
 
-std::optional<OpenedStream> openStream(const std::string& path, int streamIndex, AVMediaType type,
-                                       int decoderThreads, std::string* error) {
-    auto fail = [&](std::string text) -> std::optional<OpenedStream> {
-        if (error)
-            *error = std::move(text);
-        return std::nullopt;
-    };
+MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, AVMediaType type,
+                                     int decoderThreads) {
     const std::string kind = type == AVMEDIA_TYPE_AUDIO ? "audio" : "video";
-    AVFormatContext* raw = nullptr;
-    int rc = openInputFile(path, &raw);
-    if (rc < 0)
-        return fail("cannot open " + path + ": " + errorText(rc));
+    auto input = openInputFile(path);
+    if (!input)
+        return input.error();
     OpenedStream s;
-    s.format.reset(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0)
-        return fail("cannot read the streams of " + path + ": " + errorText(rc));
+    s.format = std::move(*input);
+    AVFormatContext* raw = s.format.get();
     if (streamIndex < 0 || streamIndex >= static_cast<int>(raw->nb_streams) ||
         raw->streams[streamIndex]->codecpar->codec_type != type)
-        return fail(path + " has no " + kind + " stream " + std::to_string(streamIndex));
+        return MediaError(path + " has no " + kind + " stream " + std::to_string(streamIndex));
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         if (static_cast<int>(i) != streamIndex)
             raw->streams[i]->discard = AVDISCARD_ALL;
@@ -31,14 +23,14 @@ std::optional<OpenedStream> openStream(const std::string& path, int streamIndex,
     s.stream = raw->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(s.stream->codecpar->codec_id);
     if (!codec)
-        return fail(path + ": no decoder for " +
-                    std::string(avcodec_get_name(s.stream->codecpar->codec_id)));
+        return MediaError(path + ": no decoder for " +
+                          std::string(avcodec_get_name(s.stream->codecpar->codec_id)));
     s.codec.reset(avcodec_alloc_context3(codec));
     if (!s.codec)
-        return fail("out of memory");
-    rc = avcodec_parameters_to_context(s.codec.get(), s.stream->codecpar);
+        return MediaError("out of memory");
+    int rc = avcodec_parameters_to_context(s.codec.get(), s.stream->codecpar);
     if (rc < 0)
-        return fail(path + ": " + errorText(rc));
+        return MediaError(path + ": " + errorText(rc));
     s.codec->pkt_timebase = s.stream->time_base;
     if (decoderThreads > 1) {
         s.codec->thread_count = decoderThreads;
@@ -46,7 +38,7 @@ std::optional<OpenedStream> openStream(const std::string& path, int streamIndex,
     }
     rc = avcodec_open2(s.codec.get(), codec, nullptr);
     if (rc < 0)
-        return fail(path + ": cannot open the " + kind + " decoder: " + errorText(rc));
+        return MediaError(path + ": cannot open the " + kind + " decoder: " + errorText(rc));
     if (raw->start_time != AV_NOPTS_VALUE)
         s.originTicks = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, s.stream->time_base);
     else if (s.stream->start_time != AV_NOPTS_VALUE)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "Media/MediaError.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
@@ -18,9 +18,9 @@ struct OpenedStream {
 };
 
 // Opens stream `streamIndex` of `path`, which must be of `type`; the other streams' packets are
-// skipped in the container. `decoderThreads` > 1 decodes several pictures at once. Nothing and a
-// message when any step fails.
-std::optional<OpenedStream> openStream(const std::string& path, int streamIndex, AVMediaType type,
-                                       int decoderThreads, std::string* error);
+// skipped in the container. `decoderThreads` > 1 decodes several pictures at once. Fails at the
+// first step that does.
+MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, AVMediaType type,
+                                     int decoderThreads);
 
 }  // namespace vantro::ff

@@ -6,11 +6,11 @@
 
 namespace vantro::ff {
 
-std::unique_ptr<TrackPictures> TrackPictures::open(const AssetTrack& track, std::string* error) {
-    auto decoder = VideoDecoder::open(track.assetURL, track.streamIndex, error);
+MediaResult<std::unique_ptr<TrackPictures>> TrackPictures::open(const AssetTrack& track) {
+    auto decoder = VideoDecoder::open(track.assetURL, track.streamIndex);
     if (!decoder)
-        return nullptr;
-    return std::unique_ptr<TrackPictures>(new TrackPictures(track, std::move(decoder)));
+        return decoder.error();
+    return std::unique_ptr<TrackPictures>(new TrackPictures(track, std::move(*decoder)));
 }
 
 TrackPictures::TrackPictures(const AssetTrack& track, std::unique_ptr<VideoDecoder> decoder)
@@ -24,27 +24,25 @@ MediaTime TrackPictures::timeOf(int64_t ticks) const {
     return timeOfTicks(ticks - cursor_.decoder().originTicks(), timeBase());
 }
 
-std::shared_ptr<const PixelBuffer> TrackPictures::pixelsAt(const Fraction& sourceSeconds, int width,
-                                                           int height, bool nearby,
-                                                           MediaTime* shownAt) {
-    error_.clear();
+MediaResult<std::shared_ptr<const PixelBuffer>> TrackPictures::pixelsAt(
+    const Fraction& sourceSeconds, int width, int height, bool nearby, MediaTime* shownAt) {
     int64_t ticks = ticksOf(sourceSeconds);
-    const AVFrame* frame = nearby ? cursor_.nearbyFrameAt(ticks) : cursor_.frameAt(ticks);
-    if (!frame) {
-        error_ = cursor_.error();
-        return nullptr;
-    }
+    auto found = nearby ? cursor_.nearbyFrameAt(ticks) : cursor_.frameAt(ticks);
+    if (!found)
+        return found.error();
+    const AVFrame* frame = *found;
     if (shownAt)
         *shownAt = timeOf(frame->pts);
     if (!pixels_ || cursor_.serial() != serial_ || width != width_ || height != height_) {
-        pixels_ = converter_.convert(frame, width, height);
+        auto converted = converter_.convert(frame, width, height);
+        if (!converted) {
+            pixels_.reset();
+            return converted.error();
+        }
+        pixels_ = std::move(*converted);
         serial_ = cursor_.serial();
         width_ = width;
         height_ = height;
-        if (!pixels_) {
-            error_ = "cannot convert the picture format";
-            return nullptr;
-        }
     }
     return pixels_;
 }
@@ -68,18 +66,8 @@ std::optional<YuvMatrix> planarMatrixOf(const AVFrame* f) {
     }
 }
 
-}  // namespace
-
-std::shared_ptr<const PlanarPicture> TrackPictures::planarAt(const Fraction& sourceSeconds) {
-    error_.clear();
-    const AVFrame* frame = cursor_.frameAt(ticksOf(sourceSeconds));
-    if (!frame) {
-        error_ = cursor_.error();
-        return nullptr;
-    }
-    if (planar_ && cursor_.serial() == planarSerial_)
-        return planar_;
-    planar_.reset();
+// The decoder's own planes of `frame`, borrowed; null when the planar path cannot take it.
+std::shared_ptr<const PlanarPicture> borrowedPlanes(const AVFrame* frame) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
     if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
         return nullptr;
@@ -103,8 +91,21 @@ std::shared_ptr<const PlanarPicture> TrackPictures::planarAt(const Fraction& sou
     p->matrix = *matrix;
     p->fullRange = format == AV_PIX_FMT_YUVJ420P || ref->color_range == AVCOL_RANGE_JPEG;
     p->owner = std::move(ref);
-    planar_ = std::move(p);
-    planarSerial_ = cursor_.serial();
+    return p;
+}
+
+}  // namespace
+
+MediaResult<std::shared_ptr<const PlanarPicture>> TrackPictures::planarAt(
+    const Fraction& sourceSeconds) {
+    auto found = cursor_.frameAt(ticksOf(sourceSeconds));
+    if (!found)
+        return found.error();
+    if (planar_ && cursor_.serial() == planarSerial_)
+        return planar_;
+    planar_ = borrowedPlanes(*found);
+    if (planar_)
+        planarSerial_ = cursor_.serial();
     return planar_;
 }
 

@@ -8,6 +8,7 @@
 #include "Imaging/PixelBuffer.h"
 #include "Imaging/PlanarPicture.h"
 #include "Media/Asset.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/ffmpeg/FFmpegFrameCursor.h"
 #include "Media/ffmpeg/FFmpegPictureConverter.h"
@@ -20,8 +21,8 @@ namespace vantro::ff {
 // shown (slow motion repeats pictures). One thread at a time.
 class TrackPictures {
   public:
-    // Nothing, with `error` set, when the track's file cannot be decoded.
-    static std::unique_ptr<TrackPictures> open(const AssetTrack& track, std::string* error);
+    // Fails when the track's file cannot be decoded.
+    static MediaResult<std::unique_ptr<TrackPictures>> open(const AssetTrack& track);
 
     const std::string& url() const { return url_; }
     int streamIndex() const { return streamIndex_; }
@@ -33,15 +34,15 @@ class TrackPictures {
 
     // The picture shown at `sourceSeconds` as `width` × `height` RGBA (0: coded size). With
     // `nearby`, the keyframe at or before the time will do (see FrameCursor::nearbyFrameAt).
-    // Null on failure, with error() saying why. `shownAt` receives the picture's own time.
-    std::shared_ptr<const PixelBuffer> pixelsAt(const Fraction& sourceSeconds, int width,
-                                                int height, bool nearby = false,
-                                                MediaTime* shownAt = nullptr);
+    // Never null when it succeeds. `shownAt` receives the picture's own time.
+    MediaResult<std::shared_ptr<const PixelBuffer>> pixelsAt(const Fraction& sourceSeconds,
+                                                             int width, int height,
+                                                             bool nearby = false,
+                                                             MediaTime* shownAt = nullptr);
     // The picture shown at `sourceSeconds` as the decoder's own 8-bit 4:2:0 planes, borrowed
-    // (no copy); null, with error() empty, when the picture is in another format or has colours
-    // the planar path does not know (pixelsAt then converts it), and on failure.
-    std::shared_ptr<const PlanarPicture> planarAt(const Fraction& sourceSeconds);
-    const std::string& error() const { return error_; }
+    // (no copy); null when the picture is in another format or has colours the planar path does
+    // not know (pixelsAt then converts it). Fails when there is no picture at all.
+    MediaResult<std::shared_ptr<const PlanarPicture>> planarAt(const Fraction& sourceSeconds);
     const FrameCursor& cursor() const { return cursor_; }
 
   private:
@@ -56,7 +57,6 @@ class TrackPictures {
     std::shared_ptr<const PixelBuffer> pixels_;
     uint64_t planarSerial_ = 0;
     std::shared_ptr<const PlanarPicture> planar_;
-    std::string error_;
 };
 
 // The size of a coded picture scaled to fit `maximum` once turned by `transform` (the maximum is

@@ -22,11 +22,11 @@ int decoderThreads() {
 
 }  // namespace
 
-std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, int streamIndex,
-                                                 std::string* error) {
-    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO, decoderThreads(), error);
+MediaResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& path,
+                                                              int streamIndex) {
+    auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_VIDEO, decoderThreads());
     if (!opened)
-        return nullptr;
+        return opened.error();
     std::unique_ptr<VideoDecoder> d(new VideoDecoder);
     d->format_ = std::move(opened->format);
     d->codec_ = std::move(opened->codec);
@@ -56,7 +56,7 @@ void VideoDecoder::resetAfterSeek() {
     avcodec_flush_buffers(codec_.get());
     draining_ = false;
     finished_ = false;
-    error_.clear();
+    error_.reset();
     lastPts_ = AV_NOPTS_VALUE;
 }
 
@@ -69,7 +69,7 @@ void VideoDecoder::skipUnreferencedBefore(int64_t ticks) {
     skipBefore_ = ticks - margin;
 }
 
-bool VideoDecoder::seek(int64_t ticks) {
+MediaStatus VideoDecoder::seek(int64_t ticks) {
     int rc = av_seek_frame(format_.get(), streamIndex_, ticks, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) {
         // Before the first keyframe the backward search finds nothing; take the nearest one.
@@ -77,15 +77,15 @@ bool VideoDecoder::seek(int64_t ticks) {
     }
     if (rc < 0) {
         resetAfterSeek();
-        error_ = "seeking failed: " + errorText(rc);
+        error_ = MediaError("seeking failed: " + errorText(rc));
         finished_ = true;
-        return false;
+        return *error_;
     }
     resetAfterSeek();
-    return true;
+    return {};
 }
 
-bool VideoDecoder::seekToStart() {
+MediaStatus VideoDecoder::seekToStart() {
     int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : origin_;
     int rc = avformat_seek_file(format_.get(), streamIndex_, INT64_MIN, start, start, 0);
     if (rc < 0)
@@ -93,11 +93,11 @@ bool VideoDecoder::seekToStart() {
                            AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     resetAfterSeek();
     if (rc < 0) {
-        error_ = "seeking to the start failed: " + errorText(rc);
+        error_ = MediaError("seeking to the start failed: " + errorText(rc));
         finished_ = true;
-        return false;
+        return *error_;
     }
-    return true;
+    return {};
 }
 
 std::optional<int64_t> VideoDecoder::indexedKeyframeAtOrBefore(int64_t ticks) const {
@@ -126,7 +126,7 @@ bool VideoDecoder::readAndSend() {
         int rc = av_read_frame(format_.get(), packet_.get());
         if (rc < 0) {
             if (rc != AVERROR_EOF)
-                error_ = "reading the video failed: " + errorText(rc);
+                error_ = MediaError("reading the video failed: " + errorText(rc));
             // Frame threads hold pictures back; flushing lets them out.
             avcodec_send_packet(codec_.get(), nullptr);
             draining_ = true;
@@ -145,7 +145,7 @@ bool VideoDecoder::readAndSend() {
         av_packet_unref(packet_.get());
         // A damaged packet is skipped; the decoder conceals what depends on it.
         if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-            error_ = "decoding the video failed: " + errorText(rc);
+            error_ = MediaError("decoding the video failed: " + errorText(rc));
             avcodec_send_packet(codec_.get(), nullptr);
             draining_ = true;
             return false;
@@ -175,8 +175,8 @@ FramePtr VideoDecoder::decodeNext() {
         // A picture that failed to decode is dropped; the next one may be fine.
         if (rc == AVERROR_INVALIDDATA)
             continue;
-        if (rc != AVERROR_EOF && rc != AVERROR(EAGAIN) && error_.empty())
-            error_ = "decoding the video failed: " + errorText(rc);
+        if (rc != AVERROR_EOF && rc != AVERROR(EAGAIN) && !error_)
+            error_ = MediaError("decoding the video failed: " + errorText(rc));
         finished_ = true;
         return nullptr;
     }

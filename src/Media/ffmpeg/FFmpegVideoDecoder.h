@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Media/MediaError.h"
 #include "Media/ffmpeg/FFmpegPtr.h"
 
 namespace vantro::ff {
@@ -13,9 +14,9 @@ namespace vantro::ff {
 // pts set (best-effort timestamps). Frame-threaded decoding. One thread at a time.
 class VideoDecoder {
   public:
-    // Nothing, with `error` set, when the file or its decoder cannot be opened.
-    static std::unique_ptr<VideoDecoder> open(const std::string& path, int streamIndex,
-                                              std::string* error);
+    // Fails when the file or its decoder cannot be opened.
+    static MediaResult<std::unique_ptr<VideoDecoder>> open(const std::string& path,
+                                                           int streamIndex);
 
     AVRational timeBase() const { return stream_->time_base; }
     // Stream ticks of source time zero: the file's start, shared by all its tracks.
@@ -27,10 +28,11 @@ class VideoDecoder {
     int width() const { return stream_->codecpar->width; }
     int height() const { return stream_->codecpar->height; }
 
-    // Repositions at the keyframe at or before `ticks`; false (see error()) when that fails.
-    bool seek(int64_t ticks);
-    // Repositions at the first picture of the stream.
-    bool seekToStart();
+    // Repositions at the keyframe at or before `ticks`. A failed seek also ends decoding, and
+    // error() keeps why.
+    MediaStatus seek(int64_t ticks);
+    // Repositions at the first picture of the stream; fails as seek() does.
+    MediaStatus seekToStart();
     // The next picture; nothing at the end of the stream or after a failure.
     FramePtr decodeNext();
     // Pictures that no other picture refers to and that start well before `ticks` are skipped
@@ -39,7 +41,7 @@ class VideoDecoder {
     // Set once decodeNext() has run out, cleanly or not.
     bool finished() const { return finished_; }
     // Why decoding stopped early; empty while all is well.
-    const std::string& error() const { return error_; }
+    const std::optional<MediaError>& error() const { return error_; }
     // The container index's last keyframe timestamp at or before `ticks`; nothing without an
     // index. (Timestamps of the index may be decoding times, never later than the picture's.)
     std::optional<int64_t> indexedKeyframeAtOrBefore(int64_t ticks) const;
@@ -63,7 +65,7 @@ class VideoDecoder {
     int64_t skipBefore_ = INT64_MIN;
     bool draining_ = false;
     bool finished_ = false;
-    std::string error_;
+    std::optional<MediaError> error_;
 };
 
 }  // namespace vantro::ff

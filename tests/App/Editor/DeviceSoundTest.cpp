@@ -8,7 +8,7 @@
 #include "App/AppDelegate.h"
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
-#include "Engine/PlayersManagerImpl.h"
+#include "Engine/PlayersManager.h"
 #include "Media/Asset.h"
 #include "Media/Player.h"
 #include "Media/qt/QtAudioOutput.h"

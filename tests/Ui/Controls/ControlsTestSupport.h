@@ -18,7 +18,7 @@
 
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
-#include "Engine/PlayersManagerImpl.h"
+#include "Engine/PlayersManager.h"
 #include "Engine/UndoManager.h"
 #include "Media/Asset.h"
 #include "Platform/Haptics.h"
@@ -57,7 +57,7 @@ class Session {
         clip.height = 180;
         auto path = testing::makeClip(dir, "clip" + std::to_string(++clips), clip);
         auto asset = Asset::assetWithURL(path);
-        EXPECT_TRUE(asset && asset->error().empty());
+        EXPECT_TRUE(asset && !asset->error());
         hub().videoAsset = asset;
         return asset;
     }

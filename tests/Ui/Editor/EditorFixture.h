@@ -13,7 +13,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
 #include "Engine/MediaManagerImpl.h"
-#include "Engine/RedactorScreenViewModelImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/Asset.h"
 #include "Music/MemoryUserDefaults.h"

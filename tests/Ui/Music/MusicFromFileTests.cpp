@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "Engine/EditingSession.h"
-#include "Engine/RedactorScreenViewModelImpl.h"
-#include "Engine/VideoCompositorImpl.h"
+#include "Engine/RedactorScreenViewModel.h"
+#include "Engine/VideoCompositor.h"
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/MusicList/Views/FileCellMusicListScreen.h"

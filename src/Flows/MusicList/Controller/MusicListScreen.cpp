@@ -46,10 +46,10 @@ std::optional<std::string> notAudioReason(const std::string& path) {
     if (!info.isFile() || !info.isReadable())
         return "cannot be opened";
     auto asset = Asset::assetWithURL(path);
-    if (!asset || !asset->error().empty() || !asset->firstTrack(MediaType::audio) ||
+    if (!asset || asset->error() || !asset->firstTrack(MediaType::audio) ||
         !(asset->duration() > MediaTime::zero())) {
-        if (asset && !asset->error().empty())
-            consoleLog("music list: " + path + ": " + asset->error());
+        if (asset && asset->error())
+            consoleLog("music list: " + path + ": " + asset->error()->message());
         return "is not an audio file";
     }
     return std::nullopt;

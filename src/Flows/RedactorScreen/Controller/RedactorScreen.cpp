@@ -45,7 +45,7 @@ constexpr int kFailedSaveMessageMs = 6000;
 // What the picker's flow measures: a picture of some size. Still images and streams without a
 // duration are not videos either.
 bool isUsableVideo(const std::shared_ptr<Asset>& asset) {
-    if (!asset || !asset->error().empty())
+    if (!asset || asset->error())
         return false;
     const Size size = asset->displaySize();
     return size.width > 0 && size.height > 0 && asset->durationSeconds() > 0;

@@ -68,13 +68,12 @@ void grabEvery(const std::shared_ptr<const Asset>& asset, int maximumSide, int f
         if (cancelled && *cancelled)
             break;
         const double seconds = duration / VideoTimeLineViewModelImpl::kThumbnailCount * i;
-        std::string error;
-        auto pixels =
-            generator->copyPixels(MediaTime::makeWithSeconds(seconds, 600), nullptr, &error);
-        if (pixels && pixels->width > 0 && pixels->height > 0)
-            images[static_cast<size_t>(i)] = toQImage(*pixels);
+        auto pixels = generator->copyPixels(MediaTime::makeWithSeconds(seconds, 600), nullptr);
+        if (pixels && (*pixels)->width > 0 && (*pixels)->height > 0)
+            images[static_cast<size_t>(i)] = toQImage(**pixels);
         else
-            consoleLog("thumbnail at " + std::to_string(seconds) + " s: " + error);
+            consoleLog("thumbnail at " + std::to_string(seconds) +
+                       " s: " + (pixels ? std::string() : pixels.error().message()));
     }
 }
 
