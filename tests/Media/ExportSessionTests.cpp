@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -397,6 +398,42 @@ TEST(ExportSession, TheCompletionOfAnExportThatNeverBeganEndsWithTheSession) {
     session.reset();
     EXPECT_TRUE(done->load());
     EXPECT_FALSE(fs::exists(dir.file("never.mov")));
+}
+
+// The completion may drop the last reference to its session, on the session's own thread: the
+// session then ends there without waiting for itself, and what the export wrote stays written.
+TEST(ExportSession, ACompletionMayReleaseItsSession) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeClip(dir, "clip", {.seconds = 1.0}));
+    MutableComposition c;
+    insertSource(c, *asset);
+    struct Case {
+        const char* name;
+        bool cancelFirst;  // never begins: the completion runs on a thread of its own
+    } cases[] = {{"finished export", false}, {"export that never began", true}};
+    for (const Case& k : cases) {
+        const std::string out = dir.file(std::string(k.cancelFirst ? "never" : "done") + ".mov");
+        auto holder = std::make_shared<std::shared_ptr<ExportSession>>(
+            ExportSession::make(c, kAVAssetExportPresetHighestQuality));
+        ASSERT_TRUE(*holder);
+        (*holder)->setOutputURL(out);
+        if (k.cancelFirst)
+            (*holder)->cancelExport();
+        auto status = std::make_shared<std::promise<ExportStatus>>();
+        auto ended = status->get_future();
+        std::weak_ptr<ExportSession> watch = *holder;
+        (*holder)->exportAsynchronously([holder, status] {
+            const ExportStatus last = (*holder)->status();
+            holder->reset();  // the last reference
+            status->set_value(last);
+        });
+        ASSERT_EQ(ended.wait_for(std::chrono::seconds(120)), std::future_status::ready) << k.name;
+        EXPECT_TRUE(watch.expired()) << k.name;
+        EXPECT_EQ(ended.get(), k.cancelFirst ? ExportStatus::cancelled : ExportStatus::completed)
+            << k.name;
+        EXPECT_EQ(fs::exists(out), !k.cancelFirst) << k.name;
+    }
+    EXPECT_TRUE(leftovers(dir.path(), {"clip.mp4", "done.mov"}).empty());
 }
 
 }  // namespace
