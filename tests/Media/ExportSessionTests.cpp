@@ -413,20 +413,26 @@ TEST(ExportSession, ACompletionMayReleaseItsSession) {
     } cases[] = {{"finished export", false}, {"export that never began", true}};
     for (const Case& k : cases) {
         const std::string out = dir.file(std::string(k.cancelFirst ? "never" : "done") + ".mov");
-        auto holder = std::make_shared<std::shared_ptr<ExportSession>>(
-            ExportSession::make(c, kAVAssetExportPresetHighestQuality));
-        ASSERT_TRUE(*holder);
-        (*holder)->setOutputURL(out);
+        auto session = ExportSession::make(c, kAVAssetExportPresetHighestQuality);
+        ASSERT_TRUE(session);
+        session->setOutputURL(out);
         if (k.cancelFirst)
-            (*holder)->cancelExport();
+            session->cancelExport();
+        // The completion's reference is the last once the test has let go of its own.
+        auto holder = std::make_shared<std::shared_ptr<ExportSession>>(session);
+        std::promise<void> letGo;
+        std::shared_future<void> released = letGo.get_future().share();
         auto status = std::make_shared<std::promise<ExportStatus>>();
         auto ended = status->get_future();
-        std::weak_ptr<ExportSession> watch = *holder;
-        (*holder)->exportAsynchronously([holder, status] {
+        std::weak_ptr<ExportSession> watch = session;
+        session->exportAsynchronously([holder, status, released] {
+            released.wait();
             const ExportStatus last = (*holder)->status();
             holder->reset();  // the last reference
             status->set_value(last);
         });
+        session.reset();
+        letGo.set_value();
         ASSERT_EQ(ended.wait_for(std::chrono::seconds(120)), std::future_status::ready) << k.name;
         EXPECT_TRUE(watch.expired()) << k.name;
         EXPECT_EQ(ended.get(), k.cancelFirst ? ExportStatus::cancelled : ExportStatus::completed)
