@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "Core/ThreadName.h"
+
 namespace vantro {
 namespace {
 
@@ -40,7 +42,7 @@ void StopSignals::setHandler(Handler handler) {
 }
 
 void StopSignals::run() {
-    pthread_setname_np(pthread_self(), "signals");
+    nameThisThread("signals");
     sigset_t set = waitedSignals();
     for (;;) {
         int signal = 0;
