@@ -10,4 +10,12 @@ jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --preset "$preset" -j "$jobs" --timeout 600 "$@"
+runner=()
+if [[ $preset == tsan ]]; then
+    # Under ThreadSanitizer every codec thread (one per core) costs far more than it gives: on 16
+    # cores one 2 s export took over 100 s, on two cores a few. These tests run on four cores.
+    cpus=$("$root/scripts/first-cpus.sh" 4)
+    runner=(taskset -c "$cpus")
+    jobs=$(taskset -c "$cpus" nproc)
+fi
+"${runner[@]}" ctest --preset "$preset" -j "$jobs" --timeout 600 "$@"

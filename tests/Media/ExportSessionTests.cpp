@@ -4,18 +4,17 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ExportTestsSupport.h"
 #include "Media/ExportSession.h"
 #include "Media/VideoComposition.h"
+#include "support/CompletionLatch.h"
 #include "support/MediaErrorText.h"
 
 namespace vantro {
@@ -43,22 +42,14 @@ ExportRun runExport(const MutableComposition& c, const std::string& out, bool fa
     run.session->setShouldOptimizeForNetworkUse(faststart);
     run.session->setVideoComposition(
         video ? video : VideoComposition::videoCompositionWithAsset(c, nullptr));
-    std::mutex m;
-    std::condition_variable cv;
-    int calls = 0;
-    run.session->exportAsynchronously([&] {
-        std::lock_guard lock(m);
-        ++calls;
-        cv.notify_all();
-    });
+    CompletionLatch done;
+    run.session->exportAsynchronously(done.handler());
     if (whileRunning)
         whileRunning(*run.session);
-    std::unique_lock lock(m);
-    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(120), [&] { return calls > 0; }));
-    lock.unlock();
+    EXPECT_TRUE(done.waitFor(std::chrono::seconds(120)));
     // A second completion would arrive right after the first.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    run.completions = calls;
+    run.completions = done.calls();
     return run;
 }
 

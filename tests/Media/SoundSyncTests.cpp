@@ -3,8 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "Media/ExportSession.h"
 #include "Media/SyncTestMedia.h"
 #include "Media/VideoComposition.h"
+#include "support/CompletionLatch.h"
 #include "support/MediaErrorText.h"
 
 namespace vantro {
@@ -102,18 +101,11 @@ bool exportMovie(const MutableComposition& c, const std::string& out, std::strin
     session->setOutputURL(out);
     session->setOutputFileType(kAVFileTypeQuickTimeMovie);
     session->setVideoComposition(VideoComposition::videoCompositionWithAsset(c, nullptr));
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    session->exportAsynchronously([&] {
-        std::lock_guard lock(m);
-        done = true;
-        cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    cv.wait_for(lock, std::chrono::seconds(120), [&] { return done; });
-    *error = testing::textOf(session->error());
-    return done && session->status() == ExportStatus::completed;
+    CompletionLatch done;
+    session->exportAsynchronously(done.handler());
+    const bool ended = done.waitFor(std::chrono::seconds(120));
+    *error = ended ? testing::textOf(session->error()) : std::string("no completion in 120 s");
+    return ended && session->status() == ExportStatus::completed;
 }
 
 class SavedSoundSync : public ::testing::TestWithParam<SpeedCase> {};
