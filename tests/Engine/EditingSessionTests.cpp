@@ -131,8 +131,8 @@ TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
 TEST(ExportFolder, RemovesOnlyOurOldFiles) {
     testing::TempDir dir;
     testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
-    std::string old = ExportFolder::newFileURL();
-    std::string fresh = ExportFolder::newFileURL();
+    std::string old = ExportFolder::newFileURL("mov");
+    std::string fresh = ExportFolder::newFileURL("mov");
     std::string other = dir.file("exports/notes.mov");
     for (const auto& p : {old, fresh, other})
         testing::makeTextFile(dir, fs::relative(p, dir.path()).string(), 10);
