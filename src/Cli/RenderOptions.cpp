@@ -192,6 +192,14 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         return fail("INPUT: no input video given");
     if (o.output.empty())
         return fail("-o: no output file given");
+    std::error_code ec;
+    if (fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
+        return fail("-o: the output would overwrite the input");
+    std::string outputError;
+    auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
+    if (!target)
+        return fail(outputError);
+    o.outputTarget = target->target;
     if (!o.frameSeconds) {
         std::string extension = fs::path(o.output).extension().string();
         if (!extension.empty())
@@ -202,14 +210,6 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
                         " (the extension chooses the movie's format)");
         o.exportOptions.container = container;
     }
-    std::error_code ec;
-    if (fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
-        return fail("-o: the output would overwrite the input");
-    std::string outputError;
-    auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
-    if (!target)
-        return fail(outputError);
-    o.outputTarget = target->target;
     if (o.music && !fs::is_regular_file(*o.music, ec)) {
         if (!isCatalogueTag(*o.music))
             return fail("--music: no file or catalogue track named " + *o.music);

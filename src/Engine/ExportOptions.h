@@ -19,7 +19,7 @@ enum class ExportSize { original, p2160, p1080, p720, p480 };
 struct ExportOptions {
     ExportSize size = ExportSize::original;
     // A box the picture is fitted into (vantro-render's --size WxH); used when size is original.
-    Size box;
+    Size box{};
     int frameRate = 0;  // 0: the source's own rate
     const ExportContainer* container = &kDefaultExportContainer;
     ExportQuality quality = ExportQuality::high;

@@ -47,7 +47,7 @@ std::optional<ExportQuality> exportQualityNamed(std::string_view name);
 struct ExportVideoSettings {
     // The largest picture, as a box the upright picture is fitted into keeping its proportions
     // (0 × 0: the composition's render size). Never larger than the render size.
-    Size maximumSize;
+    Size maximumSize{};
     // Frames per second; 0: the composition's own rate. Above the source's rate, frames repeat.
     int frameRate = 0;
     ExportQuality quality = ExportQuality::high;
