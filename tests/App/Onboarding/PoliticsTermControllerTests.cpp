@@ -79,18 +79,23 @@ bool webEngineMapped() {
     return false;
 }
 
+// Read before main(): a program that links the web engine has it mapped from the start.
+const bool webEngineMappedAtStart = webEngineMapped();
+
 TEST(PoliticsTermController, TheWebEngineIsLoadedOnlyWhenThePageIsFirstShown) {
-    if (webEngineMapped())
-        GTEST_SKIP() << "an earlier test of this process opened the page";
+    EXPECT_FALSE(webEngineMappedAtStart) << "the editor does not link the web engine";
     QApplication& app = test::qtTestApp();
     (void)app;
+    const bool openedEarlier = webEngineMapped();
     QWidget window;
     window.resize(390, 844);
     QPointer<PaggingViewController> pager =
         ControllersFactory::makeOnboarding(std::make_shared<MemoryUserDefaults>());
     pager->setParent(&window);
     window.show();
-    EXPECT_FALSE(webEngineMapped()) << "the first screen needs no web engine";
+    if (!openedEarlier) {
+        EXPECT_FALSE(webEngineMapped()) << "the first screen needs no web engine";
+    }
     Presented p;
     EXPECT_TRUE(webEngineMapped());
     ASSERT_TRUE(waitUntil([&] { return p.page->windowTitle() == "Vantro Terms of Use"; }, 30000));
