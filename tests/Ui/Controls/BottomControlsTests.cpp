@@ -17,7 +17,7 @@
 #include "Flows/RedactorScreen/Views/CustomTabBar/TabBarControls/CommonTabBarControl.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectView.h"
 #include "Flows/RedactorScreen/Views/TimeLine/SpeedColor.h"
-#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCell.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCells.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 
 namespace vantro {
@@ -41,12 +41,7 @@ struct Controls {
     ApplySpeedButton* applyButton() const {
         return controls->speedControls()->layersContainer()->applyButton();
     }
-    int paintedCells() const {
-        int n = 0;
-        for (auto* cell : controls->timeLine()->lineSegmentViews())
-            n += cell->backgroundColor() && cell->backgroundColor()->alpha > 0 ? 1 : 0;
-        return n;
-    }
+    int paintedCells() const { return controls->timeLine()->lineSegmentViews()->paintedCount(); }
     test::Session session;
     QWidget window;
     BottomControlsView* controls = nullptr;
