@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "App/AppSettings.h"
+#include "App/ControllersFactory.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
@@ -25,6 +26,7 @@
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Engine/DraftFiles.h"
 #include "Engine/ExportFolder.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
@@ -135,10 +137,12 @@ int AppDelegate::main(int argc, char** argv) {
     if (options->tourFolder) {
         code = Tour::run(*options->tourFolder);
     } else {
+        ControllersFactory::keepDrafts(DraftFiles::folder());
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
         code = QApplication::exec();
+        ControllersFactory::finishDrafts();
     }
     setMainQueue(nullptr);
     return code;
