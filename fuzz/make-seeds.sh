@@ -3,7 +3,7 @@
 # the editor opens, PNGs in every pixel layout the reader handles, manifests and command lines.
 set -euo pipefail
 out=${1:?usage: make-seeds.sh DIR}
-mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer}
+mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer,SettingsFuzzer}
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 picture="testsrc2=size=64x48:rate=10:duration=0.5"
 sound="sine=frequency=440:sample_rate=22050:duration=0.5"
@@ -49,3 +49,8 @@ line frame in.mp4 -o out.png --frame 1e308 --quiet
 line help --help
 line list --list-music
 line links in.mp4 -o /dev/null --overwrite
+
+s=$out/SettingsFuzzer
+printf '[General]\nwasShowedOnboardingKey=true\ntopListKey="[\\"a_by_b_vantro\\",3,2.5,null]"\nscreenSize="[\\"60000x844\\"]"\nwindowScale="[40]"\n' > "$s/values.conf"
+printf '[General]\nmusicPackSource=  file:///srv/pack  \nmusicPackStallTimeoutMs=-5\nremoteConfigURL=http://127.0.0.1/\n' > "$s/text.conf"
+printf '[General\n\001\002remoteConfigURL="http://x\n' > "$s/malformed.conf"
