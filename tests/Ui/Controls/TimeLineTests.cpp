@@ -191,6 +191,32 @@ TEST(VideoTimeLine, TenThumbnailsArriveOffTheMainThreadAlsoForAClipShorterThanAS
     }
 }
 
+// Opening one video after another cancels the older grabs (one worker runs them, see
+// LatestWorker), and the last video's thumbnails are the ones shown.
+TEST(VideoTimeLine, OpeningVideosInARowShowsTheLastVideosThumbnails) {
+    Strip strip(335, 2.0);
+    auto& hub = strip.session.hub();
+    auto& images = strip.timeLine->viewModel()->timeLineImages();
+    ASSERT_TRUE(test::waitUntil([&] { return images.value().size() == 10; }, 10000));
+    hub.videoAsset = nullptr;
+    testing::ClipOptions tall;
+    tall.seconds = 3.0;
+    tall.audio = false;
+    tall.width = 180;
+    tall.height = 320;
+    auto portrait = Asset::assetWithURL(testing::makeClip(strip.session.dir, "tall", tall));
+    for (int i = 0; i < 8; ++i)
+        hub.videoAsset = i % 2 == 0 ? strip.asset : portrait;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto& shown = images.value();
+            return shown.size() == 10 && !shown[9].isNull() && shown[9].height() > shown[9].width();
+        },
+        10000));
+    for (const QImage& image : images.value())
+        EXPECT_GT(image.height(), image.width());
+}
+
 TEST(VideoTimeLine, PlayPauseTogglesTheHubAndShowsTheImage) {
     Strip strip(335);
     auto& hub = strip.session.hub();
