@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "App/AppSettings.h"
+#include "App/ControllersFactory.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/MainThreadProbe.h"
 #include "App/PhoneWindow.h"
@@ -25,6 +26,7 @@
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Engine/DraftFiles.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Flows/Common/Fonts.h"
@@ -124,10 +126,12 @@ int AppDelegate::main(int argc, char** argv) {
     if (options->tourFolder) {
         code = Tour::run(*options->tourFolder);
     } else {
+        ControllersFactory::keepDrafts(DraftFiles::folder());
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
         code = QApplication::exec();
+        ControllersFactory::finishDrafts();
     }
     setMainQueue(nullptr);
     return code;

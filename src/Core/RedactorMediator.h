@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,8 @@ class RedactorMediator {
     // Each tool's redo stack holds an undone snapshot (the redo arrow is shown).
     Observable<bool> isSpeedRedoEnabled{false};
     Observable<bool> isEffectRedoEnabled{false};
+    // Counts changes of the music or a volume (the views raise it after each one).
+    Observable<uint64_t> soundChanged{0};
 };
 
 }  // namespace vantro
