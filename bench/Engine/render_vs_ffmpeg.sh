@@ -6,8 +6,11 @@
 # 256 kb/s in a fast-start .mov. The two run in alternating pairs (each pair printed); the
 # median of the pairs' wall-time ratios is the figure, with the transcode floor beside it (ffmpeg
 # decoding and encoding the clip with no filter, scaled to the output's frame count).
+# Options: a 4K clip saved at 1080p and the 1080p30 clip saved at 60 fps, against ffmpeg doing the
+# same with the same encoder settings.
 # Memory: peak resident size (as /usr/bin/time -v reports it) of the zoom at 1x on 1080p (10 s),
-# 4K (2 s) and 8K (1 s) clips against the ffmpeg CLI's for the same job; then an export under
+# 4K (2 s) and 8K (1 s) clips, and of the 8K clip saved at 1080p, against the ffmpeg CLI's for
+# the same job; then an export under
 # an address-space limit must fail with a message about memory and exit code 4.
 #
 # Usage: bench/Engine/render_vs_ffmpeg.sh [path/to/vantro-render]
@@ -88,18 +91,50 @@ printf 'transcode floor %.2f s (%.2f s for %s frames, scaled to %s)\n' "$floor" 
 printf 'median ratio %s over %d pairs (target <= 0.90)\n' "$median" "$pairs"
 awk -v r="$median" 'BEGIN { exit !(r <= 0.90) }' || status=1
 
+# The export options against ffmpeg doing the same: a 4K clip saved at 1080p (the editor's zoom,
+# then the downscale, in one resampling on both sides), and a 30 fps clip saved at 60 fps
+# (frames repeated on both sides). Same encoder settings; alternating pairs, the median ratio.
+option_case() { # name input "vantro options" "ffmpeg filter"
+    local name=$1 input=$2 options=$3 filter=$4 rs=()
+    for i in $(seq 1 "$pairs"); do
+        rm -f "$work/o_vantro.mov" "$work/o_ffmpeg.mov"
+        # shellcheck disable=SC2086
+        read -r tv _ _ < <(measure "$render" "$input" -o "$work/o_vantro.mov" $options --quiet)
+        read -r tf _ _ < <(measure ffmpeg -nostdin -y -i "$input" -vf "$filter" "${encode[@]}" \
+            "$work/o_ffmpeg.mov")
+        rs+=("$(awk -v a="$tv" -v b="$tf" 'BEGIN { printf "%.3f", a / b }')")
+        printf '%s pair %d: vantro-render %.2f s, ffmpeg %.2f s\n' "$name" "$i" "$tv" "$tf"
+    done
+    local m
+    m=$(printf '%s\n' "${rs[@]}" | sort -n | awk '{ v[NR] = $1 } END {
+        if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    printf '%s: %s, median ratio %s (target <= 0.90)\n' "$name" \
+        "$(ffprobe -v error -select_streams v -show_entries stream=width,height,avg_frame_rate \
+            -of csv=p=0 "$work/o_vantro.mov")" "$m"
+    awk -v r="$m" 'BEGIN { exit !(r <= 0.90) }' || status=1
+}
+[ -f "$work/3840x2160.mp4" ] || clip 3840x2160 2 "$work/3840x2160.mp4"
+option_case "4K to 1080p" "$work/3840x2160.mp4" "--size 1080p" \
+    "crop=3680:2070:80:45,scale=1920:1080:flags=bilinear"
+option_case "30 to 60 fps" "$work/clip.mp4" "--fps 60" \
+    "crop=1760:990:80:45,scale=1920:1080:flags=bilinear,fps=60"
+
 if [ "${VANTRO_BENCH_MEMORY:-1}" != 0 ]; then
     # size seconds crop (45 px off the short side, proportionally more off the long one)
     for job in "1920x1080 10 1760:990:80:45" "3840x2160 2 3680:2070:80:45" \
-        "7680x4320 1 7520:4230:80:45"; do
-        read -r size seconds crop <<<"$job"
+        "7680x4320 1 7520:4230:80:45" "7680x4320 1 7520:4230:80:45 1080p"; do
+        read -r size seconds crop to <<<"$job"
         [ -f "$work/$size.mp4" ] || clip "$size" "$seconds" "$work/$size.mp4"
         rm -f "$work/m_vantro.mov" "$work/m_ffmpeg.mov"
-        read -r tv kv _ < <(measure "$render" "$work/$size.mp4" -o "$work/m_vantro.mov" --quiet)
+        # With a size (8K saved at 1080p) both sides scale down to 1920x1080.
+        out=${size/x/:}
+        [ -z "$to" ] || out=1920:1080
+        read -r tv kv _ < <(measure "$render" "$work/$size.mp4" -o "$work/m_vantro.mov" \
+            ${to:+--size "$to"} --quiet)
         read -r tf kf _ < <(measure ffmpeg -nostdin -y -i "$work/$size.mp4" \
-            -vf "crop=$crop,scale=${size/x/:}:flags=bilinear" "${encode[@]}" "$work/m_ffmpeg.mov")
-        printf 'peak memory %s (%s s): vantro-render %d MB (%.1f s), ffmpeg %d MB (%.1f s)\n' \
-            "$size" "$seconds" $((kv / 1024)) "$tv" $((kf / 1024)) "$tf"
+            -vf "crop=$crop,scale=$out:flags=bilinear" "${encode[@]}" "$work/m_ffmpeg.mov")
+        printf 'peak memory %s%s (%s s): vantro-render %d MB (%.1f s), ffmpeg %d MB (%.1f s)\n' \
+            "$size" "${to:+ to $to}" "$seconds" $((kv / 1024)) "$tv" $((kf / 1024)) "$tf"
         [ "$kv" -le "$kf" ] || status=1
     done
     # Too little address space for a 4K export: a message about memory and exit code 4.

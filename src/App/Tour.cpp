@@ -20,8 +20,10 @@
 #include "Core/UserDefaults.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Engine/VideoCompositor.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/ExportSheet/ExportSheetView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
 #include "Music/MemoryUserDefaults.h"
@@ -125,6 +127,29 @@ std::vector<Tour::State> Tour::states() {
                     [](Stage& s) {
                         return hubOf(s).isSaved.value() != false ||
                                hubOf(s).savingProgress.value() > 0;
+                    },
+                    0});
+    list.push_back(
+        {"export-sheet", openClipWithoutHelp,
+         [](Stage& s) {
+             s.editor->openFile(s.clip);
+             waitFor([&] { return previewPainted(s); }, kStateTimeoutMs);
+             s.editor->openExportSheet();
+         },
+         [](Stage& s) { return s.editor->exportSheet() && s.editor->exportSheet()->hasEstimate(); },
+         200});
+    list.push_back({"saving-time-left", openClipWithoutHelp,
+                    [](Stage& s) {
+                        s.editor->openFile(s.clip);
+                        waitFor([&] { return previewPainted(s); }, kStateTimeoutMs);
+                        // The slowest settings, so the save lasts until its time left is known.
+                        s.editor->viewModel()->videoCompositor()->setExportOptions(
+                            {.frameRate = 60, .quality = ExportQuality::best});
+                        hubOf(s).isSaved = false;
+                    },
+                    [](Stage& s) {
+                        return hubOf(s).isSaved.value() != false ||
+                               hubOf(s).savingSecondsLeft.value().has_value();
                     },
                     0});
     list.push_back({"saved", openClipWithoutHelp,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Imaging/Geometry.h"
+#include "Media/MediaTime.h"
 
 namespace vantro {
 
@@ -51,6 +52,9 @@ struct ExportVideoSettings {
     // Frames per second; 0: the composition's own rate. Above the source's rate, frames repeat.
     int frameRate = 0;
     ExportQuality quality = ExportQuality::high;
+    // Writes only the composition's first `duration` (a trial, to measure what a whole export
+    // would weigh); none: all of it.
+    std::optional<MediaTime> duration{};
 };
 
 // The encoded picture size for a render size under a box (both even, at least 2, the proportions

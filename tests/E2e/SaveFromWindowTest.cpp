@@ -74,6 +74,9 @@ TEST(SaveFromWindowTest, SaveButtonAndPermissionDialogPutTheMovieInTheLibrary) {
     ASSERT_EQ(runCommand(xdo + "mousemove --window " + window + " " + std::to_string(kSaveX) + " " +
                          std::to_string(kSaveY) + " click 1"),
               0);
+    // The export sheet opens with the remembered choice; Enter saves with it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
 
     const std::string dialog = findWindow(x.display(), "Vantro: video library", 15);
     ASSERT_FALSE(dialog.empty()) << "the library permission dialog never appeared";

@@ -69,8 +69,8 @@ TEST(ExportStages, AStageWaitingOnTheNextEndsWithItsOwner) {
             ff::DecodedFrames decoded(1);
             ff::RenderedFrames rendered(4);
             ff::ExportPicturePool pool(width, height, 1);
-            ff::ExportDecodeStage decode(source->composition, source->frameDuration, decoded,
-                                         control);
+            ff::ExportDecodeStage decode(source->composition, source->frameDuration,
+                                         source->composition.playbackDuration(), decoded, control);
             if (!k.withRender) {
                 // One taken, so the next push fills the queue and the one after it waits.
                 *tookOne = decoded.pop().has_value();

@@ -5,9 +5,10 @@
 namespace vantro::ff {
 
 ExportDecodeStage::ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
-                                     DecodedFrames& decoded, ExportControl& control)
+                                     MediaTime end, DecodedFrames& decoded, ExportControl& control)
     : composition_(composition),
       frameDuration_(frameDuration),
+      end_(end),
       decoded_(decoded),
       control_(control),
       thread_([this](std::stop_token stop) { run(stop); }) {}
@@ -24,7 +25,7 @@ void ExportDecodeStage::run(std::stop_token stop) {
         reader->setPlanarFrames(true);
         while (!control_.stopping() && !stop.stop_requested()) {
             auto frame = reader->nextFrame();
-            if (!frame)
+            if (!frame || frame->outputTime >= end_)
                 break;
             if (!decoded_.push(std::move(*frame), stop))
                 break;

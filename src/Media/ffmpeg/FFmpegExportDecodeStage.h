@@ -18,7 +18,8 @@ using DecodedFrames = ExportQueue<CompositionVideoReader::Frame>;
 class ExportDecodeStage {
   public:
     // Everything given must outlive the stage.
-    ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
+    // Frames from output time `end` on are not read.
+    ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration, MediaTime end,
                       DecodedFrames& decoded, ExportControl& control);
 
     void join() { thread_.join(); }
@@ -28,6 +29,7 @@ class ExportDecodeStage {
 
     const MutableComposition& composition_;
     const MediaTime frameDuration_;
+    const MediaTime end_;
     DecodedFrames& decoded_;
     ExportControl& control_;
     std::jthread thread_;  // last: starts once everything it reads is set

@@ -99,6 +99,10 @@ class FFmpegExportSession final : public ExportSession {
         const int width = picture.width, height = picture.height;
         control_.setPictureSize(width, height);
         const ExportEncoderSettings encoder = encoderSettingsOf(videoSettings_.quality);
+        MediaTime duration = composition_.playbackDuration();
+        if (videoSettings_.duration && *videoSettings_.duration > MediaTime::zero() &&
+            *videoSettings_.duration < duration)
+            duration = *videoSettings_.duration;
         const bool hasAudio = !composition_.tracksWithMediaType(MediaType::audio).empty();
 
         ff::ExportFile file(outputURL_);
@@ -111,9 +115,9 @@ class FFmpegExportSession final : public ExportSession {
             if (!opened)
                 control_.fail(opened.error());
             if (!control_.stopping())
-                ff::runExportPipeline({composition_, *video, width, height,
-                                       composition_.playbackDuration(), hasAudio, audioMix_},
-                                      movie, control_, progress_);
+                ff::runExportPipeline(
+                    {composition_, *video, width, height, duration, hasAudio, audioMix_}, movie,
+                    control_, progress_);
         }
         // From here a cancel is too late: the movie is published and the export completes.
         if (control_.commit()) {

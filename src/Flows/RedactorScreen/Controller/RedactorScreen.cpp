@@ -12,9 +12,12 @@
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
+#include "Engine/ExportOptions.h"
+#include "Engine/ExportSizeEstimate.h"
 #include "Engine/PlayersManager.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/RedactorScreenViewsFactory.h"
+#include "Engine/VideoCompositor.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/ScreenTable.h"
@@ -24,6 +27,7 @@
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
+#include "Flows/RedactorScreen/Views/ExportSheet/ExportSheetView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 #include "Flows/RedactorScreen/Views/Music/MusicView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
@@ -106,6 +110,7 @@ void RedactorScreen::buildViews() {
     layout->addWidget(saveView_, Anchors::pinAll());
     // 6. The navigation bar, at its own height.
     navBarView_ = makeNavBarView(factory);
+    navBarView_->setSaveRequest([this] { openExportSheet(); });
     layout->addWidget(navBarView_, Anchors().withLeft(0).withTop(0).withRight(0).withHeight(
                                        navBarView_->height()));
     // 7. The add-video screen.
@@ -165,6 +170,7 @@ void RedactorScreen::installShortcuts() {
     connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
     // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
     auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    playShortcut_ = play;
     connect(play, &QShortcut::activated, this, [this] {
         const auto& hub = *viewModel_->redactorMediator();
         if (hub.videoAsset.value() && !hub.isSaved.value().has_value())
@@ -174,8 +180,56 @@ void RedactorScreen::installShortcuts() {
 
 void RedactorScreen::saveShortcut() {
     const auto& hub = *viewModel_->redactorMediator();
+    if (exportSheet_) {
+        exportSheet_->accept();  // Ctrl+S twice: open the sheet, save with what it shows
+        return;
+    }
     if (hub.videoAsset.value() && !hub.isSaved.value().has_value() && navBarView_)
         navBarView_->save();
+}
+
+ExportSheetView* RedactorScreen::exportSheet() const {
+    return exportSheet_;
+}
+
+void RedactorScreen::openExportSheet() {
+    const auto& hub = *viewModel_->redactorMediator();
+    if (exportSheet_ || !hub.videoAsset.value() || hub.isSaved.value().has_value())
+        return;
+    std::shared_ptr<VideoCompositor> compositor = viewModel_->videoCompositor();
+    const ExportOptions remembered = defaults_ ? loadExportOptions(*defaults_) : ExportOptions{};
+    const auto video = compositor->videoComposition();
+    auto* sheet = new ExportSheetView(
+        remembered, video ? video->renderSize() : Size{},
+        [compositor](const ExportOptions& options, ExportSizeEstimate::Done done) {
+            return ExportSizeEstimate::start(*compositor, options, std::move(done));
+        },
+        this);
+    exportSheet_ = sheet;
+    // Space belongs to the sheet's buttons while it is open.
+    if (playShortcut_)
+        playShortcut_->setEnabled(false);
+    auto end = [this, sheet] {
+        sheet->hide();
+        sheet->deleteLater();
+        if (playShortcut_)
+            playShortcut_->setEnabled(true);
+        setFocus();
+    };
+    sheet->onAccept = [this, end, compositor](const ExportOptions& options) {
+        if (defaults_)
+            storeExportOptions(*defaults_, options);
+        compositor->setExportOptions(options);
+        end();
+        // The library's permission, then the saving state.
+        if (navBarView_)
+            navBarView_->viewModel()->startSaving();
+    };
+    sheet->onClose = end;
+    sheet->setGeometry(rect());
+    sheet->show();
+    sheet->raise();
+    sheet->saveButton()->setFocus();
 }
 
 void RedactorScreen::setBackground(bool onSaveScreen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@ class HelpView;
 class MessageView;
 class NavBarView;
 class PlayerView;
+class ExportSheetView;
 class RedactorScreenViewModel;
 class SaveView;
 class SpinnerView;
@@ -72,6 +74,9 @@ class RedactorScreen final : public QWidget {
     SpinnerView* spinnerView() const { return spinnerView_; }
     HelpView* helpView() const;
     MessageView* messageView() const { return messageView_; }
+    // The options shown before a save (opened by the save button and Ctrl+S); none when closed.
+    ExportSheetView* exportSheet() const;
+    void openExportSheet();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -104,6 +109,8 @@ class RedactorScreen final : public QWidget {
     SpinnerView* spinnerView_ = nullptr;
     MessageView* messageView_ = nullptr;
     QPointer<HelpView> helpView_;
+    QPointer<ExportSheetView> exportSheet_;
+    QShortcut* playShortcut_ = nullptr;
     Lifetime lifetime_;
 };
 

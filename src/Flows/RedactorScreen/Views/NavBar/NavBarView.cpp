@@ -141,6 +141,10 @@ void NavBarView::back() {
 }
 
 void NavBarView::save() {
+    if (saveRequest_) {
+        saveRequest_();
+        return;
+    }
     viewModel_->startSaving();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -46,12 +48,17 @@ class NavBarView final : public QWidget {
     void back();
     void save();
 
+  public:
+    // What the save button does instead of saving at once (the editor opens its export sheet).
+    void setSaveRequest(std::function<void()> request) { saveRequest_ = std::move(request); }
+
   private:
     void bind();
     void refresh();
     void drawIcons();
 
     std::unique_ptr<Ui::NavBarView> ui_;
+    std::function<void()> saveRequest_;
     QPointer<QPushButton> saveButton_;
     QPointer<QPushButton> backButton_;
     QPointer<QLabel> backImageView_;

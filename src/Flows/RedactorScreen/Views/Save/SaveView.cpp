@@ -22,6 +22,10 @@ namespace vantro {
 namespace {
 
 constexpr int kOutroFadeMs = 1500;
+constexpr int kTimeLeftHeight = 18;
+constexpr int kCancelWidth = 140;
+constexpr int kCancelHeight = 36;
+constexpr int kBelowProgress = 6;
 
 }  // namespace
 
@@ -34,6 +38,25 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
     savedLabel_ = ui_->savedLabel;
     percentLabel_ = ui_->percentLabel;
     progressView_ = ui_->progressView;
+    timeLeftLabel_ = new QLabel(this);
+    timeLeftLabel_->setObjectName("timeLeftLabel");
+    timeLeftLabel_->setAlignment(Qt::AlignCenter);
+    timeLeftLabel_->setStyleSheet("color: rgb(142, 142, 147); background: transparent;");
+    timeLeftLabel_->setFont(Fonts::gilroyMedium(13));
+    timeLeftLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    timeLeftLabel_->setAccessibleName(tr("Time left"));
+    cancelButton_ = new QPushButton(tr("Cancel"), this);
+    cancelButton_->setObjectName("cancelButton");
+    cancelButton_->setFont(Fonts::gilroySemiBold(15));
+    cancelButton_->setCursor(Qt::PointingHandCursor);
+    cancelButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    cancelButton_->setAccessibleName(tr("Cancel saving"));
+    cancelButton_->setStyleSheet(
+        "QPushButton { color: rgb(28, 28, 30); background: rgb(242, 242, 246); border: none;"
+        " border-radius: 18px; }"
+        "QPushButton:pressed { background: rgb(229, 229, 234); }"
+        "QPushButton:focus { border: 2px solid rgb(255, 59, 92); }");
+    connect(cancelButton_, &QPushButton::clicked, this, &SaveView::cancelSaving);
     setAttribute(Qt::WA_TranslucentBackground);
     stunningLabel_->setFont(Fonts::gilroySemiBold(30));
     savingLabel_->setFont(Fonts::gilroySemiBold(18));
@@ -90,6 +113,14 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
     layout_->addWidget(progressView_, centred(progress));
     layout_->addWidget(savedLabel_, centred(saved));
     layout_->addWidget(againButton_, centred(again));
+    layout_->addWidget(timeLeftLabel_, Anchors()
+                                           .withCenterX()
+                                           .withWidth(std::min<double>(progress.width(), textRoom))
+                                           .withHeight(kTimeLeftHeight)
+                                           .withTop(0));
+    layout_->addWidget(
+        cancelButton_,
+        Anchors().withCenterX().withWidth(kCancelWidth).withHeight(kCancelHeight).withTop(0));
     progressLayout_ = new AnchorLayout(progressView_);
     const QRect track = ui_->progressTrack->geometry();
     Anchors trackAnchors = Anchors().withLeft(0).withTop(track.y()).withHeight(track.height());
@@ -129,6 +160,10 @@ void SaveView::layOut() {
     setTop(progressView_, savingTop_->constant() +
                               layout_->anchorsOf(savingLabel_)->height->constant() +
                               betweenSavingAndProgress_->constant());
+    const double progressBottom = layout_->anchorsOf(progressView_)->top->constant() +
+                                  layout_->anchorsOf(progressView_)->height->constant();
+    setTop(timeLeftLabel_, progressBottom + 2);
+    setTop(cancelButton_, progressBottom + 2 + kTimeLeftHeight + kBelowProgress);
     setTop(savedLabel_, savedTop_->constant());
     setTop(againButton_, savedTop_->constant() +
                              layout_->anchorsOf(savedLabel_)->height->constant() +
@@ -141,6 +176,9 @@ void SaveView::bind() {
     hub.isSaved.bind(lifetime_, true, {kInitial, kNew},
                      [self](std::optional<bool> saved, auto) { self->savedChanged(saved); });
     QPointer<SaveView> weak(this);
+    hub.savingSecondsLeft.bind(
+        lifetime_, true, {kInitial, kNew},
+        [self](std::optional<double> seconds, auto) { self->timeLeftChanged(seconds); });
     hub.savingProgress.bind(lifetime_, true, {kInitial, kNew}, [weak](double progress, auto) {
         mainQueue().async([weak, progress] {
             if (weak)
@@ -156,8 +194,13 @@ void SaveView::savedChanged(std::optional<bool> saved) {
     }
     show();
     const bool done = *saved;
+    saving_ = !done;
     savingLabel_->setVisible(!done);
     progressView_->setVisible(!done);
+    timeLeftLabel_->setVisible(!done);
+    // Once the movie is written it is being copied into the library: too late to take back.
+    cancelButton_->setVisible(!done &&
+                              viewModel_->redactorMediator()->savingProgress.value() < 1.0);
     stunningLabel_->setVisible(done);
     againButton_->setVisible(done);
     savedLabel_->setVisible(done);
@@ -185,6 +228,26 @@ void SaveView::setOutroOpacity(double opacity) {
 void SaveView::progressChanged(double progress) {
     percentLabel_->setText(QString::number(static_cast<int>(std::floor(progress * 99))) + "%");
     progressRight_->setConstant((1 - progress) * progressWidth_->constant());
+    cancelButton_->setVisible(saving_ && progress < 1.0);
+}
+
+void SaveView::timeLeftChanged(std::optional<double> seconds) {
+    if (!seconds) {
+        timeLeftLabel_->clear();
+        return;
+    }
+    const long s = std::max(1L, std::lround(*seconds));
+    timeLeftLabel_->setText(s < 60 ? tr("About %1 s left").arg(s)
+                                   : tr("About %1 min %2 s left").arg(s / 60).arg(s % 60));
+}
+
+void SaveView::cancelSaving() {
+    auto& hub = *viewModel_->redactorMediator();
+    if (hub.isSaved.value() != false)
+        return;
+    // Back to editing with the same video: the export stops and what it wrote is removed.
+    hub.isSaved = std::nullopt;
+    hub.savingProgress = 0.0;
 }
 
 void SaveView::createOutro() {

@@ -35,6 +35,9 @@ class SaveView final : public QWidget {
     QLabel* savedLabel() const { return savedLabel_; }
     QLabel* percentLabel() const { return percentLabel_; }
     QWidget* progressView() const { return progressView_; }
+    // Under the progress: the time the save still needs, and the button that stops it.
+    QLabel* timeLeftLabel() const { return timeLeftLabel_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
     QWidget* progressFill() const;
     const ConstraintRef& progressWidth() const { return progressWidth_; }
     const ConstraintRef& progressRight() const { return progressRight_; }
@@ -48,12 +51,14 @@ class SaveView final : public QWidget {
 
   public slots:
     void createOutro();
+    void cancelSaving();
 
   private:
     void bind();
     void layOut();
     void savedChanged(std::optional<bool> saved);
     void progressChanged(double progress);
+    void timeLeftChanged(std::optional<double> seconds);
     void setOutroOpacity(double opacity);
 
     std::unique_ptr<Ui::SaveView> ui_;
@@ -63,6 +68,8 @@ class SaveView final : public QWidget {
     QPointer<QLabel> savedLabel_;
     QPointer<QLabel> percentLabel_;
     QPointer<QWidget> progressView_;
+    QPointer<QLabel> timeLeftLabel_;
+    QPointer<QPushButton> cancelButton_;
     ConstraintRef progressWidth_;
     ConstraintRef progressRight_;
     std::shared_ptr<SaveViewModel> viewModel_;
@@ -72,6 +79,7 @@ class SaveView final : public QWidget {
     ConstraintRef savedTop_;
     ConstraintRef betweenSavedOutro_;
     double outroOpacity_ = 1;
+    bool saving_ = false;
     AnchorLayout* layout_ = nullptr;
     AnchorLayout* progressLayout_ = nullptr;
     Lifetime lifetime_;

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "E2e/WindowSearch.h"
+#include "E2e/XServer.h"
+#include "Platform/SettingsUserDefaults.h"
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::findWindow;
+using vantro::testing::probe;
+using vantro::testing::runCommand;
+using vantro::testing::TempDir;
+
+// The save button's centre in the window, in points (the navigation bar's right button).
+constexpr int kSaveX = 354;
+constexpr int kSaveY = 59;
+
+// From the sheet, with the keyboard as a user without a mouse would: the save button has the
+// focus when it opens, and Shift+Tab walks back through the choices (quality, format, rate,
+// size); Enter on a choice chooses it, Ctrl+S saves. The library gets a 720p, 60 fps MPEG-4
+// movie of the clip's length, and the choice is remembered.
+TEST(ExportSheetTest, SavingAt720pAnd60FpsAsMp4FromTheSheetPutsThatMovieInTheLibrary) {
+    e2e::XServer x;
+    ASSERT_TRUE(x.ok()) << "Xvfb could not start on any free display";
+    TempDir dir;
+    // Larger than 720p, so the sheet offers it; short, to stay quick.
+    vantro::testing::ClipOptions clipOptions;
+    clipOptions.seconds = 1.5;
+    clipOptions.width = 1600;
+    clipOptions.height = 900;
+    const std::string clip = vantro::testing::makeClip(dir, "sheet-clip", clipOptions);
+    const fs::path config = dir.path() / "config";
+    const fs::path library = dir.path() / "library";
+    const fs::path exports = dir.path() / "exports";
+    fs::create_directories(config / "Vantro");
+    fs::create_directories(exports);
+    {
+        SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
+        defaults.setArray("photoLibraryFolder", {DefaultsValue(library.string())});
+        defaults.setArray("photoLibraryAddOnlyStatus", {DefaultsValue(std::string("authorized"))});
+        defaults.setBool("wasShowedHelpView", true);
+        defaults.setBool("wasShowedOnboardingKey", true);
+    }
+
+    e2e::Process app({VANTRO_APP_BINARY, "--open", clip},
+                     e2e::editorEnvironment(x.display(), config, dir.path(), exports));
+    ASSERT_TRUE(app.started());
+    const std::string window = findWindow(x.display(), "sheet-clip.mp4", 20);
+    ASSERT_FALSE(window.empty()) << "the editor window with the clip never appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
+    auto keys = [&](const std::string& k) {
+        ASSERT_EQ(runCommand(xdo + "key --clearmodifiers --delay 60 " + k), 0) << k;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    ASSERT_EQ(runCommand(xdo + "mousemove --window " + window + " " + std::to_string(kSaveX) + " " +
+                         std::to_string(kSaveY) + " click 1"),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Quality: Best, High, Standard; format: .mp4.
+    keys("shift+Tab shift+Tab shift+Tab shift+Tab Return");
+    // Format: .mov; rate: 60.
+    keys("shift+Tab shift+Tab Return");
+    // Rate: 30, 24, original; size: 480p, 720p.
+    keys("shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return");
+    keys("ctrl+s");
+
+    const std::vector<fs::path> movies = e2e::waitForMovies(library, 90);
+    ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string movie = movies.front().string();
+    EXPECT_EQ(movies.front().extension(), ".mp4");
+    EXPECT_EQ(probe(movie, "format_tags=major_brand"), "isom");
+    EXPECT_EQ(probe(movie, "stream=codec_name,width,height,avg_frame_rate", "v:0"),
+              "h264\n1280\n720\n60/1");
+    EXPECT_EQ(probe(movie, "stream=codec_name", "a:0"), "aac");
+    EXPECT_NEAR(std::stod(probe(movie, "format=duration")), 1.5, 1.0 / 30 + 0.03);
+
+    runCommand(xdo + "windowfocus --sync " + window + " 2>/dev/null");
+    runCommand(xdo + "key --clearmodifiers ctrl+q");
+    EXPECT_EQ(app.wait(std::chrono::milliseconds(5000)), 0);
+    SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
+    auto remembered = defaults.arrayForKey("exportOptions");
+    ASSERT_TRUE(remembered && remembered->size() == 4);
+    EXPECT_EQ(std::get<std::string>((*remembered)[0]), "720p");
+    EXPECT_EQ(std::get<long long>((*remembered)[1]), 60);
+    EXPECT_EQ(std::get<std::string>((*remembered)[2]), "mp4");
+}
+
+}  // namespace
+}  // namespace vantro
