@@ -35,7 +35,8 @@ inline std::vector<std::filesystem::path> moviesIn(const std::filesystem::path& 
     std::vector<std::filesystem::path> found;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        if (e.path().extension() == ".mov" && e.path().filename().string()[0] != '.')
+        const auto extension = e.path().extension();
+        if ((extension == ".mov" || extension == ".mp4") && e.path().filename().string()[0] != '.')
             found.push_back(e.path());
     }
     return found;

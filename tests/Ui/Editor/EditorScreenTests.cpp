@@ -2,6 +2,7 @@
 
 #include <QDropEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -9,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Engine/VideoCompositor.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/ExportSheet/ExportSheetView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
@@ -398,8 +401,155 @@ TEST(EditorScreenTest, SaveWithoutPermissionOpensTheSettingsAndStaysEditing) {
     ASSERT_TRUE(f.open(f.clip("refused")));
     f.defaults->setArray(FolderPhotoLibrary::kStatusKey, {DefaultsValue(std::string("denied"))});
     f.screen->navBarView()->saveButton()->click();
+    // The export sheet comes first; its Save asks for the library.
+    ASSERT_TRUE(f.screen->exportSheet());
+    f.screen->exportSheet()->accept();
     EXPECT_TRUE(waitUntil([&] { return f.opener->opened == 1; }));
     EXPECT_FALSE(f.hub().isSaved.value().has_value());
+}
+
+std::vector<std::string> textsOf(const std::vector<QPushButton*>& buttons) {
+    std::vector<std::string> out;
+    for (auto* b : buttons)
+        out.push_back(b->text().toStdString());
+    return out;
+}
+
+std::string checkedIn(const std::vector<QPushButton*>& buttons) {
+    for (auto* b : buttons) {
+        if (b->isChecked())
+            return b->text().toStdString();
+    }
+    return {};
+}
+
+// The sheet offers only the sizes the video can give, starts with the remembered choice, and
+// asks for a new estimate whenever the choice changes.
+TEST(ExportSheetViewTest, OffersWhatTheVideoCanGiveStartingWithTheRememberedChoice) {
+    EditorFixture f;
+    const ExportOptions remembered{.size = ExportSize::p720,
+                                   .frameRate = 60,
+                                   .container = exportContainerOfExtension("mp4"),
+                                   .quality = ExportQuality::best};
+    std::vector<ExportOptions> asked;
+    ExportSheetView sheet(
+        remembered, {1920, 1080},
+        [&](const ExportOptions& o, auto) {
+            asked.push_back(o);
+            return nullptr;
+        },
+        f.screen.get());
+    EXPECT_EQ(textsOf(sheet.choices("size")),
+              (std::vector<std::string>{"Original", "720p", "480p"}));
+    EXPECT_EQ(textsOf(sheet.choices("fps")),
+              (std::vector<std::string>{"Original", "24", "30", "60"}));
+    EXPECT_EQ(checkedIn(sheet.choices("size")), "720p");
+    EXPECT_EQ(checkedIn(sheet.choices("fps")), "60");
+    EXPECT_EQ(checkedIn(sheet.choices("format")), "MPEG-4 .mp4");
+    EXPECT_EQ(checkedIn(sheet.choices("quality")), "Best");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], remembered);
+    for (auto* b : sheet.choices("size"))
+        EXPECT_FALSE(b->accessibleName().isEmpty());
+    EXPECT_LE(sheet.saveButton()->geometry().right(), f.screen->width());
+
+    sheet.choices("size")[2]->click();
+    sheet.choices("quality")[0]->click();
+    EXPECT_EQ(checkedIn(sheet.choices("size")), "480p");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.back().size, ExportSize::p480);
+    EXPECT_EQ(asked.back().quality, ExportQuality::standard);
+    EXPECT_EQ(sheet.options(), asked.back());
+
+    // A video smaller than the remembered size: the sheet starts at the original.
+    ExportSheetView small(remembered, {640, 360}, nullptr, f.screen.get());
+    EXPECT_EQ(textsOf(small.choices("size")), std::vector<std::string>{"Original"});
+    EXPECT_EQ(small.options().size, ExportSize::original);
+    EXPECT_EQ(small.options().frameRate, 60);
+}
+
+TEST(ExportSheetViewTest, EnterSavesWithTheChoiceAndEscapeClosesOnce) {
+    EditorFixture f;
+    struct Case {
+        int key;
+        bool accepts;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}, Case{Qt::Key_Escape, false}}) {
+        ExportSheetView sheet(ExportOptions{.frameRate = 24}, {1280, 720}, nullptr, f.screen.get());
+        int accepted = 0, closed = 0;
+        ExportOptions got;
+        sheet.onAccept = [&](const ExportOptions& o) {
+            ++accepted;
+            got = o;
+        };
+        sheet.onClose = [&] { ++closed; };
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&sheet, &press);
+        QCoreApplication::sendEvent(&sheet, &press);  // a second press changes nothing
+        EXPECT_EQ(accepted, c.accepts ? 1 : 0) << c.key;
+        EXPECT_EQ(closed, c.accepts ? 0 : 1) << c.key;
+        if (c.accepts) {
+            EXPECT_EQ(got.frameRate, 24);
+        }
+    }
+}
+
+// Saving from the sheet remembers the choice and hands it to the export; closing it keeps the
+// editor as it was.
+TEST(ExportSheetViewTest, TheSaveButtonOpensTheSheetWhoseChoiceIsRememberedAndUsed) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    ASSERT_TRUE(f.open(f.clip("sheet")));
+    f.defaults->setArray(FolderPhotoLibrary::kStatusKey, {DefaultsValue(std::string("denied"))});
+    f.screen->navBarView()->saveButton()->click();
+    ASSERT_TRUE(f.screen->exportSheet());
+    f.screen->exportSheet()->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.screen->exportSheet());
+    EXPECT_FALSE(f.hub().isSaved.value().has_value());
+    EXPECT_EQ(f.opener->opened, 0);
+
+    f.screen->navBarView()->saveButton()->click();
+    ExportSheetView* sheet = f.screen->exportSheet();
+    ASSERT_TRUE(sheet);
+    sheet->choices("fps")[3]->click();     // 60
+    sheet->choices("format")[1]->click();  // .mp4
+    const ExportOptions chosen = sheet->options();
+    sheet->accept();
+    EXPECT_EQ(loadExportOptions(*f.defaults), chosen);
+    EXPECT_EQ(f.session->videoCompositor->exportOptions(), chosen);
+    EXPECT_TRUE(waitUntil([&] { return f.opener->opened == 1; }));
+}
+
+TEST(SaveViewTest, TimeLeftAndCancelUnderTheProgress) {
+    EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    ASSERT_TRUE(f.open(f.clip("cancel")));
+    SaveView* save = f.screen->saveView();
+    f.hub().isSaved = false;
+    EXPECT_FALSE(save->cancelButton()->isHidden());
+    EXPECT_EQ(save->cancelButton()->text(), "Cancel");
+    EXPECT_FALSE(save->cancelButton()->accessibleName().isEmpty());
+    EXPECT_GT(save->cancelButton()->geometry().top(), save->progressView()->geometry().bottom());
+    struct Case {
+        std::optional<double> seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{75.2, "About 1 min 15 s left"}, Case{8.6, "About 9 s left"},
+                          Case{0.2, "About 1 s left"}, Case{std::nullopt, ""}}) {
+        f.hub().savingSecondsLeft = c.seconds;
+        EXPECT_EQ(save->timeLeftLabel()->text().toStdString(), c.text);
+    }
+    // A written movie is being copied into the library: too late to cancel.
+    f.hub().savingProgress = 1.0;
+    EXPECT_TRUE(waitUntil([&] { return save->cancelButton()->isHidden(); }, 1000));
+    f.hub().savingProgress = 0.4;
+    EXPECT_TRUE(waitUntil([&] { return !save->cancelButton()->isHidden(); }, 1000));
+    save->cancelButton()->click();
+    EXPECT_FALSE(f.hub().isSaved.value().has_value());
+    EXPECT_EQ(f.hub().savingProgress.value(), 0.0);
+    EXPECT_TRUE(save->isHidden());
 }
 
 }  // namespace

@@ -283,11 +283,8 @@ void ExportSheetView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // Enter on a choice chooses it; anywhere else it saves.
-            if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isCheckable())
-                b->click();
-            else
-                accept();
+            // Enter saves with what is chosen, wherever the focus is; Space picks a choice.
+            accept();
             return;
         case Qt::Key_Escape:
             dismiss();

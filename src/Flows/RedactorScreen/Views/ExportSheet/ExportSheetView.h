@@ -18,7 +18,8 @@ class ExportSizeEstimate;
 
 // The sheet shown before a save: the picture size (only sizes the video can give), the frame
 // rate, the format and the quality, with the file size a short trial encode predicts. Enter saves
-// with what is chosen (the remembered choice when it opens), Escape closes it. It covers the
+// with what is chosen (the remembered choice when it opens), Space picks the focused choice,
+// Escape closes it. It covers the
 // editor: a dimmed backdrop with the sheet at the bottom, as wide as the screen.
 class ExportSheetView final : public QWidget {
     Q_OBJECT
