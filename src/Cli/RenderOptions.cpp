@@ -67,7 +67,8 @@ std::string renderUsage() {
            "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
            "  --quiet             no progress bar, no console lines\n"
            "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed,\n"
-           "5 the music track could not be downloaded, 130/143 stopped by SIGINT/SIGTERM.\n";
+           "5 the music track could not be downloaded, 130/143/129 stopped by\n"
+           "SIGINT/SIGTERM/SIGHUP.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,

@@ -197,7 +197,7 @@ TEST_P(StoppedRender, RemovesItsTemporaryExportAndLeavesNothingAtTheOutput) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(writing);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // At once: the export of 26 s of output has only just begun, however loaded the machine.
     ::kill(pid, GetParam().signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -211,7 +211,8 @@ TEST_P(StoppedRender, RemovesItsTemporaryExportAndLeavesNothingAtTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRender,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
-                                           SignalCase{"SIGTERM", SIGTERM, 143}),
+                                           SignalCase{"SIGTERM", SIGTERM, 143},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged file whose export fails used to crash now and then at exit (a worker thread still
