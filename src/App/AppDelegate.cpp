@@ -15,6 +15,7 @@
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
 #include "App/LibraryPermissionDialog.h"
+#include "App/MainThreadProbe.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
 #include "App/RemoteConfig.h"
@@ -114,7 +115,7 @@ int AppDelegate::main(int argc, char** argv) {
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
 
     PoliticsTermController::prepareWebEngine();
-    QApplication app(argc, argv);
+    ProbedApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
     // The windows belong to the installed launcher (vantro.desktop) and show its icon.
     QApplication::setDesktopFileName("vantro");

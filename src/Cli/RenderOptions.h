@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Draft.h"
+#include "Engine/ExportOptions.h"
 
 namespace vantro {
 
@@ -38,6 +39,9 @@ struct RenderOptions {
     std::optional<float> videoVolume;
     std::optional<float> musicVolume;
     std::optional<double> frameSeconds;
+    // Size, frame rate and quality from --size, --fps and --quality; the container from the
+    // output's extension.
+    ExportOptions exportOptions;
     bool quiet = false;
     bool help = false;
     bool listMusic = false;
