@@ -13,8 +13,10 @@ UndoButton::UndoButton(QWidget* parent)
       activeImage_(ControlImages::pixmap("icBackActive", {imageSide_, imageSide_})),
       inactiveImage_(ControlImages::pixmap("icBackInactive", {imageSide_, imageSide_})) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setToolTip("Undo the last stroke (Ctrl+Z)");
+    setAccessibleName("Undo");
+    setProperty("focusRingShape", "circle");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
