@@ -39,7 +39,8 @@ class VideoCompositor {
     // (when given) with a reason instead, on the calling or a worker thread.
     virtual void export_(ExportCompletion completion, ExportFailure failure = {}) = 0;
     // Cancels the running export and waits until its threads and completion have ended. Returns
-    // where it was writing (a finished movie may be there), empty without one.
+    // the movie when the export had already completed (a cancel is then too late), else empty:
+    // a cancelled export leaves no file, and its name may be anyone's again.
     virtual std::string stopExport() = 0;
 
     virtual const MutableComposition& mixComposition() const = 0;

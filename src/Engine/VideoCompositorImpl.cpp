@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
@@ -204,6 +205,8 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
     fillAudioMix();
     session->setAudioMix(audioMix_);
     exportSession_ = session;
+    auto completed = std::make_shared<std::atomic<bool>>(false);
+    exportCompleted_ = completed;
 
     auto finished = std::make_shared<std::atomic<bool>>(false);
     scheduleProgressTick(session, finished);
@@ -212,7 +215,7 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
     // destructor waits for this completion to return: so the plain pointer stays valid here, and
     // no export thread runs on once the compositor is gone.
     ExportSession* running = session.get();
-    session->exportAsynchronously([weakSelf, running, finished, completion, failure] {
+    session->exportAsynchronously([weakSelf, running, finished, completed, completion, failure] {
         finished->store(true);
         ExportSession* session = running;
         float progress = session->progress();
@@ -223,7 +226,8 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
             });
         }
         std::string url = session->outputURL();
-        if (session->status() != ExportStatus::completed) {
+        completed->store(session->status() == ExportStatus::completed);
+        if (!completed->load()) {
             const auto error = session->error();
             const std::string why = error ? error->message() : std::string();
             consoleLog("Export failed: " + why);
@@ -248,8 +252,9 @@ std::string VideoCompositorImpl::stopExport() {
         return {};
     std::string url = session->outputURL();
     session->cancelExport();
-    session.reset();  // the last reference: joins the export's threads
-    return url;
+    session.reset();  // the last reference: joins the export's threads and its completion
+    // A cancel after the movie was published changes nothing: the export completed.
+    return std::exchange(exportCompleted_, nullptr)->load() ? url : std::string();
 }
 
 void VideoCompositorImpl::scheduleProgressTick(std::shared_ptr<ExportSession> session,

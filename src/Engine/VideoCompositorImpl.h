@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Engine/VideoCompositor.h"
@@ -59,6 +60,8 @@ class VideoCompositorImpl final : public VideoCompositor,
     std::shared_ptr<SegmentManager> segmentManager_;
     std::shared_ptr<RedactorMediator> redactorMediator_;
     std::shared_ptr<ExportSession> exportSession_;
+    // Set by the running export's completion when its movie was published.
+    std::shared_ptr<std::atomic<bool>> exportCompleted_;
 };
 
 }  // namespace vantro

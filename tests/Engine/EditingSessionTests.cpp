@@ -125,6 +125,10 @@ TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
     EXPECT_NEAR(seconds, 3.0, 0.1);
     EXPECT_EQ(testing::probe(saved[0].string(), "stream=codec_name", "v:0"), "h264");
     EXPECT_EQ(hub.savingProgress.value(), 1.0);
+    // A stop after the export completed hands its movie back to whoever stops it.
+    const std::string movie = session.videoCompositor->stopExport();
+    EXPECT_FALSE(movie.empty());
+    EXPECT_TRUE(fs::exists(movie));
     session.playersManager->videoPlayer().value()->pause();
 }
 
@@ -168,10 +172,10 @@ TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
         session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
                                          [completions](const std::string&) { ++*completions; });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::string url = session.videoCompositor->stopExport();
-        EXPECT_FALSE(url.empty());
+        // Cancelled midway: no movie of its own to hand back.
+        EXPECT_TRUE(session.videoCompositor->stopExport().empty());
         EXPECT_EQ(completions->load(), 1);  // it ran before the stop returned
-        EXPECT_FALSE(fs::exists(url));
+        EXPECT_TRUE(fs::is_empty(dir.file("exports")));
         EXPECT_TRUE(session.videoCompositor->stopExport().empty());
         // A second export, left running for the session's end.
         session.videoCompositor->export_([completions](const std::string&) { ++*completions; },

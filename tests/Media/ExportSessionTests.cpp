@@ -304,6 +304,28 @@ TEST(ExportSession, CancellingStopsAndRemovesThePartialFile) {
     EXPECT_TRUE(leftovers(dir.path() / "out", {}).empty());
 }
 
+// A cancel that arrives as the movie appears is too late to stop anything: the export has
+// published its movie and completes. Repeated, since the window between the two is short.
+TEST(ExportSession, ACancelOnceTheMovieIsPublishedIsANoOp) {
+    TempDir dir;
+    auto asset = Asset::assetWithURL(makeClip(dir, "clip", {.seconds = 0.5}));
+    MutableComposition c;
+    insertSource(c, *asset);
+    for (int run = 0; run < 30; ++run) {
+        const std::string out = dir.file("late" + std::to_string(run) + ".mov");
+        auto exported = runExport(c, out, true, nullptr, [&out](ExportSession& s) {
+            while (!fs::exists(out) && s.status() == ExportStatus::exporting)
+                std::this_thread::yield();
+            s.cancelExport();
+        });
+        ASSERT_TRUE(fs::exists(out)) << "run " << run;
+        ASSERT_EQ(exported.session->status(), ExportStatus::completed) << "run " << run;
+        EXPECT_FALSE(exported.session->error()) << "run " << run;
+        EXPECT_EQ(exported.session->progress(), 1.0f) << "run " << run;
+        EXPECT_EQ(exported.completions, 1) << "run " << run;
+    }
+}
+
 TEST(ExportSession, DroppingASessionMidwayJoinsItsThreads) {
     TempDir dir;
     auto asset = Asset::assetWithURL(makeClip(dir, "clip", {.seconds = 4.0}));

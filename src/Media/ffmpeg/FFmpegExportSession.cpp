@@ -103,7 +103,8 @@ class FFmpegExportSession final : public ExportSession {
                                        composition_.playbackDuration(), hasAudio, audioMix_},
                                       movie, control_, progress_);
         }
-        if (!control_.stopping()) {
+        // From here a cancel is too late: the movie is published and the export completes.
+        if (control_.commit()) {
             if (MediaStatus published = file.publish(); !published)
                 control_.fail(published.error());
         }
