@@ -13,7 +13,9 @@
 #include <mutex>
 
 #include "App/AppSettings.h"
+#include "App/ControllersFactory.h"
 #include "App/LibraryPermissionDialog.h"
+#include "App/MainThreadProbe.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
 #include "App/RemoteConfig.h"
@@ -24,6 +26,7 @@
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Engine/DraftFiles.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Flows/Common/Fonts.h"
@@ -112,7 +115,7 @@ int AppDelegate::main(int argc, char** argv) {
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
 
     PoliticsTermController::prepareWebEngine();
-    QApplication app(argc, argv);
+    ProbedApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
     // The windows belong to the installed launcher (vantro.desktop) and show its icon.
     QApplication::setDesktopFileName("vantro");
@@ -123,10 +126,12 @@ int AppDelegate::main(int argc, char** argv) {
     if (options->tourFolder) {
         code = Tour::run(*options->tourFolder);
     } else {
+        ControllersFactory::keepDrafts(DraftFiles::folder());
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
         code = QApplication::exec();
+        ControllersFactory::finishDrafts();
     }
     setMainQueue(nullptr);
     return code;

@@ -103,10 +103,6 @@ void UndoManager::restoreHistories(
         effectRedoStates_ = std::move(effectRedoStates);
     }
     updateEnabledFlags();
-    if (!speedStates_.empty())
-        redactorMediator_->needUndoSpeedToState = speedStates_.back();
-    if (!effectStates_.empty())
-        redactorMediator_->needUndoEffectToState = effectStates_.back();
 }
 
 }  // namespace vantro

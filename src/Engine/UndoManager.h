@@ -48,7 +48,7 @@ class UndoManager : public std::enable_shared_from_this<UndoManager> {
     void redoEffect();
 
     // Puts back both histories of a kept session (each history needs its first snapshot; an
-    // empty one keeps the history there is) and restores the top of each through the hub.
+    // empty one keeps the history there is). The slices are the caller's to restore.
     void restoreHistories(std::vector<std::shared_ptr<const SpeedState>> speedStates,
                           std::vector<std::shared_ptr<const SpeedState>> speedRedoStates,
                           std::vector<std::shared_ptr<const EffectState>> effectStates,

@@ -248,18 +248,26 @@ static bool isRedoKey(const QKeyEvent* event) {
 
 void BottomControlsView::musicDidChange(std::optional<std::string> url) {
     viewModel_->setMusic(std::move(url));
+    soundChanged();
+}
+
+void BottomControlsView::soundChanged() {
+    auto& counter = viewModel_->redactorMediator()->soundChanged;
+    counter = counter.value() + 1;
 }
 
 void BottomControlsView::videoVolumeDidChange(float volume) {
     const auto& compositor = viewModel_->videoCompositor();
     compositor->setVideoVolume(volume);
     compositor->updateAudioMix();
+    soundChanged();
 }
 
 void BottomControlsView::musicVolumeDidChange(float volume) {
     const auto& compositor = viewModel_->videoCompositor();
     compositor->setMusicVolume(volume);
     compositor->updateAudioMix();
+    soundChanged();
 }
 
 void BottomControlsView::openChooseMusic() {

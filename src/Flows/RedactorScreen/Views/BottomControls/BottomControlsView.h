@@ -80,6 +80,7 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     void bind();
     void switchPanels(ToolType tool);
     void refreshRedo();
+    void soundChanged();
     void endStrokesOtherThan(ToolType tool);
     bool handleKey(QKeyEvent* event);
     bool wantsKey(QKeyEvent* event) const;
