@@ -9,9 +9,10 @@ namespace vantro {
 
 // Keyboard operation shared by every screen. Once installed: the focus ring is drawn while the
 // user works with the keyboard (Tab, the arrows, Home, End and the page keys show it, a click
-// hides it, as after a click the pointer says where one is); Enter and Space on a focused control that takes them (buttons,
-// tiles, rows) go to that control, ahead of the window-wide roles of Space; and Tab moves
-// through the controls of the screen on top in reading order, top to bottom, then left to right.
+// hides it, as after a click the pointer says where one is); Enter and Space on a focused control
+// that takes them (buttons, tiles, rows) go to that control, ahead of the window-wide roles of
+// Space; and Tab moves through the controls of the screen on top in reading order, top to bottom,
+// then left to right.
 class KeyboardFocus {
   public:
     // Once per application; later calls do nothing.
