@@ -23,7 +23,8 @@ set(library_FFmpeg "^lib(avformat|avcodec|avutil|avfilter|avdevice|swscale|swres
 set(library_SoundTouch "^soundtouch/")
 set(library_Qt "^(Q[A-Z][A-Za-z0-9]*|Qt[A-Za-z0-9]+/.*)$")
 set(library_OpenCV "^opencv2/")
-set(known_libraries FFmpeg SoundTouch Qt OpenCV)
+set(library_nlohmann "^nlohmann/")
+set(known_libraries FFmpeg SoundTouch Qt OpenCV nlohmann)
 
 set(problems)
 set(roots)
