@@ -222,8 +222,16 @@ TEST_F(OutputSafety, ADamagedInputEndsWithItsExitCodeEveryTime) {
     o.seconds = 2.0;
     o.container = "mkv";
     std::string mkv = testing::makeClip(out_, "damaged", o);
-    // Cut short: the picture and the sound stop early, so the export fails.
-    fs::resize_file(mkv, fs::file_size(mkv) * 6 / 10);
+    // Wiped in the middle: the file still ends at its end, so its length stands, but the picture
+    // and the sound break off early and the export fails. (A file merely cut short lasts what it
+    // still holds, and saves.)
+    {
+        std::fstream file(mkv, std::ios::in | std::ios::out | std::ios::binary);
+        const auto size = static_cast<std::streamoff>(fs::file_size(mkv));
+        file.seekp(size * 3 / 10);
+        const std::string zeros(static_cast<size_t>(size * 4 / 10), '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
     std::map<int, int> codes;
     for (int i = 0; i < 20; ++i) {
         std::string movie = out_.file("damaged-" + std::to_string(i) + ".mov");
