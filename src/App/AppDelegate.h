@@ -50,6 +50,7 @@ class AppDelegate {
     std::shared_ptr<SettingsPageOpener> settingsOpener_;
     std::shared_ptr<TrackedPhotoLibrary> library_;
     std::set<std::filesystem::path> exportsBeforeSave_;
+    double scale_ = 1;  // the window's scale in its normal state, kept at closing
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 

@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "App/WindowFrame.h"
 #include "Platform/MainScreen.h"
 
 namespace vantro {
@@ -15,6 +16,25 @@ PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
+    if (!parent) {
+        frame_ = new WindowFrame(this);
+        frame_->setCloseRequest([this] { return closing_ || close(); });
+    }
+}
+
+PhoneWindow::~PhoneWindow() {
+    if (frame_) {
+        closing_ = true;
+        hide();
+        frame_->release();
+        delete frame_;
+    }
+}
+
+void PhoneWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible && frame_ && !frame_->isVisible() && !closing_)
+        frame_->openAt(preferredScale_);
 }
 
 void PhoneWindow::setRootViewController(QWidget* root) {
@@ -43,12 +63,22 @@ void PhoneWindow::resizeEvent(QResizeEvent*) {
     }
 }
 
+void PhoneWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && frame_)
+        frame_->setWindowTitle(windowTitle());
+    QWidget::changeEvent(event);
+}
+
 void PhoneWindow::closeEvent(QCloseEvent* event) {
     if (closeHandler_ && !closeHandler_()) {
         event->ignore();
         return;
     }
     event->accept();
+    if (frame_ && !closing_) {
+        closing_ = true;
+        frame_->close();
+    }
 }
 
 }  // namespace vantro

@@ -6,12 +6,14 @@
 #include <QPushButton>
 
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/ScreenStack.h"
 
 namespace vantro {
 
 PoliticsTermNavigationController::PoliticsTermNavigationController(QWidget* root)
     : QWidget(nullptr), root_(root) {
     setObjectName("PoliticsTermNavigationController");
+    markPresentedScreen(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);

@@ -9,8 +9,13 @@ SliderLayer::SliderLayer(std::shared_ptr<SpeedControlsViewModel> viewModel, QWid
     : QWidget(parent), viewModel_(std::move(viewModel)), slider_(new CircularSlider(this)) {
     connect(slider_, &CircularSlider::valueChanged, this, [this] { listener(); });
     startAngle_ = slider_->thumbAngle();
+    // A value set from here reaches the model as a user's would: what the dial shows at rest is
+    // what a hold applies.
     viewModel_->newSliderValue().bind(lifetime_, true, {kInitial, kNew},
-                                      [this](double value, auto) { slider_->setValue(value); });
+                                      [this](double value, auto) {
+                                          slider_->setValue(value);
+                                          listener();
+                                      });
 }
 
 void SliderLayer::resizeEvent(QResizeEvent*) {
