@@ -3,7 +3,7 @@
 # the editor opens, PNGs in every pixel layout the reader handles, manifests and command lines.
 set -euo pipefail
 out=${1:?usage: make-seeds.sh DIR}
-mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer}
+mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer,DraftFuzzer,SettingsFuzzer}
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 picture="testsrc2=size=64x48:rate=10:duration=0.5"
 sound="sine=frequency=440:sample_rate=22050:duration=0.5"
@@ -49,3 +49,16 @@ line frame in.mp4 -o out.png --frame 1e308 --quiet
 line help --help
 line list --list-music
 line links in.mp4 -o /dev/null --overwrite
+
+d=$out/DraftFuzzer
+snap='{"position": 0.5, "values": [[1.0, 3], [0.5, 2]], "colors": [[[1, 0, 0, 0.5], 4]]}'
+esnap='{"position": 0, "values": [["none", 4], ["glitch", 1]], "colors": []}'
+printf '{"format": "vantro-draft", "version": 1, "source": {"path": "/v/a.mov", "size": 10, "modifiedNs": 5, "fingerprint": "0123456789abcdef"}, "editedAtMs": 1, "editedSeconds": 0.6, "slices": 5, "speeds": [[1.0, 3], [0.5, 2]], "effects": [["none", 4], ["rainbow", 1]], "music": {"path": "/m.mp3", "catalogueTag": "t"}, "videoVolume": 1, "musicVolume": 0.5, "position": 0.2, "undo": {"speed": {"history": [%s], "redo": [%s]}, "effect": {"history": [%s], "redo": []}}}' \
+    "$snap" "$snap" "$esnap" > "$d/full.json"
+printf '{"format": "vantro-draft", "version": 2}' > "$d/newer.json"
+printf '{"format": "vantro-draft", "version": 1, "slices": 99999999, "speeds": [[1.0, 99999999]]}' > "$d/huge.json"
+
+s=$out/SettingsFuzzer
+printf '[General]\nwasShowedOnboardingKey=true\ntopListKey="[\\"a_by_b_vantro\\",3,2.5,null]"\nscreenSize="[\\"60000x844\\"]"\nwindowScale="[40]"\n' > "$s/values.conf"
+printf '[General]\nmusicPackSource=  file:///srv/pack  \nmusicPackStallTimeoutMs=-5\nremoteConfigURL=http://127.0.0.1/\n' > "$s/text.conf"
+printf '[General\n\001\002remoteConfigURL="http://x\n' > "$s/malformed.conf"

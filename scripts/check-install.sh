@@ -43,6 +43,9 @@ if grep '^vantro:' <<<"$targets" >/dev/null; then
         share/icons/hicolor/scalable/apps/vantro.svg share/metainfo/app.vantro.Vantro.metainfo.xml; do
         [ -e "$prefix/$f" ] || fail "$f is not installed"
     done
+    # The terms page's web view, opened on demand from lib/vantro beside bin/.
+    [ -n "$(find "$prefix" -path '*/vantro/libvantro_terms_view.so')" ] ||
+        fail "the terms page's module is not installed"
     desktop-file-validate "$prefix/share/applications/vantro.desktop"
     appstreamcli validate --no-net "$prefix/share/metainfo/app.vantro.Vantro.metainfo.xml"
     # The installed editor starts (its libraries resolve) and answers on its command line.
@@ -91,6 +94,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 case "$depends" in *-dev*) fail "the package depends on development packages" ;; esac
 case "$depends" in *libavcodec*) ;; *) fail "the package does not depend on FFmpeg's libraries" ;; esac
+if grep '^vantro:' <<<"$targets" >/dev/null; then
+    case "$depends" in *libqt6webenginewidgets*) ;; *) fail "the package misses the terms page's web engine" ;; esac
+fi
 dpkg-deb -x "$deb" "$work/unpacked"
 "$work/unpacked/usr/bin/vantro-render" "$clip" -o "$work/packaged.png" --effect 0:1=snow --frame 0.5 --quiet
 cmp -s "$work/snow.png" "$work/packaged.png" || fail "the packaged renderer draws another frame"

@@ -87,6 +87,8 @@ struct Editor {
     RedactorScreen* screen = nullptr;
     Editor() {
         defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+        // A later launch: without this the coordinator shows the onboarding and makes no editor.
+        defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, true);
         UserFlowCoordinator coordinator(window, defaults);
         coordinator.start();
         screen = coordinator.editor();

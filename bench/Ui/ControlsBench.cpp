@@ -26,7 +26,7 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModelImpl.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedLayersContainer.h"
-#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCell.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCells.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModel.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModelImpl.h"

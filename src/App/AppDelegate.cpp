@@ -1,10 +1,9 @@
 #include "App/AppDelegate.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QIcon>
+#include <QLabel>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
@@ -15,7 +14,9 @@
 #include <mutex>
 
 #include "App/AppSettings.h"
+#include "App/ControllersFactory.h"
 #include "App/LibraryPermissionDialog.h"
+#include "App/MainThreadProbe.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
 #include "App/RemoteConfig.h"
@@ -27,7 +28,7 @@
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
-#include "Engine/ExportFolder.h"
+#include "Engine/DraftFiles.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Flows/Common/Fonts.h"
@@ -44,8 +45,6 @@
 
 namespace vantro {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kExitNoDisplay = 3;
@@ -60,14 +59,6 @@ bool hasDisplay() {
     }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     return platform && *platform;
-}
-
-std::set<fs::path> exportFiles() {
-    std::set<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(ExportFolder::path(), ec))
-        files.insert(entry.path());
-    return files;
 }
 
 }  // namespace
@@ -123,7 +114,7 @@ int AppDelegate::main(int argc, char** argv) {
     MainScreen::setSize(width, height);
 
     PoliticsTermController::prepareWebEngine();
-    QApplication app(argc, argv);
+    ProbedApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
     // The windows belong to the installed launcher (vantro.desktop) and show its icon.
     QApplication::setDesktopFileName("vantro");
@@ -134,10 +125,12 @@ int AppDelegate::main(int argc, char** argv) {
     if (options->tourFolder) {
         code = Tour::run(*options->tourFolder);
     } else {
+        ControllersFactory::keepDrafts(DraftFiles::folder());
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
         code = QApplication::exec();
+        ControllersFactory::finishDrafts();
     }
     setMainQueue(nullptr);
     return code;
@@ -190,8 +183,7 @@ bool AppDelegate::didFinishLaunching() {
     coordinator_ = std::make_unique<UserFlowCoordinator>(window_, defaults_);
     // On a first launch the editor is made once the remote settings have answered.
     std::optional<std::string> openFile = options_.openFile;
-    coordinator_->setEditorReady([this, openFile](RedactorScreen* editor) {
-        watchSaving(editor);
+    coordinator_->setEditorReady([openFile](RedactorScreen* editor) {
         if (openFile) {
             QPointer<RedactorScreen> shown(editor);
             const std::string file = *openFile;
@@ -205,43 +197,51 @@ bool AppDelegate::didFinishLaunching() {
     return true;
 }
 
-void AppDelegate::watchSaving(RedactorScreen* editor) {
-    if (!editor)
-        return;
-    auto* self = this;
-    editor->viewModel()->redactorMediator()->isSaved.bind(
-        alive_, true, {kNew}, [self](std::optional<bool> saved, auto) {
-            if (saved == false)
-                self->exportsBeforeSave_ = exportFiles();
-        });
-}
-
 bool AppDelegate::windowShouldClose() {
+    if (closing_)
+        return false;  // already waiting for the copy; the window closes when it ends
     // The window's size (as its scale) is kept for the next start, unless the command line chose
     // it.
     if (defaults_ && !options_.scale &&
         std::abs(scale_ - AppSettings::windowScale(*defaults_).value_or(1.0)) > 0.005)
         AppSettings::setWindowScale(*defaults_, std::round(scale_ * 100) / 100);
     RedactorScreen* editor = coordinator_ ? coordinator_->editor() : nullptr;
-    const bool saving = editor && editor->isSaving();
-    if (saving) {
+    if (editor && editor->isSaving()) {
         consoleLog("The window closes while saving: the save is stopped");
         // The session goes with the screen: the export is cancelled and its partial file removed.
         delete editor;
     }
-    // A movie already being copied into the library is let finish, so none is left half-written.
-    QElapsedTimer waited;
-    waited.start();
-    while (library_ && library_->copiesRunning() > 0 && waited.elapsed() < kLibraryCopyWaitMs)
-        QThread::msleep(5);
-    if (saving) {
-        std::error_code ec;
-        for (const auto& file : exportFiles()) {
-            if (!exportsBeforeSave_.count(file))
-                fs::remove(file, ec);
-        }
-    }
-    return true;
+    if (!library_ || library_->copiesRunning() == 0)
+        return true;
+    // A movie already being copied into the library is let finish, so none is left half-written;
+    // the window stays responsive meanwhile and closes when the copy's end is posted.
+    closing_ = true;
+    showFinishingNotice();
+    QPointer<PhoneWindow> window = window_;
+    auto closeNow = [window] {
+        if (window)
+            window->close();
+    };
+    library_->whenCopiesEnd([this, closeNow] {
+        closing_ = false;
+        closeNow();
+    });
+    QTimer::singleShot(kLibraryCopyWaitMs, window_, [this, closeNow] {
+        consoleLog("The copy into the library did not end in time: the window closes anyway");
+        closing_ = false;
+        closeNow();
+    });
+    return false;
+}
+
+void AppDelegate::showFinishingNotice() {
+    auto* notice = new QLabel(QStringLiteral("Finishing the save…"), window_);
+    notice->setObjectName("finishingTheSave");
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setAutoFillBackground(true);
+    notice->setGeometry(window_->rect());
+    notice->show();
+    notice->raise();
 }
 
 }  // namespace vantro

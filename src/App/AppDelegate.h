@@ -2,9 +2,7 @@
 
 #include <QPointer>
 
-#include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "App/AppOptions.h"
@@ -34,13 +32,15 @@ class AppDelegate {
     PhoneWindow* window() const;
     UserFlowCoordinator* coordinator() const { return coordinator_.get(); }
 
-    // Before the window closes: a running save is stopped, its temporary movie removed, and a
-    // copy into the library already under way is let finish.
+    // Before the window closes: a running save is stopped (its export leaves no partial file),
+    // and a copy into the library already under way is let finish: false then, and the window
+    // closes itself once the copy's end is posted.
     bool windowShouldClose();
 
   private:
     void installPlatform();
-    void watchSaving(RedactorScreen* editor);
+    // Covers the window with "Finishing the save…" while a library copy ends.
+    void showFinishingNotice();
 
     AppOptions options_;
     std::shared_ptr<UserDefaults> defaults_;
@@ -49,9 +49,8 @@ class AppDelegate {
     std::shared_ptr<LibraryPermissionDialog> prompt_;
     std::shared_ptr<SettingsPageOpener> settingsOpener_;
     std::shared_ptr<TrackedPhotoLibrary> library_;
-    std::set<std::filesystem::path> exportsBeforeSave_;
-    double scale_ = 1;  // the window's scale in its normal state, kept at closing
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    double scale_ = 1;      // the window's scale in its normal state, kept at closing
+    bool closing_ = false;  // a close waits for the library copy to end
 };
 
 // The device's sound for new players; without a device the clock keeps time alone (said once).

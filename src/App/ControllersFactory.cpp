@@ -2,6 +2,8 @@
 
 #include "App/AppStoreReviewImpl.h"
 #include "App/PoliticsTermController.h"
+#include "Engine/DraftKeeper.h"
+#include "Engine/DraftWriter.h"
 #include "Engine/EditingSession.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
@@ -9,9 +11,48 @@
 #include "Flows/Onboarding/PaggingViewController.h"
 #include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
+#include "Music/SoundCatalogue.h"
 #include "Platform/SettingsUserDefaults.h"
 
+#include <QObject>
+#include <filesystem>
+
 namespace vantro {
+
+namespace {
+
+std::string& draftFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::shared_ptr<DraftWriter>& draftWriter() {
+    static std::shared_ptr<DraftWriter> writer;
+    return writer;
+}
+
+// A catalogue track is kept by its tag, so a draft still finds it where the cache puts it later.
+std::optional<std::string> catalogueTagOf(const std::string& path) {
+    const std::string stem = std::filesystem::path(path).stem().string();
+    for (const auto& row : soundCatalogue()) {
+        if (row.tag == stem)
+            return row.tag;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ControllersFactory::keepDrafts(std::string folder) {
+    draftFolder() = std::move(folder);
+    if (!draftFolder().empty() && !draftWriter())
+        draftWriter() = std::make_shared<DraftWriter>();
+}
+
+void ControllersFactory::finishDrafts() {
+    if (auto writer = draftWriter())
+        writer->flush();
+}
 
 RedactorScreen* ControllersFactory::makeRedactorScreen() {
     return makeRedactorScreen(SettingsUserDefaults::standard());
@@ -25,7 +66,14 @@ RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefau
     options.appStoreReview = AppStoreReviewImpl::make(defaults);
     EditingSession session(std::move(options));
     // Step 9: the screen; the view model holds the rest of the session.
+    std::shared_ptr<DraftKeeper> keeper;
+    if (!draftFolder().empty())
+        keeper = DraftKeeper::make(session, draftWriter(), draftFolder(), catalogueTagOf);
     auto* screen = new RedactorScreen(session.viewModel, std::move(defaults));
+    if (keeper) {
+        // The keeper lives as long as the screen.
+        QObject::connect(screen, &QObject::destroyed, [keeper] {});
+    }
     screen->setMusicListScreenMaker([] { return makeMusicListScreen(); });
     return screen;
 }

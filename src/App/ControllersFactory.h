@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -13,6 +14,11 @@ class UserDefaults;
 // The one place where screens and the editor's object graph are built.
 class ControllersFactory {
   public:
+    // Editors made from now on keep the draft of their session in FOLDER (the program sets it;
+    // tests and the tour keep none).
+    static void keepDrafts(std::string folder);
+    // Writes what is pending of the drafts and waits for it (the end of the program).
+    static void finishDrafts();
     // The editor with a complete, fresh editing session, built in the order that fixes how the
     // hub's observers run; its views are built when it is presented.
     static RedactorScreen* makeRedactorScreen();

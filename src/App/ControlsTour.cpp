@@ -20,7 +20,7 @@
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectView.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
-#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCell.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCells.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModel.h"
 
@@ -33,10 +33,7 @@ BottomControlsView* controlsOf(Tour::Stage& s) {
 }
 
 int paintedCells(Tour::Stage& s) {
-    int n = 0;
-    for (auto* cell : controlsOf(s)->timeLine()->lineSegmentViews())
-        n += cell->backgroundColor() && cell->backgroundColor()->alpha > 0 ? 1 : 0;
-    return n;
+    return controlsOf(s)->timeLine()->lineSegmentViews()->paintedCount();
 }
 
 void withoutHelp(Tour::Stage& s) {

@@ -5,10 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "App/PoliticsTermNavigationController.h"
+#include "App/TermsWebViewModule.h"
 #include "App/TextSettings.h"
 #include "Core/Console.h"
 #include "Core/Resources.h"
@@ -64,18 +65,27 @@ std::optional<QUrl> PoliticsTermController::requestURL(const std::string& text) 
 }
 
 void PoliticsTermController::loadView() {
-    wkWebView_ = new QWebEngineView(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    wkWebView_ = TermsWebViewModule::makeView(this);
+    if (!wkWebView_) {
+        const QString reason = TermsWebViewModule::error();
+        consoleLog("The terms page cannot be shown: " + reason.toStdString());
+        auto* note = new QLabel("The terms page cannot be shown here.", this);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        return;
+    }
     layout->addWidget(wkWebView_);
-    connect(wkWebView_, &QWebEngineView::loadFinished, this, [this](bool) {
-        const QString title = wkWebView_->title();
-        // The engine stands the address in for a page without a title: that is no title.
-        setWindowTitle(title == wkWebView_->url().toString() ||
-                               title == wkWebView_->url().toDisplayString()
-                           ? QString()
-                           : title);
-    });
+    connect(wkWebView_, SIGNAL(loadFinished(bool)), this, SLOT(webViewDidFinish(bool)));
+}
+
+void PoliticsTermController::webViewDidFinish(bool) {
+    const QString title = wkWebView_->property("title").toString();
+    const QUrl url = wkWebView_->property("url").toUrl();
+    // The engine stands the address in for a page without a title: that is no title.
+    setWindowTitle(title == url.toString() || title == url.toDisplayString() ? QString() : title);
 }
 
 void PoliticsTermController::viewDidLoad() {
@@ -88,7 +98,8 @@ void PoliticsTermController::viewDidLoad() {
         return;
     }
     loadedURL_ = *url;
-    wkWebView_->load(*url);
+    if (wkWebView_)
+        wkWebView_->setProperty("url", *url);
 }
 
 PoliticsTermNavigationController* PoliticsTermController::navigationController() const {

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-class QWebEngineView;
-
 namespace vantro {
 
 class PoliticsTermNavigationController;
@@ -23,7 +21,9 @@ class PoliticsTermController final : public QWidget {
     PoliticsTermController();
     ~PoliticsTermController() override;
 
-    QWebEngineView* wkWebView() const { return wkWebView_; }
+    // The web view (a QWebEngineView from the terms module); null when the module could not be
+    // loaded, and the page says so instead.
+    QWidget* wkWebView() const { return wkWebView_; }
 
     // Before the application object exists: web views need shared GL contexts, and Chromium
     // needs no GPU process on the offscreen platform and no sandbox when run as root (it refuses
@@ -56,11 +56,14 @@ class PoliticsTermController final : public QWidget {
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+  private slots:
+    void webViewDidFinish(bool ok);
+
   private:
     void loadView();
     void viewDidLoad();
 
-    QWebEngineView* wkWebView_ = nullptr;
+    QWidget* wkWebView_ = nullptr;
     std::optional<std::string> termsURL_;
     QUrl loadedURL_;
     bool loaded_ = false;

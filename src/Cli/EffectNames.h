@@ -10,9 +10,9 @@
 
 namespace vantro {
 
-// The Effect case names the command line takes ("glitch", "colorMirror", … "rainbow").
+// The Effect case names the command line takes ("glitch", "colorMirror", … "rainbow"); they are
+// read back with effectFromCaseName.
 const std::vector<std::string>& effectCaseNames();
-std::optional<Effect> effectFromCaseName(const std::string& name);
 
 class EffectFactory;
 class EffectType;

@@ -140,6 +140,8 @@ void RenderJob::start(Finished finished) {
 
     if (options_.music && !musicHasSound(&problem))
         return finish(ExitCode::badArguments, problem);
+    if (auto why = whyImpossible(options_.exportOptions, asset->displaySize()))
+        return finish(ExitCode::badArguments, *why);
 
     library_ = std::make_shared<OutputFileLibrary>(options_.outputTarget, options_.overwrite);
     MediaManagerImpl::configureShared(library_, library_);
@@ -149,6 +151,7 @@ void RenderJob::start(Finished finished) {
     };
     session_ = std::make_unique<EditingSession>(std::move(sessionOptions));
     session_->redactorMediator->videoAsset = asset;
+    session_->videoCompositor->setExportOptions(options_.exportOptions);
 
     if (!applyEdits(&problem))
         return finish(ExitCode::badArguments, problem);
@@ -255,8 +258,9 @@ void RenderJob::save() {
     auto& hub = *session_->redactorMediator;
     watch_ = std::make_shared<Watch>(options_.quiet);
     auto* self = this;
-    hub.savingProgress.bind(watch_->lifetime, true, {kNew},
-                            [self](double p, auto) { self->watch_->bar.update(p); });
+    hub.savingProgress.bind(watch_->lifetime, true, {kNew}, [self, &hub](double p, auto) {
+        self->watch_->bar.update(p, hub.savingSecondsLeft.value());
+    });
     hub.saveFailed.bind(
         watch_->lifetime, true, {kNew}, [self](const std::optional<std::string>& message, auto) {
             if (!message)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ExportOptions.h"
+
 namespace vantro {
 
 // What one vantro-render run is asked to do.
@@ -29,6 +31,9 @@ struct RenderOptions {
     std::optional<float> videoVolume;
     std::optional<float> musicVolume;
     std::optional<double> frameSeconds;
+    // Size, frame rate and quality from --size, --fps and --quality; the container from the
+    // output's extension.
+    ExportOptions exportOptions;
     bool quiet = false;
     bool help = false;
     bool listMusic = false;

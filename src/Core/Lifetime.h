@@ -31,6 +31,10 @@ class ObserverRef {
         : alive_(lifetime.token()), identity_(&lifetime) {}
 
     bool isAlive() const { return identity_ != nullptr && !alive_.expired(); }
+    // Keeps a shared owner alive while it is called; null once it has ended.
+    std::shared_ptr<const void> lock() const {
+        return identity_ != nullptr ? alive_.lock() : nullptr;
+    }
     const void* identity() const { return identity_; }
 
   private:

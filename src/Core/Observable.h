@@ -105,8 +105,11 @@ class Observable {
             if (c->wants(option))
                 snapshot.push_back(c);
         }
-        for (auto& c : snapshot)
-            c->closure(x, option);
+        for (auto& c : snapshot) {
+            // An earlier observer of this change may have ended this one (a view closed by it).
+            if (auto alive = c->observer.lock())
+                c->closure(x, option);
+        }
     }
 
     T value_;

@@ -5,6 +5,7 @@ namespace vantro {
 namespace {
 
 struct EffectInfo {
+    const char* caseName;
     const char* title;
     const char* iconName;  // null: no icon
     Color color;
@@ -12,20 +13,20 @@ struct EffectInfo {
 
 const EffectInfo& info(Effect effect) {
     static const EffectInfo table[] = {
-        {"", nullptr, Color::clear()},
-        {"Glitch", "glitch", Color::fromRGB255(172, 0, 204, 0.5f)},
-        {"Color Mirror", "colormirror1", Color::fromRGB255(10, 132, 255, 0.5f)},
-        {"Color Mirror2", "colormirror2", Color::fromRGB255(250, 0, 44, 0.5f)},
-        {"Snow", "snow", Color::fromRGB255(100, 210, 255, 0.5f)},
-        {"Color Pop", "colorPop4", Color::fromRGB255(251, 174, 66, 0.5f)},
-        {"Lights", "lights", Color::fromRGB255(255, 214, 10, 0.5f)},
-        {"Space", "space", Color::fromRGB255(77, 0, 173, 0.5f)},
-        {"Flare", "flare", Color::fromRGB255(255, 1, 153, 0.5f)},
-        {"Separate", "separate", Color::fromRGB255(50, 215, 75, 0.5f)},
-        {"Black 3", "black3", Color::fromRGB255(36, 142, 112, 0.5f)},
-        {"Color Pop 9", "colorPop9", Color::fromRGB255(255, 101, 86, 0.5f)},
-        {"Old Film", "oldFilm3X", Color::fromRGB255(95, 5, 148, 0.5f)},
-        {"Raindow", "rainbow", Color::fromRGB255(250, 0, 44, 0.5f)},
+        {"none", "", nullptr, Color::clear()},
+        {"glitch", "Glitch", "glitch", Color::fromRGB255(172, 0, 204, 0.5f)},
+        {"colorMirror", "Color Mirror", "colormirror1", Color::fromRGB255(10, 132, 255, 0.5f)},
+        {"colorMirror2", "Color Mirror2", "colormirror2", Color::fromRGB255(250, 0, 44, 0.5f)},
+        {"snow", "Snow", "snow", Color::fromRGB255(100, 210, 255, 0.5f)},
+        {"colorPop", "Color Pop", "colorPop4", Color::fromRGB255(251, 174, 66, 0.5f)},
+        {"lights", "Lights", "lights", Color::fromRGB255(255, 214, 10, 0.5f)},
+        {"space", "Space", "space", Color::fromRGB255(77, 0, 173, 0.5f)},
+        {"flare", "Flare", "flare", Color::fromRGB255(255, 1, 153, 0.5f)},
+        {"separate", "Separate", "separate", Color::fromRGB255(50, 215, 75, 0.5f)},
+        {"black3", "Black 3", "black3", Color::fromRGB255(36, 142, 112, 0.5f)},
+        {"colorPop9", "Color Pop 9", "colorPop9", Color::fromRGB255(255, 101, 86, 0.5f)},
+        {"oldFilm", "Old Film", "oldFilm3X", Color::fromRGB255(95, 5, 148, 0.5f)},
+        {"rainbow", "Raindow", "rainbow", Color::fromRGB255(250, 0, 44, 0.5f)},
     };
     auto index = static_cast<size_t>(effect);
     return index < std::size(table) ? table[index] : table[0];
@@ -55,6 +56,18 @@ const std::vector<Effect>& selectableEffects() {
         return withIcon;
     }();
     return cases;
+}
+
+std::string caseName(Effect effect) {
+    return info(effect).caseName;
+}
+
+std::optional<Effect> effectFromCaseName(std::string_view name) {
+    for (Effect e : allCases()) {
+        if (name == info(e).caseName)
+            return e;
+    }
+    return std::nullopt;
 }
 
 std::string title(Effect effect) {

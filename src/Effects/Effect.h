@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/Color.h"
@@ -31,6 +32,11 @@ enum class Effect {
 const std::vector<Effect>& allCases();
 // The cases that have an icon, in declaration order: the picker's items (all but none).
 const std::vector<Effect>& selectableEffects();
+
+// The case's own name ("none", "glitch", "colorMirror" … "rainbow"), as files and the command
+// line name it, and back.
+std::string caseName(Effect effect);
+std::optional<Effect> effectFromCaseName(std::string_view name);
 
 // The picker's caption ("" for none; "Raindow" is the rainbow's title as shipped).
 std::string title(Effect effect);

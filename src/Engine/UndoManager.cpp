@@ -22,12 +22,14 @@ void UndoManager::subscribe() {
     speedStatePlayer_->setAddToUndoManager([weak](const SpeedState& state) {
         if (auto self = weak.lock()) {
             self->speedStates_.push_back(std::make_shared<const SpeedState>(state));
+            self->speedRedoStates_.clear();  // a new stroke starts a new branch
             self->updateEnabledFlags();
         }
     });
     effectStatePlayer_->setAddToUndoManager([weak](const EffectState& state) {
         if (auto self = weak.lock()) {
             self->effectStates_.push_back(std::make_shared<const EffectState>(state));
+            self->effectRedoStates_.clear();
             self->updateEnabledFlags();
         }
     });
@@ -38,6 +40,8 @@ void UndoManager::subscribe() {
                                                return;
                                            self->speedStates_.clear();
                                            self->effectStates_.clear();
+                                           self->speedRedoStates_.clear();
+                                           self->effectRedoStates_.clear();
                                            self->updateEnabledFlags();
                                        });
 }
@@ -45,11 +49,14 @@ void UndoManager::subscribe() {
 void UndoManager::updateEnabledFlags() {
     redactorMediator_->isSpeedUndoEnabled = speedStates_.size() > 1;
     redactorMediator_->isEffectUndoEnabled = effectStates_.size() > 1;
+    redactorMediator_->isSpeedRedoEnabled = !speedRedoStates_.empty();
+    redactorMediator_->isEffectRedoEnabled = !effectRedoStates_.empty();
 }
 
 void UndoManager::undoSpeed() {
     if (speedStates_.size() < 2)
         return;
+    speedRedoStates_.push_back(speedStates_.back());
     speedStates_.pop_back();
     redactorMediator_->needUndoSpeedToState = speedStates_.back();
     updateEnabledFlags();
@@ -58,8 +65,43 @@ void UndoManager::undoSpeed() {
 void UndoManager::undoEffect() {
     if (effectStates_.size() < 2)
         return;
+    effectRedoStates_.push_back(effectStates_.back());
     effectStates_.pop_back();
     redactorMediator_->needUndoEffectToState = effectStates_.back();
+    updateEnabledFlags();
+}
+
+void UndoManager::redoSpeed() {
+    if (speedRedoStates_.empty() || speedStates_.empty())
+        return;
+    speedStates_.push_back(speedRedoStates_.back());
+    speedRedoStates_.pop_back();
+    redactorMediator_->needUndoSpeedToState = speedStates_.back();
+    updateEnabledFlags();
+}
+
+void UndoManager::redoEffect() {
+    if (effectRedoStates_.empty() || effectStates_.empty())
+        return;
+    effectStates_.push_back(effectRedoStates_.back());
+    effectRedoStates_.pop_back();
+    redactorMediator_->needUndoEffectToState = effectStates_.back();
+    updateEnabledFlags();
+}
+
+void UndoManager::restoreHistories(
+    std::vector<std::shared_ptr<const SpeedState>> speedStates,
+    std::vector<std::shared_ptr<const SpeedState>> speedRedoStates,
+    std::vector<std::shared_ptr<const EffectState>> effectStates,
+    std::vector<std::shared_ptr<const EffectState>> effectRedoStates) {
+    if (!speedStates.empty()) {
+        speedStates_ = std::move(speedStates);
+        speedRedoStates_ = std::move(speedRedoStates);
+    }
+    if (!effectStates.empty()) {
+        effectStates_ = std::move(effectStates);
+        effectRedoStates_ = std::move(effectRedoStates);
+    }
     updateEnabledFlags();
 }
 

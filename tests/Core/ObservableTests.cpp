@@ -145,6 +145,44 @@ TEST(Observable, SubscriptionChangesDuringAWalkDoNotChangeTheWalk) {
     EXPECT_EQ(log, (Log{"a", "late"}));
 }
 
+// A view deleted by an earlier observer of the same change must not be called: its closure
+// captures the view's `this`.
+TEST(Observable, ObserverEndedDuringANotificationIsNotCalled) {
+    struct View {
+        Lifetime lifetime;
+        int calls = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ObservableOptions> options;
+    };
+    for (const Case& c : {Case{"new", {kNew}}, Case{"old", {kOld}}, Case{"both", {kOld, kNew}}}) {
+        SCOPED_TRACE(c.name);
+        Observable<int> o(0);
+        auto closer = std::make_shared<Owner>();
+        auto view = std::make_unique<View>();
+        auto shared = std::make_shared<Owner>();
+        Log log;
+        o.bind(closer, true, c.options, [&](const int&, ObservableOptions) {
+            log.push_back("closer");
+            view.reset();
+            shared.reset();
+        });
+        View* raw = view.get();
+        o.bind(view->lifetime, true, c.options, [&log, raw](const int&, ObservableOptions) {
+            ++raw->calls;  // a use after free if called once the view is gone
+            log.push_back("view");
+        });
+        o.bind(shared, true, c.options,
+               [&](const int&, ObservableOptions) { log.push_back("shared"); });
+        o = 1;
+        EXPECT_EQ(log, (Log(c.options.size(), "closer")));
+        EXPECT_EQ(o.callbacks().size(), 3u);  // swept on the next assignment
+        o = 2;
+        EXPECT_EQ(o.callbacks().size(), 1u);
+    }
+}
+
 TEST(Observable, NestedAssignmentInOldCallbackRunsFirstAndOuterNewCarriesLatest) {
     Observable<int> o(0);
     auto a = std::make_shared<Owner>(), b = std::make_shared<Owner>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Core/RedactorMediator.h"
 #include "Effects/NoneEffect.h"
 #include "Engine/EffectStatePlayerImpl.h"
@@ -72,6 +74,16 @@ struct Session {
         rec.setSliderRelativePosition(release);
         rec.tryToCreateState();
         rec.setTimeLineSegmentColors(colors(10, Color::fromRGB255(0, 0, 255, 0.5f)));
+        rec.tryToCreateState();
+    }
+    void effectStroke(double press, double release, const std::shared_ptr<EffectType>& effect) {
+        segments->startApplyingEffect(effect, press);
+        segments->endApplyingEffect(effect, release);
+        auto& rec = *undo->effectStatePlayer();
+        rec.setSegments(segments->currentSegments()->slices());
+        rec.setSliderRelativePosition(release);
+        rec.tryToCreateState();
+        rec.setTimeLineSegmentColors(colors(10, Color::fromRGB255(255, 0, 0, 0.5f)));
         rec.tryToCreateState();
     }
 };
@@ -147,6 +159,100 @@ TEST(UndoManager, RemovingTheVideoEmptiesBothHistories) {
     EXPECT_TRUE(s.undo->effectStates().empty());
     EXPECT_EQ(speedFlags, std::vector<bool>{false});
     EXPECT_EQ(effectFlags, std::vector<bool>{false});
+}
+
+// One tool's view of the manager, so both histories run through the same cases.
+struct ToolCase {
+    const char* name;
+    std::function<void(Session&, int)> stroke;  // the n-th stroke of the case, n from 0
+    std::function<void(Session&)> undo, redo;
+    std::function<size_t(Session&)> states, redoStates;
+    std::function<bool(Session&)> redoEnabled;
+    std::function<double(Session&)> restoredPosition;  // of the snapshot last published
+    std::function<size_t(Session&)> otherStates;
+};
+
+std::vector<ToolCase> toolCases() {
+    return {
+        {"speed", [](Session& s, int n) { s.speedStroke(0.1 * n, 0.1 * n + 0.2, 0.5 + n); },
+         [](Session& s) { s.undo->undoSpeed(); }, [](Session& s) { s.undo->redoSpeed(); },
+         [](Session& s) { return s.undo->speedStates().size(); },
+         [](Session& s) { return s.undo->speedRedoStates().size(); },
+         [](Session& s) { return s.hub->isSpeedRedoEnabled.value(); },
+         [](Session& s) { return s.hub->needUndoSpeedToState.value()->sliderRelativePosition; },
+         [](Session& s) { return s.undo->effectStates().size(); }},
+        {"effect",
+         [](Session& s, int n) {
+             s.effectStroke(0.1 * n, 0.1 * n + 0.2, std::make_shared<NoneEffect>(320, 180));
+         },
+         [](Session& s) { s.undo->undoEffect(); }, [](Session& s) { s.undo->redoEffect(); },
+         [](Session& s) { return s.undo->effectStates().size(); },
+         [](Session& s) { return s.undo->effectRedoStates().size(); },
+         [](Session& s) { return s.hub->isEffectRedoEnabled.value(); },
+         [](Session& s) { return s.hub->needUndoEffectToState.value()->sliderRelativePosition; },
+         [](Session& s) { return s.undo->speedStates().size(); }},
+    };
+}
+
+TEST(UndoManager, RedoBringsBackEachUndoneSnapshotInTurnPerTool) {
+    for (const auto& tool : toolCases()) {
+        SCOPED_TRACE(tool.name);
+        Session s;
+        tool.stroke(s, 0);
+        tool.stroke(s, 1);
+        EXPECT_FALSE(tool.redoEnabled(s));
+        tool.redo(s);  // nothing undone yet: nothing to redo
+        EXPECT_EQ(tool.states(s), 3u);
+        tool.undo(s);
+        tool.undo(s);
+        EXPECT_EQ(tool.states(s), 1u);
+        EXPECT_EQ(tool.redoStates(s), 2u);
+        EXPECT_TRUE(tool.redoEnabled(s));
+        EXPECT_DOUBLE_EQ(tool.restoredPosition(s), 0.0);
+        tool.redo(s);
+        EXPECT_DOUBLE_EQ(tool.restoredPosition(s), 0.2);  // the first stroke's release
+        tool.redo(s);
+        EXPECT_DOUBLE_EQ(tool.restoredPosition(s), 0.3);
+        EXPECT_EQ(tool.states(s), 3u);
+        EXPECT_FALSE(tool.redoEnabled(s));
+        tool.redo(s);
+        EXPECT_EQ(tool.states(s), 3u);
+        EXPECT_EQ(tool.otherStates(s), 1u);  // the other history never moved
+    }
+}
+
+TEST(UndoManager, ANewStrokeClearsOnlyItsOwnToolsRedo) {
+    auto cases = toolCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& tool = cases[i];
+        const auto& other = cases[1 - i];
+        SCOPED_TRACE(tool.name);
+        Session s;
+        tool.stroke(s, 0);
+        other.stroke(s, 0);
+        tool.undo(s);
+        other.undo(s);
+        ASSERT_TRUE(tool.redoEnabled(s));
+        tool.stroke(s, 2);
+        EXPECT_FALSE(tool.redoEnabled(s));
+        EXPECT_EQ(tool.redoStates(s), 0u);
+        EXPECT_TRUE(other.redoEnabled(s));
+        tool.redo(s);
+        EXPECT_EQ(tool.states(s), 2u);
+        EXPECT_DOUBLE_EQ(tool.restoredPosition(s), 0.0);  // still the undo's snapshot
+    }
+}
+
+TEST(UndoManager, RemovingTheVideoEmptiesBothRedoStacks) {
+    Session s;
+    s.speedStroke(0.0, 0.5, 0.5);
+    s.undo->undoSpeed();
+    ASSERT_TRUE(s.hub->isSpeedRedoEnabled.value());
+    s.hub->videoAsset = nullptr;
+    EXPECT_TRUE(s.undo->speedRedoStates().empty());
+    EXPECT_FALSE(s.hub->isSpeedRedoEnabled.value());
+    s.undo->redoSpeed();
+    EXPECT_TRUE(s.undo->speedStates().empty());
 }
 
 TEST(UndoManager, ADeadManagerIgnoresSnapshots) {

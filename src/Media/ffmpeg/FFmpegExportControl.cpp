@@ -20,8 +20,14 @@ void ExportControl::fail(const MediaError& error) {
 }
 
 void ExportControl::cancel() {
-    cancelled_ = true;
-    wake();
+    Phase running = Phase::running;
+    if (phase_.compare_exchange_strong(running, Phase::cancelled))
+        wake();
+}
+
+bool ExportControl::commit() {
+    Phase running = Phase::running;
+    return !failed_ && phase_.compare_exchange_strong(running, Phase::committed);
 }
 
 std::optional<MediaError> ExportControl::error() const {

@@ -19,10 +19,14 @@ class ExportControl {
     // Keeps the first failure and stops the export. A failure while memory is exhausted (a
     // library's allocation failed, not ours) says so.
     void fail(const MediaError& error);
+    // Stops a running export; a no-op once the export has committed to publishing its movie.
     void cancel();
-    bool stopping() const { return failed_ || cancelled_; }
+    // Ends cancelling: true when nothing stopped the export, which then publishes its movie and
+    // completes whatever cancel() arrives meanwhile. Called once, by the export's own thread.
+    bool commit();
+    bool stopping() const { return failed_ || cancelled(); }
     bool failed() const { return failed_; }
-    bool cancelled() const { return cancelled_; }
+    bool cancelled() const { return phase_ == Phase::cancelled; }
     std::optional<MediaError> error() const;
 
     // What a stop must wake while a pipeline runs (its queues and picture pool); called at once
@@ -46,7 +50,8 @@ class ExportControl {
     MediaError outOfMemory() const;
     bool memoryToSpare() const;
 
-    std::atomic<bool> cancelled_{false};
+    enum class Phase { running, cancelled, committed };
+    std::atomic<Phase> phase_{Phase::running};
     std::atomic<bool> failed_{false};
     std::atomic<int> width_{0}, height_{0};
     std::atomic<int64_t> frameBytes_{0};

@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QWebEngineView>
+#include <QSignalSpy>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "App/ControllersFactory.h"
 #include "App/Onboarding/OnboardingTestSupport.h"
@@ -68,6 +70,38 @@ struct Presented {
     }
 };
 
+bool webEngineMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libQt6WebEngineCore") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Read before main(): a program that links the web engine has it mapped from the start.
+const bool webEngineMappedAtStart = webEngineMapped();
+
+TEST(PoliticsTermController, TheWebEngineIsLoadedOnlyWhenThePageIsFirstShown) {
+    EXPECT_FALSE(webEngineMappedAtStart) << "the editor does not link the web engine";
+    QApplication& app = test::qtTestApp();
+    (void)app;
+    const bool openedEarlier = webEngineMapped();
+    QWidget window;
+    window.resize(390, 844);
+    QPointer<PaggingViewController> pager =
+        ControllersFactory::makeOnboarding(std::make_shared<MemoryUserDefaults>());
+    pager->setParent(&window);
+    window.show();
+    if (!openedEarlier) {
+        EXPECT_FALSE(webEngineMapped()) << "the first screen needs no web engine";
+    }
+    Presented p;
+    EXPECT_TRUE(webEngineMapped());
+    ASSERT_TRUE(waitUntil([&] { return p.page->windowTitle() == "Vantro Terms of Use"; }, 30000));
+    delete pager.data();
+}
+
 TEST(PoliticsTermController, ShowsTheInstalledTermsTitledByThePageAndDoneClosesIt) {
     Presented p;
     ASSERT_TRUE(waitUntil([&] { return !p.page->windowTitle().isEmpty(); }, 30000))
@@ -108,9 +142,9 @@ TEST(PoliticsTermController, AnAddressThatCannotBeParsedLoadsNothing) {
 TEST(PoliticsTermController, AnUnreachableAddressShowsThePageWithoutTitle) {
     Presented p(std::string("http://127.0.0.1:9/terms/"));
     EXPECT_EQ(p.page->loadedURL().toString(), "http://127.0.0.1:9/terms/");
-    bool finished = false;
-    QObject::connect(p.page->wkWebView(), &QWebEngineView::loadFinished, [&] { finished = true; });
-    ASSERT_TRUE(waitUntil([&] { return finished; }, 30000));
+    ASSERT_TRUE(p.page->wkWebView());
+    QSignalSpy finished(p.page->wkWebView(), SIGNAL(loadFinished(bool)));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000));
     EXPECT_NE(p.page->windowTitle(), "Vantro Terms of Use");
     p.navigation->leftBarButton()->click();
     EXPECT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
+#include "Engine/PlayersManager.h"
 #include "Engine/RedactorScreenViewModelImpl.h"
+#include "Engine/SegmentManager.h"
+#include "Engine/UndoManager.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/ApplySpeedButton.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
@@ -14,7 +17,7 @@
 #include "Flows/RedactorScreen/Views/CustomTabBar/TabBarControls/CommonTabBarControl.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectView.h"
 #include "Flows/RedactorScreen/Views/TimeLine/SpeedColor.h"
-#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCell.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCells.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 
 namespace vantro {
@@ -38,12 +41,7 @@ struct Controls {
     ApplySpeedButton* applyButton() const {
         return controls->speedControls()->layersContainer()->applyButton();
     }
-    int paintedCells() const {
-        int n = 0;
-        for (auto* cell : controls->timeLine()->lineSegmentViews())
-            n += cell->backgroundColor() && cell->backgroundColor()->alpha > 0 ? 1 : 0;
-        return n;
-    }
+    int paintedCells() const { return controls->timeLine()->lineSegmentViews()->paintedCount(); }
     test::Session session;
     QWidget window;
     BottomControlsView* controls = nullptr;
@@ -204,6 +202,35 @@ TEST(BottomControls, HoldingApplyDuringPlaybackPaintsCellsAndReleasingRecordsAnU
     EXPECT_FALSE(hub.isSpeedUndoEnabled.value());
     EXPECT_EQ(c.paintedCells(), 0);
     EXPECT_FALSE(c.controls->undoButton()->isEnabled());
+
+    // The redo arrow appears beside it; Ctrl+Shift+Z and Ctrl+Y each bring the stroke back:
+    // its speeds, its colours and its position.
+    auto* redo = c.controls->redoButton();
+    EXPECT_TRUE(redo->isVisible());
+    EXPECT_EQ(redo->geometry(), QRect(390 - 23 - 46 - 4 - 46, 80, 46, 46));
+    const auto& stroke = *undo.speedRedoStates().back();
+    for (auto key : {std::pair{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+                     std::pair{Qt::Key_Y, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        test::keyClick(&c.window, key.first, key.second);
+        ASSERT_EQ(undo.speedStates().size(), 2u);
+        EXPECT_EQ(c.paintedCells(), painted);
+        EXPECT_FALSE(redo->isVisible());
+        std::vector<double> speeds;
+        for (const auto& slice : c.session.session->segmentManager->segments()->slices())
+            speeds.push_back(slice.speed);
+        EXPECT_EQ(speeds, stroke.speeds);
+        EXPECT_DOUBLE_EQ(c.session.session->playersManager->playerProgress().value(),
+                         stroke.sliderRelativePosition);
+        test::keyClick(&c.window, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(redo->isVisible());
+    }
+    // The effect tab has nothing to redo.
+    c.tapTab(1);
+    EXPECT_FALSE(redo->isVisible());
+    c.tapTab(0);
+    EXPECT_TRUE(redo->isVisible());
+    redo->click();
+    EXPECT_EQ(undo.speedStates().size(), 2u);
 }
 
 // Half a second of video: five slices under 167 cells. A slow stroke held past its end stops

@@ -52,8 +52,9 @@ TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishe
     Picker picker;
     picker.session.load(2.0);
     auto* viewport = picker.collection->viewport();
-    const auto& factory = picker.collection->viewModel()->effectFactory();
-    ASSERT_TRUE(factory);
+    auto model = picker.collection->viewModel();
+    ASSERT_TRUE(test::waitUntil([&] { return model->effectFactory() != nullptr; }));
+    const auto factory = model->effectFactory();
 
     ASSERT_TRUE(test::holdUntil(viewport, picker.tileCentre(0),
                                 [&] { return picker.collection->isHolding(); }));
@@ -72,6 +73,33 @@ TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishe
     EXPECT_EQ((*picker.published)[2], factory->rainbow);
     EXPECT_EQ((*picker.published)[3], nullptr);
     EXPECT_FALSE(picker.collection->viewModel()->nowEffectApplied());
+}
+
+// The effects are built off the main thread: a hold that begins before they have arrived
+// applies its effect when they do, and one that ended meanwhile applies nothing.
+TEST(EffectPicker, AHoldBeforeTheEffectsArriveAppliesItsEffectWhenTheyDo) {
+    for (bool letGo : {false, true}) {
+        Picker picker;
+        auto model = picker.collection->viewModel();
+        picker.session.load(1.0);
+        model->startApplyingEffect(2);
+        EXPECT_TRUE(picker.published->empty()) << letGo;  // nothing built on the main thread
+        if (letGo)
+            model->stopApplyingEffect();
+        ASSERT_TRUE(test::waitUntil([&] { return model->effectFactory() != nullptr; }));
+        test::spinFor(20);
+        if (letGo) {
+            EXPECT_TRUE(picker.published->empty());
+            EXPECT_FALSE(model->nowEffectApplied());
+            continue;
+        }
+        ASSERT_EQ(picker.published->size(), 1u);
+        EXPECT_EQ(picker.published->front(),
+                  model->effectFactory()->effectFor(selectableEffects()[2]));
+        EXPECT_TRUE(model->nowEffectApplied());
+        model->stopApplyingEffect();
+        EXPECT_EQ(picker.published->back(), nullptr);
+    }
 }
 
 TEST(EffectPicker, ShortPressesHoldsBetweenTilesAndHoldsWithoutAVideoPublishNothing) {

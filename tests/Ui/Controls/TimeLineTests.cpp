@@ -5,7 +5,7 @@
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Flows/RedactorScreen/Views/TimeLine/MakeTimeLine.h"
 #include "Flows/RedactorScreen/Views/TimeLine/SpeedColor.h"
-#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCell.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCells.h"
 #include "Flows/RedactorScreen/Views/TimeLine/TimeLineThumbnail.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModel.h"
@@ -25,12 +25,7 @@ struct Strip {
         session.hub().haveAllViewsAdded = true;
     }
     PlayersManager& players() { return *session.session->playersManager; }
-    int paintedCells() const {
-        int n = 0;
-        for (auto* cell : timeLine->lineSegmentViews())
-            n += cell->backgroundColor() && cell->backgroundColor()->alpha > 0 ? 1 : 0;
-        return n;
-    }
+    int paintedCells() const { return timeLine->lineSegmentViews()->paintedCount(); }
     test::Session session;
     std::shared_ptr<Asset> asset;
     std::unique_ptr<VideoTimeLineLayer> timeLine;
@@ -94,6 +89,35 @@ TEST(VideoTimeLine, APressAtTheVeryEndPaintsTheLastCellAndALoopCompletesTheStrok
     EXPECT_EQ(strip.paintedCells(), 167 - 150);
     EXPECT_EQ(strip.timeLine->segmentColors().back(), factory->glitch->timeLineColor());
     hub.effectApplying = nullptr;
+}
+
+// A strip tens of thousands of points wide keeps a fixed number of widgets and paints the cells
+// a stroke covers, and only those, over the thumbnails.
+TEST(VideoTimeLine, AVeryWideStripPaintsItsCellsWithoutAWidgetPerCell) {
+    Strip strip(30000);
+    auto* timeLine = strip.timeLine.get();
+    ASSERT_EQ(timeLine->lineSegmentCount(), 15000);
+    const auto widgets = timeLine->timeLineView()->findChildren<QWidget*>();
+    EXPECT_LE(widgets.size(), timeLine->timeLineImages().size() + 1);
+
+    const QImage before = timeLine->timeLineView()->grab().toImage();
+    auto& hub = strip.session.hub();
+    strip.players().seek(0.5);
+    hub.startSpeedApplying = std::optional<double>(0.5);
+    strip.players().playerProgress() = 0.6;
+    const QImage after = timeLine->timeLineView()->grab().toImage();
+    ASSERT_EQ(after.size(), before.size());
+    const double cell = 30000.0 / 15000;
+    // Inside the stroke (cells 7500 … 9000) the colour lies over the picture; outside it, not.
+    for (int index : {7500, 8200, 9000}) {
+        const int x = static_cast<int>((index + 0.5) * cell);
+        EXPECT_NE(after.pixel(x, 22), before.pixel(x, 22)) << index;
+    }
+    for (int index : {10, 7498, 9002, 14990}) {
+        const int x = static_cast<int>((index + 0.5) * cell);
+        EXPECT_EQ(after.pixel(x, 22), before.pixel(x, 22)) << index;
+    }
+    hub.endSpeedApplying = std::optional<double>(0.5);
 }
 
 // A press inside the first 0.1 s slice is sought to the start, and the player's first report
@@ -165,6 +189,32 @@ TEST(VideoTimeLine, TenThumbnailsArriveOffTheMainThreadAlsoForAClipShorterThanAS
         for (const QImage& image : images.value())
             EXPECT_TRUE(image.isNull());
     }
+}
+
+// Opening one video after another cancels the older grabs (one worker runs them, see
+// LatestWorker), and the last video's thumbnails are the ones shown.
+TEST(VideoTimeLine, OpeningVideosInARowShowsTheLastVideosThumbnails) {
+    Strip strip(335, 2.0);
+    auto& hub = strip.session.hub();
+    auto& images = strip.timeLine->viewModel()->timeLineImages();
+    ASSERT_TRUE(test::waitUntil([&] { return images.value().size() == 10; }, 10000));
+    hub.videoAsset = nullptr;
+    testing::ClipOptions tall;
+    tall.seconds = 3.0;
+    tall.audio = false;
+    tall.width = 180;
+    tall.height = 320;
+    auto portrait = Asset::assetWithURL(testing::makeClip(strip.session.dir, "tall", tall));
+    for (int i = 0; i < 8; ++i)
+        hub.videoAsset = i % 2 == 0 ? strip.asset : portrait;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto& shown = images.value();
+            return shown.size() == 10 && !shown[9].isNull() && shown[9].height() > shown[9].width();
+        },
+        10000));
+    for (const QImage& image : images.value())
+        EXPECT_GT(image.height(), image.width());
 }
 
 TEST(VideoTimeLine, PlayPauseTogglesTheHubAndShowsTheImage) {

@@ -34,6 +34,8 @@ BottomControlsView::BottomControlsView(std::shared_ptr<RedactorScreenViewModel> 
     viewModel_->redactorMediator()->currentTabItem.bind(
         strokeCloser_, true, {kNew}, [this](ToolType tool, auto) { endStrokesOtherThan(tool); });
     undoButton_ = new UndoButton;
+    redoButton_ = new UndoButton(nullptr, UndoButton::Direction::redo);
+    redoButton_->hide();
     const auto& factory = *viewModel_->factory();
     timeLine_ = makeTimeLine(factory);
     speedModel_ = std::make_shared<SpeedControlsViewModelImpl>(factory.redactorMediator());
@@ -106,6 +108,12 @@ void BottomControlsView::layOut() {
         undoButton_,
         Anchors().withTop(undoButtonTop_).withRight(undoButtonRight_).withWidth(46).withHeight(46));
     connect(undoButton_, &UndoButton::clicked, this, [this] { tappedOnUndo(); });
+    layout_->addWidget(redoButton_, Anchors()
+                                        .withTop(undoButtonTop_)
+                                        .withRight(undoButtonRight_ + 46 + 4)
+                                        .withWidth(46)
+                                        .withHeight(46));
+    connect(redoButton_, &UndoButton::clicked, this, [this] { tappedOnRedo(); });
     layout_->addWidget(tabBarView_,
                        Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(tabBarHeight_));
 }
@@ -162,6 +170,19 @@ void BottomControlsView::bind() {
         if (speedControls_->isVisibleTo(this))
             undoButton_->refresh(enabled);
     });
+    hub.isSpeedRedoEnabled.bind(lifetime_, true, {kNew}, [this](bool, auto) { refreshRedo(); });
+    hub.isEffectRedoEnabled.bind(lifetime_, true, {kNew}, [this](bool, auto) { refreshRedo(); });
+}
+
+void BottomControlsView::refreshRedo() {
+    const auto& hub = *viewModel_->redactorMediator();
+    bool redo = false;
+    if (speedControls_->isVisibleTo(this))
+        redo = hub.isSpeedRedoEnabled.value();
+    else if (effectView_->isVisibleTo(this))
+        redo = hub.isEffectRedoEnabled.value();
+    redoButton_->refresh(redo);
+    redoButton_->setVisible(redo);
 }
 
 void BottomControlsView::switchPanels(ToolType tool) {
@@ -185,6 +206,7 @@ void BottomControlsView::switchPanels(ToolType tool) {
             undoButton_->hide();
             break;
     }
+    refreshRedo();
 }
 
 void BottomControlsView::endStrokesOtherThan(ToolType tool) {
@@ -215,20 +237,47 @@ void BottomControlsView::tappedOnUndo() {
         undo->undoEffect();
 }
 
+void BottomControlsView::tappedOnRedo() {
+    if (isStrokeOpen())
+        return;
+    const auto& undo = viewModel_->undoManager();
+    if (speedControls_->isVisibleTo(this))
+        undo->redoSpeed();
+    else if (effectView_->isVisibleTo(this))
+        undo->redoEffect();
+}
+
+// Ctrl+Shift+Z is the platform's redo; Ctrl+Y is the other binding users know.
+static bool isRedoKey(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::Redo))
+        return true;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) ||
+           (event->key() == Qt::Key_Y && mods == Qt::ControlModifier);
+}
+
 void BottomControlsView::musicDidChange(std::optional<std::string> url) {
     viewModel_->setMusic(std::move(url));
+    soundChanged();
+}
+
+void BottomControlsView::soundChanged() {
+    auto& counter = viewModel_->redactorMediator()->soundChanged;
+    counter = counter.value() + 1;
 }
 
 void BottomControlsView::videoVolumeDidChange(float volume) {
     const auto& compositor = viewModel_->videoCompositor();
     compositor->setVideoVolume(volume);
     compositor->updateAudioMix();
+    soundChanged();
 }
 
 void BottomControlsView::musicVolumeDidChange(float volume) {
     const auto& compositor = viewModel_->videoCompositor();
     compositor->setMusicVolume(volume);
     compositor->updateAudioMix();
+    soundChanged();
 }
 
 void BottomControlsView::openChooseMusic() {
@@ -262,7 +311,7 @@ bool BottomControlsView::wantsKey(QKeyEvent* event) const {
         return false;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)
         return speedControls_->isVisible();
-    return event->matches(QKeySequence::Undo);
+    return event->matches(QKeySequence::Undo) || isRedoKey(event);
 }
 
 bool BottomControlsView::handleKey(QKeyEvent* event) {
@@ -295,6 +344,12 @@ bool BottomControlsView::handleKey(QKeyEvent* event) {
         if (!wantsKey(event))
             return false;
         tappedOnUndo();
+        return true;
+    }
+    if (press && isRedoKey(event)) {
+        if (!wantsKey(event))
+            return false;
+        tappedOnRedo();
         return true;
     }
     return false;

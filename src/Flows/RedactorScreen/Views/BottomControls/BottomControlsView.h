@@ -23,7 +23,8 @@ class VideoTimeLineLayer;
 
 // The lower part of the editor: the timeline strip, one of the three tool panels (speed dial,
 // effect picker, music panel), the tab bar and the undo button. Inert without a video, hidden
-// behind the save screen. Ctrl+Z undoes the shown tab's last stroke; holding Space holds the
+// behind the save screen. Ctrl+Z undoes the shown tab's last stroke, Ctrl+Shift+Z and Ctrl+Y redo
+// it; holding Space holds the
 // apply button while the speed tab is shown.
 class BottomControlsView final : public QWidget, public MusicViewDelegate {
     Q_OBJECT
@@ -36,8 +37,9 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     // the music tab is chosen), with these controls as its delegate.
     void setMusicView(QWidget* musicView);
 
-    // The undo button's action.
+    // The undo and redo buttons' actions.
     void tappedOnUndo();
+    void tappedOnRedo();
 
     // MusicViewDelegate
     void musicDidChange(std::optional<std::string> url) override;
@@ -51,6 +53,8 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     QWidget* musicView() const { return musicView_; }
     CustomTabBar* tabBarView() const { return tabBarView_; }
     UndoButton* undoButton() const { return undoButton_; }
+    // Shown beside the undo button while the shown tool has a stroke to redo.
+    UndoButton* redoButton() const { return redoButton_; }
     const QList<QWidget*>& tabBarViews();
     const std::shared_ptr<RedactorScreenViewModel>& viewModel() const { return viewModel_; }
     const std::shared_ptr<SpeedControlsViewModelImpl>& speedControlsViewModel() const {
@@ -76,6 +80,8 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     void layOut();
     void bind();
     void switchPanels(ToolType tool);
+    void refreshRedo();
+    void soundChanged();
     void endStrokesOtherThan(ToolType tool);
     bool handleKey(QKeyEvent* event);
     bool wantsKey(QKeyEvent* event) const;
@@ -86,6 +92,7 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     QWidget* musicView_ = nullptr;
     CustomTabBar* tabBarView_ = nullptr;
     UndoButton* undoButton_ = nullptr;
+    UndoButton* redoButton_ = nullptr;
     // Children of this view: they live exactly as long as it does.
     QList<QWidget*> tabBarViews_;
     std::shared_ptr<RedactorScreenViewModel> viewModel_;

@@ -7,14 +7,16 @@
 
 namespace vantro {
 
-UndoButton::UndoButton(QWidget* parent)
+UndoButton::UndoButton(QWidget* parent, Direction direction)
     : QAbstractButton(parent),
+      direction_(direction),
       imageSide_(screenValue<double>({{568, 40}}, 46)),
       activeImage_(ControlImages::pixmap("icBackActive", {imageSide_, imageSide_})),
       inactiveImage_(ControlImages::pixmap("icBackInactive", {imageSide_, imageSide_})) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setToolTip("Undo the last stroke (Ctrl+Z)");
+    setToolTip(direction_ == Direction::undo ? "Undo the last stroke (Ctrl+Z)"
+                                             : "Redo the stroke undone (Ctrl+Shift+Z)");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -34,6 +36,10 @@ void UndoButton::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (direction_ == Direction::redo) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
     const QRectF box((width() - imageSide_) / 2, (height() - imageSide_) / 2, imageSide_,
                      imageSide_);
     painter.drawPixmap(box, image, QRectF(image.rect()));

@@ -5,11 +5,13 @@
 
 namespace vantro {
 
-// The round undo button at the upper right of the bottom controls.
+// The round undo button at the upper right of the bottom controls; the redo button beside it is
+// the same arrow, mirrored.
 class UndoButton final : public QAbstractButton {
     Q_OBJECT
   public:
-    explicit UndoButton(QWidget* parent = nullptr);
+    enum class Direction { undo, redo };
+    explicit UndoButton(QWidget* parent = nullptr, Direction direction = Direction::undo);
 
     // The active image and enabled exactly when ENABLED.
     void refresh(bool enabled);
@@ -20,6 +22,7 @@ class UndoButton final : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    Direction direction_;
     double imageSide_;
     QPixmap activeImage_;
     QPixmap inactiveImage_;

@@ -18,7 +18,7 @@
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/BottomControls/ControlImages.h"
 #include "Flows/RedactorScreen/Views/TimeLine/SpeedColor.h"
-#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCell.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineCells.h"
 #include "Flows/RedactorScreen/Views/TimeLine/TimeLineThumbnail.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModel.h"
 #include "Media/Asset.h"
@@ -45,6 +45,7 @@ VideoTimeLineLayer::VideoTimeLineLayer(std::shared_ptr<VideoTimeLineViewModel> v
     sliderView_ = form.sliderView;
     timeLineView_ = form.timeLineView;
     playPauseButton_ = form.playPauseButton;
+    lineSegmentViews_ = new TimeLineCells(timeLineView_);
     timeLineImages_ = {form.timeLineImage0, form.timeLineImage1, form.timeLineImage2,
                        form.timeLineImage3, form.timeLineImage4, form.timeLineImage5,
                        form.timeLineImage6, form.timeLineImage7, form.timeLineImage8,
@@ -162,6 +163,8 @@ void VideoTimeLineLayer::relayout() {
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(0, 0, strip.width(), strip.height()), 6, 6);
         timeLineView_->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+        if (lineSegmentCount_ > 0)
+            lineSegmentViews_->setGeometry(0, 0, strip.width(), strip.height());
     }
     sliderView_->setGeometry(
         QRectF(strip.x() + sliderRight_->constant(), 0, kSliderWidth, height()).toRect());
@@ -180,30 +183,23 @@ void VideoTimeLineLayer::buildSegments() {
         return;  // not laid out yet: built at the first sizing
     lineSegmentCount_ = count;
     lineSegmentWidth_ = w / count;
-    const double h = timeLineView_->height();
-    for (int i = 0; i < count; ++i) {
-        auto* cell = new TimeLineCell(timeLineView_);
-        // Whole-pixel edges that meet exactly, so no gap or overlap shows between cells.
-        const int x0 = static_cast<int>(std::lround(i * lineSegmentWidth_));
-        const int x1 = static_cast<int>(std::lround((i + 1) * lineSegmentWidth_));
-        cell->setGeometry(x0, 0, x1 - x0, static_cast<int>(h));
-        cell->setBackgroundColor(Color::clear());
-        cell->show();
-        lineSegmentViews_.push_back(cell);
-    }
+    lineSegmentViews_->setGeometry(0, 0, timeLineView_->width(), timeLineView_->height());
+    lineSegmentViews_->setCount(count);
+    lineSegmentViews_->raise();
+    lineSegmentViews_->show();
 }
 
 void VideoTimeLineLayer::clearSegments() {
-    for (auto* cell : lineSegmentViews_)
-        cell->setBackgroundColor(Color::clear());
+    for (int i = 0; i < lineSegmentViews_->count(); ++i)
+        lineSegmentViews_->setColor(i, Color::clear());
     coloredSegment_ = 0;
 }
 
 std::vector<Color> VideoTimeLineLayer::segmentColors() const {
     std::vector<Color> colors;
-    colors.reserve(lineSegmentViews_.size());
-    for (auto* cell : lineSegmentViews_)
-        colors.push_back(cell->backgroundColor().value_or(Color::clear()));
+    colors.reserve(static_cast<size_t>(lineSegmentViews_->count()));
+    for (int i = 0; i < lineSegmentViews_->count(); ++i)
+        colors.push_back(lineSegmentViews_->color(i).value_or(Color::clear()));
     return colors;
 }
 
@@ -221,8 +217,7 @@ void VideoTimeLineLayer::paintStartCell(double p) {
     const int index = static_cast<int>(std::floor(lineSegmentCount_ * std::clamp(p, 0.0, 1.0)));
     coloredSegment_ = std::min(index, std::max(0, lineSegmentCount_ - 1));
     lastFollowed_ = p;
-    if (coloredSegment_ < static_cast<int>(lineSegmentViews_.size()))
-        lineSegmentViews_[static_cast<size_t>(coloredSegment_)]->setBackgroundColor(color);
+    lineSegmentViews_->setColor(coloredSegment_, color);
 }
 
 void VideoTimeLineLayer::followProgress(double p) {
@@ -248,7 +243,7 @@ void VideoTimeLineLayer::followProgress(double p) {
         f = lineSegmentCount_ - 1;
     if (coloredSegment_ < lineSegmentCount_ - 1) {
         for (int i = coloredSegment_ + 1; i <= f && i < lineSegmentCount_; ++i)
-            lineSegmentViews_[static_cast<size_t>(i)]->setBackgroundColor(color);
+            lineSegmentViews_->setColor(i, color);
         coloredSegment_ = f;
     }
 }
@@ -265,8 +260,8 @@ void VideoTimeLineLayer::saveColors(ToolType tool) {
 }
 
 void VideoTimeLineLayer::restoreColors(const std::vector<Color>& colors) {
-    for (size_t i = 0; i < colors.size() && i < lineSegmentViews_.size(); ++i)
-        lineSegmentViews_[i]->setBackgroundColor(colors[i]);
+    for (size_t i = 0; i < colors.size(); ++i)
+        lineSegmentViews_->setColor(static_cast<int>(i), colors[i]);
 }
 
 void VideoTimeLineLayer::showColors(ToolType tool) {
@@ -276,13 +271,13 @@ void VideoTimeLineLayer::showColors(ToolType tool) {
         colors = &undo->speedStates().back()->timeLineSegmentColors;
     else if (tool == ToolType::effect && !undo->effectStates().empty())
         colors = &undo->effectStates().back()->timeLineSegmentColors;
-    for (size_t i = 0; i < lineSegmentViews_.size(); ++i) {
+    for (int i = 0; i < lineSegmentViews_->count(); ++i) {
         std::optional<Color> color;
         if (tool == ToolType::music)
             color = Color::clear();
-        else if (colors && i < colors->size())
-            color = (*colors)[i];
-        lineSegmentViews_[i]->setBackgroundColor(color);
+        else if (colors && static_cast<size_t>(i) < colors->size())
+            color = (*colors)[static_cast<size_t>(i)];
+        lineSegmentViews_->setColor(i, color);
     }
 }
 

@@ -17,7 +17,7 @@ class QGraphicsOpacityEffect;
 
 namespace vantro {
 
-class TimeLineCell;
+class TimeLineCells;
 class TimeLineThumbnail;
 class VideoTimeLineViewModel;
 struct SpeedState;
@@ -45,7 +45,8 @@ class VideoTimeLineLayer final : public QWidget {
     const QList<TimeLineThumbnail*>& timeLineImages() const { return timeLineImages_; }
     QToolButton* playPauseButton() const { return playPauseButton_; }
     const std::shared_ptr<VideoTimeLineViewModel>& viewModel() const { return viewModel_; }
-    const std::vector<TimeLineCell*>& lineSegmentViews() const { return lineSegmentViews_; }
+    // The colour cells, one painted widget over the thumbnails.
+    TimeLineCells* lineSegmentViews() const { return lineSegmentViews_; }
     int lineSegmentCount() const { return lineSegmentCount_; }
     double lineSegmentWidth() const { return lineSegmentWidth_; }
     int coloredSegment() const { return coloredSegment_; }
@@ -79,7 +80,7 @@ class VideoTimeLineLayer final : public QWidget {
     QList<TimeLineThumbnail*> timeLineImages_;
     QPointer<QToolButton> playPauseButton_;
     std::shared_ptr<VideoTimeLineViewModel> viewModel_;
-    std::vector<TimeLineCell*> lineSegmentViews_;
+    TimeLineCells* lineSegmentViews_ = nullptr;
     int lineSegmentCount_ = 0;
     double lineSegmentWidth_ = 0;
     int coloredSegment_ = 0;

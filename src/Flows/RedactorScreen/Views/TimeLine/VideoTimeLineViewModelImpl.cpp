@@ -5,6 +5,7 @@
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Core/ThreadName.h"
 #include "Media/Asset.h"
 #include "Media/ImageGenerator.h"
 
@@ -25,16 +26,6 @@ VideoTimeLineViewModelImpl::VideoTimeLineViewModelImpl(
     : playersManager_(std::move(playersManager)),
       redactorMediator_(std::move(redactorMediator)),
       undoManager_(std::move(undoManager)) {}
-
-VideoTimeLineViewModelImpl::~VideoTimeLineViewModelImpl() {
-    if (cancelGrab_)
-        *cancelGrab_ = true;
-    // A grab stops after the picture it is decoding; nothing outlives the model.
-    for (auto& worker : workers_) {
-        if (worker.joinable())
-            worker.join();
-    }
-}
 
 void VideoTimeLineViewModelImpl::subscribe() {
     std::weak_ptr<VideoTimeLineViewModelImpl> weak = weak_from_this();
@@ -82,7 +73,10 @@ std::vector<QImage> grab(const std::shared_ptr<const Asset>& asset, int maximumS
     std::vector<QImage> images(VideoTimeLineViewModelImpl::kThumbnailCount);
     // Two decoders, each seeking its own half of the times: a seek and its first picture are
     // mostly waiting on one decoder, so two of them fill two cores.
-    std::thread second([&] { grabEvery(asset, maximumSide, 1, 2, cancelled, images); });
+    std::thread second([&] {
+        nameThisThread("thumbnails 2");
+        grabEvery(asset, maximumSide, 1, 2, cancelled, images);
+    });
     grabEvery(asset, maximumSide, 0, 2, cancelled, images);
     second.join();
     return images;
@@ -96,21 +90,17 @@ std::vector<QImage> VideoTimeLineViewModelImpl::grabThumbnails(
 }
 
 void VideoTimeLineViewModelImpl::videoChanged(const std::shared_ptr<Asset>& asset) {
-    if (cancelGrab_)
-        *cancelGrab_ = true;
-    cancelGrab_.reset();
     const unsigned generation = ++generation_;
     if (!asset) {
+        worker_.cancel();
         timeLineImages_ = std::vector<QImage>(kThumbnailCount);
         return;
     }
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    cancelGrab_ = cancelled;
     std::weak_ptr<VideoTimeLineViewModelImpl> weak = weak_from_this();
     std::shared_ptr<const Asset> source = asset;
-    workers_.emplace_back([weak, source, cancelled, generation] {
-        auto images = grab(source, kThumbnailPixels, cancelled.get());
-        if (*cancelled)
+    worker_.replace([weak, source, generation](const std::atomic<bool>& cancelled) {
+        auto images = grab(source, kThumbnailPixels, &cancelled);
+        if (cancelled)
             return;
         mainQueue().async([weak, generation, images = std::move(images)]() mutable {
             auto self = weak.lock();

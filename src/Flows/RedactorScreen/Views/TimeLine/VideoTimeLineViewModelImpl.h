@@ -1,16 +1,14 @@
 #pragma once
 
-#include <atomic>
-#include <thread>
-
+#include "Core/LatestWorker.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModel.h"
 
 namespace vantro {
 
 class Asset;
 
-// Grabs the ten thumbnails of each loaded video on a worker thread (the main thread never waits
-// for a decoder) and publishes them on the main queue; a newer video's grabs win over older ones.
+// Grabs the ten thumbnails of each loaded video on one worker thread (the main thread never waits
+// for a decoder) and publishes them on the main queue; a newer video cancels the older grab.
 class VideoTimeLineViewModelImpl final
     : public VideoTimeLineViewModel,
       public std::enable_shared_from_this<VideoTimeLineViewModelImpl> {
@@ -20,7 +18,6 @@ class VideoTimeLineViewModelImpl final
     static std::shared_ptr<VideoTimeLineViewModelImpl> make(
         std::shared_ptr<RedactorMediator> redactorMediator,
         std::shared_ptr<PlayersManager> playersManager, std::shared_ptr<UndoManager> undoManager);
-    ~VideoTimeLineViewModelImpl() override;
 
     Observable<std::vector<QImage>>& timeLineImages() override { return timeLineImages_; }
     std::shared_ptr<PlayersManager> playersManager() const override { return playersManager_; }
@@ -53,10 +50,9 @@ class VideoTimeLineViewModelImpl final
     std::shared_ptr<PlayersManager> playersManager_;
     std::shared_ptr<RedactorMediator> redactorMediator_;
     std::shared_ptr<UndoManager> undoManager_;
-    // Raised for the running grab when another video arrives, so it stops early.
-    std::shared_ptr<std::atomic<bool>> cancelGrab_;
     unsigned generation_ = 0;
-    std::vector<std::thread> workers_;
+    // Last, so that it ends first: a grab stops after the picture it is decoding.
+    LatestWorker worker_{"thumbnails"};
 };
 
 }  // namespace vantro

@@ -1,5 +1,7 @@
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewModel.h"
 
+#include <utility>
+
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Effects/EffectFactory.h"
@@ -16,34 +18,42 @@ void EffectCollectionViewModel::bindToVideo() {
         lifetime_, true, {kInitial, kNew}, [this](const std::shared_ptr<Asset>& asset, auto) {
             if (!asset)
                 return;  // the old factory stays until the next video
-            // Building the effects takes about a tenth of a second of the main thread; done just
-            // after the load (or at the first hold, if that comes sooner), the video's first
-            // picture and its thumbnails are not held up by it.
-            pendingSize_ = asset->displaySize();
+            const Size size = asset->displaySize();
             const unsigned generation = ++generation_;
+            building_ = true;
             std::weak_ptr<const void> alive = lifetime_.token();
-            mainQueue().asyncAfter(kFactoryDelaySeconds, [this, alive, generation] {
-                if (!alive.expired() && generation == generation_)
-                    buildPendingFactory();
+            worker_.replace([this, alive, generation, size](const std::atomic<bool>& cancelled) {
+                auto factory = std::make_shared<EffectFactory>(size.width, size.height);
+                if (cancelled)
+                    return;
+                mainQueue().async([this, alive, generation, factory = std::move(factory)] {
+                    if (!alive.expired())
+                        factoryBuilt(generation, factory);
+                });
             });
         });
 }
 
-void EffectCollectionViewModel::buildPendingFactory() {
-    if (!pendingSize_)
-        return;
-    effectFactory_ = std::make_shared<EffectFactory>(pendingSize_->width, pendingSize_->height);
-    pendingSize_.reset();
-}
-
-const std::shared_ptr<EffectFactory>& EffectCollectionViewModel::effectFactory() {
-    buildPendingFactory();
-    return effectFactory_;
+void EffectCollectionViewModel::factoryBuilt(unsigned generation,
+                                             std::shared_ptr<EffectFactory> factory) {
+    if (generation != generation_)
+        return;  // a newer video's are on their way
+    effectFactory_ = std::move(factory);
+    building_ = false;
+    if (auto held = std::exchange(heldIndex_, std::nullopt))
+        apply(*held);
 }
 
 void EffectCollectionViewModel::startApplyingEffect(int index) {
+    if (building_) {
+        heldIndex_ = index;
+        return;
+    }
+    apply(index);
+}
+
+void EffectCollectionViewModel::apply(int index) {
     const auto& effects = selectableEffects();
-    buildPendingFactory();
     if (!effectFactory_ || index < 0 || index >= static_cast<int>(effects.size()))
         return;
     auto effect = effectFactory_->effectFor(effects[static_cast<size_t>(index)]);
@@ -52,6 +62,7 @@ void EffectCollectionViewModel::startApplyingEffect(int index) {
 }
 
 void EffectCollectionViewModel::stopApplyingEffect() {
+    heldIndex_.reset();
     if (!nowEffectApplied_)
         return;
     redactorMediator_->effectApplying = nullptr;
