@@ -5,12 +5,14 @@
 #include <QTimer>
 
 #include "App/WindowFrame.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Platform/MainScreen.h"
 
 namespace vantro {
 
 PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Vantro");
+    KeyboardFocus::install();
     const QSize size(static_cast<int>(MainScreen::width()), static_cast<int>(MainScreen::height()));
     setFixedSize(size);
     auto* quit = new QShortcut(QKeySequence::Quit, this);
@@ -67,6 +69,10 @@ void PhoneWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowTitleChange && frame_)
         frame_->setWindowTitle(windowTitle());
     QWidget::changeEvent(event);
+}
+
+bool PhoneWindow::focusNextPrevChild(bool next) {
+    return KeyboardFocus::focusNext(this, next);
 }
 
 void PhoneWindow::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Cli/DraftOptions.h"
 #include "Cli/EffectNames.h"
 #include "Cli/HeadlessPlayer.h"
 #include "Cli/OutputFileLibrary.h"
@@ -21,6 +22,7 @@
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/SegmentManager.h"
+#include "Engine/SessionDraft.h"
 #include "Engine/VideoCompositor.h"
 #include "Imaging/Png.h"
 #include "Imaging/Renderer.h"
@@ -153,8 +155,21 @@ void RenderJob::start(Finished finished) {
     session_->redactorMediator->videoAsset = asset;
     session_->videoCompositor->setExportOptions(options_.exportOptions);
 
-    if (!applyEdits(&problem))
+    if (options_.draftContent) {
+        EffectShelf shelf(session_->segmentManager->assetFrameSize());
+        if (!SessionDraft::apply(
+                *session_, *options_.draftContent,
+                [&shelf](Effect kind) { return shelf.effect(kind); }, options_.music, &problem))
+            return finish(ExitCode::unusableInput, *options_.draft + ": " + problem);
+    } else if (!applyEdits(&problem)) {
         return finish(ExitCode::badArguments, problem);
+    }
+    if (options_.saveDraft) {
+        if (!saveJobDraft(*session_, options_, &problem))
+            return finish(ExitCode::exportFailed, problem);
+        if (options_.output.empty())
+            return finish(ExitCode::done);
+    }
     // Effects finish their construction on the main queue (the glitch's on-screen text): that
     // work was queued first, so it has run before the first frame is drawn.
     mainQueue().async([this] {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -11,8 +12,11 @@
 #include <QVBoxLayout>
 
 #include "Core/Console.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/DesktopWindow.h"
+#include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/RovingFocus.h"
 #include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Controller/MusicListViewModel.h"
@@ -94,6 +98,8 @@ void MusicListScreen::viewDidLoad() {
     };
 
     tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    Accessibility::setRole(tableView, QAccessible::List, "Tracks");
     tableView->setWidgetResizable(true);
     tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget;
@@ -108,6 +114,24 @@ void MusicListScreen::viewDidLoad() {
     tableView->setWidget(rows_);
     tableView->viewport()->setStyleSheet("background: white;");
     connect(fileCell_, &FileCellMusicListScreen::tapped, this, [this] { chooseFile(); });
+    roving_ = new RovingFocus(
+        Qt::Vertical,
+        [this] {
+            QList<QWidget*> items{fileCell_};
+            for (size_t i = 0; i < shown_; ++i)
+                items.append(cells_[i]);
+            return items;
+        },
+        this);
+    roving_->refresh();
+}
+
+void MusicListScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeScreen();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MusicListScreen::showEvent(QShowEvent* event) {
@@ -156,6 +180,7 @@ void MusicListScreen::reloadData() {
         cells_[row]->hide();
     }
     shown_ = sounds.size();
+    roving_->refresh();
 }
 
 std::vector<CellMusicListScreen*> MusicListScreen::visibleCells() const {
@@ -250,6 +275,9 @@ void MusicListScreen::present(QWidget* host, bool animated) {
     } else {
         show();
     }
+    // The keyboard works the screen on top: the focus leaves the editor underneath.
+    if (QWidget* row = roving_->current())
+        row->setFocus(Qt::OtherFocusReason);
 }
 
 void MusicListScreen::dismiss(bool animated) {

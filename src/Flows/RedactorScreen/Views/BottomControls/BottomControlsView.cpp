@@ -10,6 +10,7 @@
 #include "Engine/UndoManager.h"
 #include "Engine/VideoCompositor.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/ApplySpeedButton.h"
@@ -309,8 +310,12 @@ bool BottomControlsView::wantsKey(QKeyEvent* event) const {
         return false;
     if (!isOnTopScreen(this))
         return false;
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        // A focused button, tile or row takes Space itself.
+        if (KeyboardFocus::takesActivationKeys(QApplication::focusWidget()))
+            return false;
         return speedControls_->isVisible();
+    }
     return event->matches(QKeySequence::Undo) || isRedoKey(event);
 }
 
