@@ -168,7 +168,7 @@ bool AppDelegate::didFinishLaunching() {
     scale_ = options_.scale.value_or(AppSettings::windowScale(*defaults_).value_or(1.0));
     window_->setPreferredScale(scale_);
     QObject::connect(
-        window_->frame(), &WindowFrame::contentScaleChanged, window_, [this](double scale) {
+        window_->placeInFrame(), &WindowFrame::contentScaleChanged, window_, [this](double scale) {
             const WindowFrame* frame = window_ ? window_->frame() : nullptr;
             if (frame && frame->isVisible() && !frame->isMaximized() && !frame->isFullScreen())
                 scale_ = scale;

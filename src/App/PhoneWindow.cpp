@@ -18,10 +18,14 @@ PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
-    if (!parent) {
+}
+
+WindowFrame* PhoneWindow::placeInFrame() {
+    if (!frame_ && !parentWidget()) {
         frame_ = new WindowFrame(this);
         frame_->setCloseRequest([this] { return closing_ || close(); });
     }
+    return frame_;
 }
 
 PhoneWindow::~PhoneWindow() {

@@ -51,13 +51,13 @@ TEST(WindowFrame, ResizingKeepsEveryControlInsideAndProportional) {
     auto defaults = std::make_shared<MemoryUserDefaults>();
     defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, true);
     PhoneWindow window;
+    WindowFrame* frame = window.placeInFrame();
+    ASSERT_NE(frame, nullptr);
     UserFlowCoordinator coordinator(&window, defaults);
     coordinator.start();
     RedactorScreen* editor = coordinator.editor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return editor->isVisible(); }));
-    WindowFrame* frame = window.frame();
-    ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(window.size(), QSize(390, 844));  // the screen keeps its points
 
