@@ -66,11 +66,13 @@ class FFmpegExportSession final : public ExportSession {
   private:
     MediaStatus validate() const {
         if (fileType_ != kAVFileTypeQuickTimeMovie)
-            return MediaError("unsupported output file type \"" + fileType_ + "\"");
+            return MediaError(MediaErrorKind::unsupported,
+                              "unsupported output file type \"" + fileType_ + "\"");
         if (composition_.tracksWithMediaType(MediaType::video).empty())
-            return MediaError("the composition has no video track to export");
+            return MediaError(MediaErrorKind::invalid,
+                              "the composition has no video track to export");
         if (!(composition_.playbackDuration() > MediaTime::zero()))
-            return MediaError("the composition is empty");
+            return MediaError(MediaErrorKind::invalid, "the composition is empty");
         return ff::ExportFile::check(outputURL_);
     }
 
