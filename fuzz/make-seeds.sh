@@ -3,7 +3,7 @@
 # the editor opens, PNGs in every pixel layout the reader handles, manifests and command lines.
 set -euo pipefail
 out=${1:?usage: make-seeds.sh DIR}
-mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer,DraftFuzzer}
+mkdir -p "$out"/{AssetFuzzer,PngFuzzer,ManifestFuzzer,RenderOptionsFuzzer,DraftFuzzer,SettingsFuzzer}
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 picture="testsrc2=size=64x48:rate=10:duration=0.5"
 sound="sine=frequency=440:sample_rate=22050:duration=0.5"
@@ -57,3 +57,8 @@ printf '{"format": "vantro-draft", "version": 1, "source": {"path": "/v/a.mov", 
     "$snap" "$snap" "$esnap" > "$d/full.json"
 printf '{"format": "vantro-draft", "version": 2}' > "$d/newer.json"
 printf '{"format": "vantro-draft", "version": 1, "slices": 99999999, "speeds": [[1.0, 99999999]]}' > "$d/huge.json"
+
+s=$out/SettingsFuzzer
+printf '[General]\nwasShowedOnboardingKey=true\ntopListKey="[\\"a_by_b_vantro\\",3,2.5,null]"\nscreenSize="[\\"60000x844\\"]"\nwindowScale="[40]"\n' > "$s/values.conf"
+printf '[General]\nmusicPackSource=  file:///srv/pack  \nmusicPackStallTimeoutMs=-5\nremoteConfigURL=http://127.0.0.1/\n' > "$s/text.conf"
+printf '[General\n\001\002remoteConfigURL="http://x\n' > "$s/malformed.conf"

@@ -1,5 +1,7 @@
 #include "App/AppOptions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace vantro {
@@ -11,7 +13,7 @@ bool parsePositive(const std::string& text, double* value) {
         return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !(v > 0) || v > 100000)
+    if (end == text.c_str() || *end != '\0' || !(v > 0) || !std::isfinite(v))
         return false;
     *value = v;
     return true;
@@ -36,11 +38,15 @@ bool AppOptions::parseScreenSize(const std::string& text, double* width, double*
     double w = 0, h = 0;
     if (!parsePositive(t.substr(0, x), &w) || !parsePositive(t.substr(x + 1), &h))
         return false;
-    if (w < 200 || h < 300)
-        return false;
-    *width = w;
-    *height = h;
+    *width = std::clamp(w, kMinScreenSide, kMaxScreenSide);
+    *height = std::clamp(h, kMinScreenSide, kMaxScreenSide);
     return true;
+}
+
+std::optional<double> AppOptions::clampScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale))
+        return std::nullopt;
+    return std::clamp(scale, kMinScale, kMaxScale);
 }
 
 std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args,
@@ -71,9 +77,9 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
         } else if (a == "--scale") {
             auto v = value("--scale");
             double s = 0;
-            if (!v || !parsePositive(*v, &s) || s < 0.25 || s > 4)
-                return fail("--scale wants a factor between 0.25 and 4, e.g. 1.5");
-            o.scale = s;
+            if (!v || !parsePositive(*v, &s))
+                return fail("--scale wants a factor between 0.5 and 4, e.g. 1.5");
+            o.scale = clampScale(s);
         } else if (a == "--open") {
             auto v = value("--open");
             if (!v || v->empty())
@@ -97,8 +103,9 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
 
 std::string AppOptions::usage() {
     return "usage: vantro [--screen WxH] [--scale S] [--open FILE | FILE] [--tour DIR]\n"
-           "  --screen WxH  the phone screen to simulate, in points (default 390x844)\n"
-           "  --scale S     enlarge the whole window by S (the layout stays the same)\n"
+           "  --screen WxH  the phone screen to simulate, in points (default 390x844; each side\n"
+           "                is brought into 240 … 2000)\n"
+           "  --scale S     enlarge the whole window by S, 0.5 … 4 (the layout stays the same)\n"
            "  --open FILE   open this video at start (same as giving FILE alone)\n"
            "  --tour DIR    draw every screen state as a PNG into DIR and quit\n"
            "Without a display, vantro-render edits and saves videos from the command line.\n";

@@ -19,8 +19,16 @@ struct AppOptions {
     static std::optional<AppOptions> parse(const std::vector<std::string>& args,
                                            std::string* error);
     static std::string usage();
-    // "390x844" (or "390×844") into points; nothing unless both are positive.
+    // The ranges every screen side and scale is clamped to, from the command line or the
+    // settings: beyond them the layout tables and the painting stop working.
+    static constexpr double kMinScreenSide = 240, kMaxScreenSide = 2000;
+    static constexpr double kMinScale = 0.5, kMaxScale = 4;
+
+    // "390x844" (or "390×844") into points, each side clamped to its range; false unless both
+    // are positive numbers.
     static bool parseScreenSize(const std::string& text, double* width, double* height);
+    // A positive scale clamped to its range; nothing for anything else.
+    static std::optional<double> clampScale(double scale);
 };
 
 }  // namespace vantro

@@ -1,25 +1,14 @@
 #include "App/AppSettings.h"
 
-#include <QSettings>
-#include <QStandardPaths>
-
 #include <cmath>
 #include <cstdio>
 
 #include "App/AppOptions.h"
 #include "Core/UserDefaults.h"
 #include "Platform/OnDemandResources.h"
+#include "Platform/SettingsUserDefaults.h"
 
 namespace vantro {
-
-namespace {
-
-QString settingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/Vantro/Vantro.conf";
-}
-
-}  // namespace
 
 std::optional<std::pair<double, double>> AppSettings::screenSize(const UserDefaults& defaults) {
     auto value = defaults.arrayForKey(kScreenSizeKey);
@@ -47,9 +36,7 @@ std::optional<double> AppSettings::windowScale(const UserDefaults& defaults) {
         scale = *d;
     else if (auto* i = std::get_if<long long>(&value->front()))
         scale = static_cast<double>(*i);
-    if (!(scale >= 0.25 && scale <= 4))
-        return std::nullopt;
-    return scale;
+    return AppOptions::clampScale(scale);
 }
 
 void AppSettings::setWindowScale(UserDefaults& defaults, double scale) {
@@ -57,17 +44,11 @@ void AppSettings::setWindowScale(UserDefaults& defaults, double scale) {
 }
 
 std::string AppSettings::musicSource() {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    return settings.value(OnDemandResources::kSourceKey).toString().trimmed().toStdString();
+    return SettingsUserDefaults::current()->stringForKey(OnDemandResources::kSourceKey);
 }
 
 void AppSettings::setMusicSource(const std::string& source) {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    if (source.empty())
-        settings.remove(OnDemandResources::kSourceKey);
-    else
-        settings.setValue(OnDemandResources::kSourceKey, QString::fromStdString(source));
-    settings.sync();
+    SettingsUserDefaults::current()->setString(OnDemandResources::kSourceKey, source);
 }
 
 }  // namespace vantro

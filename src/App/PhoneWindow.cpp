@@ -4,12 +4,14 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "Flows/Common/KeyboardFocus.h"
 #include "Platform/MainScreen.h"
 
 namespace vantro {
 
 PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Vantro");
+    KeyboardFocus::install();
     const QSize size(static_cast<int>(MainScreen::width()), static_cast<int>(MainScreen::height()));
     setFixedSize(size);
     auto* quit = new QShortcut(QKeySequence::Quit, this);
@@ -41,6 +43,10 @@ void PhoneWindow::resizeEvent(QResizeEvent*) {
         if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
             w->setGeometry(rect());
     }
+}
+
+bool PhoneWindow::focusNextPrevChild(bool next) {
+    return KeyboardFocus::focusNext(this, next);
 }
 
 void PhoneWindow::closeEvent(QCloseEvent* event) {

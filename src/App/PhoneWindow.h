@@ -26,6 +26,8 @@ class PhoneWindow final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab: the controls of the screen on top, in reading order.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace vantro {
 
@@ -13,9 +15,12 @@ class ProgressBar {
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    void update(double fraction);
+    // With the seconds still needed when they are known ("0:42 left").
+    void update(double fraction, std::optional<double> secondsLeft = std::nullopt);
     // Ends the line the bar is on.
     void finish();
+    // "1:05 left", "1:02:03 left"; empty when unknown.
+    static std::string timeLeftText(std::optional<double> secondsLeft);
 
   private:
     std::FILE* stream_;
@@ -23,6 +28,7 @@ class ProgressBar {
     const char* label_;
     bool drawn_ = false;
     int lastPercent_ = -1;
+    long lastSecondsLeft_ = -1;
 };
 
 }  // namespace vantro

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Cli/DraftOptions.h"
 #include "Cli/EffectNames.h"
 #include "Cli/HeadlessPlayer.h"
 #include "Cli/OutputFileLibrary.h"
@@ -21,6 +22,7 @@
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/SegmentManager.h"
+#include "Engine/SessionDraft.h"
 #include "Engine/VideoCompositor.h"
 #include "Imaging/Png.h"
 #include "Imaging/Renderer.h"
@@ -140,6 +142,8 @@ void RenderJob::start(Finished finished) {
 
     if (options_.music && !musicHasSound(&problem))
         return finish(ExitCode::badArguments, problem);
+    if (auto why = whyImpossible(options_.exportOptions, asset->displaySize()))
+        return finish(ExitCode::badArguments, *why);
 
     library_ = std::make_shared<OutputFileLibrary>(options_.outputTarget, options_.overwrite);
     MediaManagerImpl::configureShared(library_, library_);
@@ -149,9 +153,23 @@ void RenderJob::start(Finished finished) {
     };
     session_ = std::make_unique<EditingSession>(std::move(sessionOptions));
     session_->redactorMediator->videoAsset = asset;
+    session_->videoCompositor->setExportOptions(options_.exportOptions);
 
-    if (!applyEdits(&problem))
+    if (options_.draftContent) {
+        EffectShelf shelf(session_->segmentManager->assetFrameSize());
+        if (!SessionDraft::apply(
+                *session_, *options_.draftContent,
+                [&shelf](Effect kind) { return shelf.effect(kind); }, options_.music, &problem))
+            return finish(ExitCode::unusableInput, *options_.draft + ": " + problem);
+    } else if (!applyEdits(&problem)) {
         return finish(ExitCode::badArguments, problem);
+    }
+    if (options_.saveDraft) {
+        if (!saveJobDraft(*session_, options_, &problem))
+            return finish(ExitCode::exportFailed, problem);
+        if (options_.output.empty())
+            return finish(ExitCode::done);
+    }
     // Effects finish their construction on the main queue (the glitch's on-screen text): that
     // work was queued first, so it has run before the first frame is drawn.
     mainQueue().async([this] {
@@ -255,8 +273,9 @@ void RenderJob::save() {
     auto& hub = *session_->redactorMediator;
     watch_ = std::make_shared<Watch>(options_.quiet);
     auto* self = this;
-    hub.savingProgress.bind(watch_->lifetime, true, {kNew},
-                            [self](double p, auto) { self->watch_->bar.update(p); });
+    hub.savingProgress.bind(watch_->lifetime, true, {kNew}, [self, &hub](double p, auto) {
+        self->watch_->bar.update(p, hub.savingSecondsLeft.value());
+    });
     hub.saveFailed.bind(
         watch_->lifetime, true, {kNew}, [self](const std::optional<std::string>& message, auto) {
             if (!message)

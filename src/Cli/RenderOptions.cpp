@@ -40,6 +40,34 @@ bool parseRange(const std::string& text, double* from, double* to, std::string* 
     return *from >= 0 && *from <= 1 && *to >= 0 && *to <= 1 && !value->empty();
 }
 
+// "1080p" (a named size) or "WxH" (a box the picture is fitted into).
+bool parseSize(const std::string& text, ExportOptions* options) {
+    if (auto named = exportSizeNamed(text)) {
+        options->size = *named;
+        options->box = {};
+        return true;
+    }
+    auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+        return false;
+    const std::string w = text.substr(0, x), h = text.substr(x + 1);
+    auto digits = [](const std::string& s) {
+        return s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(w) || !digits(h))
+        return false;
+    options->size = ExportSize::original;
+    options->box = {static_cast<double>(std::stoi(w)), static_cast<double>(std::stoi(h))};
+    return options->box.width > 0 && options->box.height > 0;
+}
+
+std::string containerExtensions() {
+    std::string names;
+    for (const auto& c : kExportContainers)
+        names += (names.empty() ? "." : " or .") + std::string(c.extension);
+    return names;
+}
+
 }  // namespace
 
 std::string renderUsage() {
@@ -48,10 +76,15 @@ std::string renderUsage() {
         names += (names.empty() ? "" : ", ") + name;
     return "usage: vantro-render INPUT -o OUT.mov [-y] [--speed A:B=F]... [--effect A:B=NAME]...\n"
            "                     [--music FILE|TAG] [--video-volume V] [--music-volume V]\n"
+           "                     [--size 2160p|1080p|720p|480p|WxH] [--fps N]\n"
+           "                     [--quality standard|high|best] [--frame SECONDS]\n"
+           "                     [--save-draft FILE] [--quiet]\n"
+           "       vantro-render --draft FILE -o OUT.mov [-y] [--size …] [--fps N] [--quality Q]\n"
            "                     [--frame SECONDS] [--quiet]\n"
            "       vantro-render --list-music\n"
            "\n"
-           "Retimes INPUT and writes a QuickTime movie (H.264 + AAC) to OUT.mov.\n"
+           "Retimes INPUT and writes a movie (H.264 + AAC) to OUT.mov (QuickTime) or OUT.mp4\n"
+           "(MPEG-4), as its extension says.\n"
            "  -y, --overwrite     replace OUT.mov when it exists (a symbolic link's target is\n"
            "                      written); devices, FIFOs and sockets are never written\n"
            "  --speed A:B=F       play source positions A to B (0...1) at speed F (0.3...3);\n"
@@ -64,7 +97,14 @@ std::string renderUsage() {
            "  --list-music        print the music catalogue with each track's state\n"
            "  --video-volume V    volume of the video's own sound, 0...1\n"
            "  --music-volume V    volume of the music, 0...1\n"
+           "  --size S            the picture's short side (2160p ... 480p), or a box WxH it\n"
+           "                      is fitted into; never larger than the video (default: its own)\n"
+           "  --fps N             frames per second, 1...120 (default: the video's own); above\n"
+           "                      the video's rate frames repeat\n"
+           "  --quality Q         standard, high (default) or best\n"
            "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
+           "  --draft FILE        render an editor's draft (its video, edits, music, volumes)\n"
+           "  --save-draft FILE   also write the job's draft to FILE (-o may then be left out)\n"
            "  --quiet             no progress bar, no console lines\n"
            "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed,\n"
            "5 the music track could not be downloaded, 130/143 stopped by SIGINT/SIGTERM.\n";
@@ -125,6 +165,25 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             if (!next(&value) || !parseNumber(value, &v) || v < 0 || v > 1)
                 return fail(a + ": expected a volume from 0 to 1");
             (a == "--video-volume" ? o.videoVolume : o.musicVolume) = static_cast<float>(v);
+        } else if (a == "--draft" || a == "--save-draft") {
+            if (!next(&value) || value.empty())
+                return fail(a + ": needs a draft file");
+            (a == "--draft" ? o.draft : o.saveDraft) = value;
+        } else if (a == "--size") {
+            if (!next(&value) || !parseSize(value, &o.exportOptions))
+                return fail("--size: expected 2160p, 1080p, 720p, 480p or WxH (say 1280x720)");
+        } else if (a == "--fps") {
+            double v = 0;
+            if (!next(&value) || !parseNumber(value, &v) || v != std::floor(v) || v < 1 ||
+                v > kMaximumExportFrameRate)
+                return fail("--fps: expected a whole number of frames per second from 1 to " +
+                            std::to_string(kMaximumExportFrameRate));
+            o.exportOptions.frameRate = static_cast<int>(v);
+        } else if (a == "--quality") {
+            auto quality = next(&value) ? exportQualityNamed(value) : std::nullopt;
+            if (!quality)
+                return fail("--quality: expected standard, high or best");
+            o.exportOptions.quality = *quality;
         } else if (a == "--frame") {
             double t = 0;
             if (!next(&value) || !parseNumber(value, &t) || t < 0)
@@ -138,18 +197,42 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             return fail(a + ": only one input video is taken");
         }
     }
-    if (o.input.empty())
+    if (o.draft) {
+        // The draft holds the video and every edit; the command line adds none.
+        if (!o.input.empty())
+            return fail(o.input + ": --draft names its own video");
+        if (!o.speeds.empty() || !o.effects.empty() || o.music || o.videoVolume || o.musicVolume ||
+            o.saveDraft)
+            return fail(
+                "--draft: the draft holds the edits; give only -o, -y, --size, --fps, --quality, "
+                "--frame, --quiet");
+    } else if (o.input.empty()) {
         return fail("INPUT: no input video given");
-    if (o.output.empty())
+    }
+    if (o.output.empty() && !o.saveDraft)
         return fail("-o: no output file given");
     std::error_code ec;
-    if (fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
-        return fail("-o: the output would overwrite the input");
-    std::string outputError;
-    auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
-    if (!target)
-        return fail(outputError);
-    o.outputTarget = target->target;
+    if (!o.output.empty()) {
+        if (!o.input.empty() && fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
+            return fail("-o: the output would overwrite the input");
+        std::string outputError;
+        auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
+        if (!target)
+            return fail(outputError);
+        o.outputTarget = target->target;
+        if (!o.frameSeconds) {
+            std::string extension = fs::path(o.output).extension().string();
+            if (!extension.empty())
+                extension.erase(0, 1);
+            const ExportContainer* container = exportContainerOfExtension(extension);
+            if (!container)
+                return fail("-o: " + o.output + " must end in " + containerExtensions() +
+                            " (the extension chooses the movie's format)");
+            o.exportOptions.container = container;
+        }
+    } else if (o.frameSeconds) {
+        return fail("--frame: needs -o for the picture");
+    }
     if (o.music && !fs::is_regular_file(*o.music, ec)) {
         if (!isCatalogueTag(*o.music))
             return fail("--music: no file or catalogue track named " + *o.music);

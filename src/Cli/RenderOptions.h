@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Draft.h"
+#include "Engine/ExportOptions.h"
+
 namespace vantro {
 
 // What one vantro-render run is asked to do.
@@ -26,9 +29,19 @@ struct RenderOptions {
     // A music file, or the tag of a catalogue track (musicIsCatalogueTag).
     std::optional<std::string> music;
     bool musicIsCatalogueTag = false;
+    // The catalogue tag --music named, kept once the track has been fetched (for the draft).
+    std::optional<std::string> musicTag;
+    // --draft FILE: the edits and the video come from a draft (read into draftContent before the
+    // run); --save-draft FILE: the job's draft is written there.
+    std::optional<std::string> draft;
+    std::optional<Draft> draftContent;
+    std::optional<std::string> saveDraft;
     std::optional<float> videoVolume;
     std::optional<float> musicVolume;
     std::optional<double> frameSeconds;
+    // Size, frame rate and quality from --size, --fps and --quality; the container from the
+    // output's extension.
+    ExportOptions exportOptions;
     bool quiet = false;
     bool help = false;
     bool listMusic = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Cli/DraftOptions.h"
 #include "Cli/MusicCommands.h"
 #include "Cli/RenderJob.h"
 #include "Cli/RenderOptions.h"
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
     if (options->listMusic)
         return vantro::listMusic();
+    if (options->draft && !vantro::loadDraftOptions(*options, &error)) {
+        std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
+        return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::unusableInput);
+    }
     if (options->musicIsCatalogueTag) {
         // A download stopped by a signal ends the process at once: nothing is at the output yet,
         // and the cache sweeps the abandoned temporary file.
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
             return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::musicUnavailable);
         }
+        options->musicTag = *options->music;
         options->music = *path;
     }
     int code = 0;

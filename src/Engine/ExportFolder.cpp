@@ -49,8 +49,8 @@ std::string ExportFolder::randomUUIDString() {
     return text;
 }
 
-std::string ExportFolder::newFileURL() {
-    return (fs::path(path()) / (randomUUIDString() + ".mov")).string();
+std::string ExportFolder::newFileURL(const std::string& extension) {
+    return (fs::path(path()) / (randomUUIDString() + "." + extension)).string();
 }
 
 int ExportFolder::removeOlderThan(std::chrono::seconds age) {

@@ -11,8 +11,8 @@ class ExportFolder {
   public:
     // Created when missing. VANTRO_EXPORT_DIR overrides the location (tests).
     static std::string path();
-    // A new file name in the folder: a random UUID with the extension "mov".
-    static std::string newFileURL();
+    // A new file name in the folder: a random UUID with the given extension (without the dot).
+    static std::string newFileURL(const std::string& extension);
     static std::string randomUUIDString();
     // Removes our export files (names that start with a UUID) last written more than `age` ago.
     // Returns how many were removed.

@@ -1,5 +1,7 @@
 #include "Engine/RedactorScreenViewModelImpl.h"
 
+#include <filesystem>
+
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/PhotoLibrary.h"
@@ -186,8 +188,10 @@ void RedactorScreenViewModelImpl::restoreEffects(const EffectState& state) {
 
 void RedactorScreenViewModelImpl::savingChanged(std::optional<bool> saved) {
     if (!saved) {
+        stopRunningExport();
         ++currentSave_;  // whatever a running save reports now belongs to no one
         redactorMediator_->savingProgress = 0.0;
+        redactorMediator_->savingSecondsLeft = std::nullopt;
     } else if (!*saved) {
         startSaving();
     } else {
@@ -199,8 +203,20 @@ void RedactorScreenViewModelImpl::savingChanged(std::optional<bool> saved) {
     }
 }
 
+void RedactorScreenViewModelImpl::stopRunningExport() {
+    if (!exporting_)
+        return;
+    exporting_ = false;
+    // A cancel: the export stops and what it wrote goes; the slices are left as they are.
+    const std::string written = videoCompositor_->stopExport();
+    std::error_code ec;
+    if (!written.empty() && std::filesystem::remove(written, ec))
+        consoleLog("Removed the cancelled export " + written);
+}
+
 void RedactorScreenViewModelImpl::startSaving() {
     uint64_t save = ++currentSave_;
+    exporting_ = true;
     std::weak_ptr<RedactorScreenViewModelImpl> weak = weak_from_this();
     auto fail = [weak, save](std::string message) {
         mainQueue().async([weak, save, message] {
@@ -214,6 +230,7 @@ void RedactorScreenViewModelImpl::startSaving() {
                 auto self = weak.lock();
                 if (!self || save != self->currentSave_)
                     return;
+                self->exporting_ = false;
                 self->mediaManager_->saveVideo(
                     url,
                     [weak, save](bool success) {
@@ -246,6 +263,7 @@ void RedactorScreenViewModelImpl::saveFinished(uint64_t save, bool success) {
 void RedactorScreenViewModelImpl::saveFailed(uint64_t save, const std::string& message) {
     if (save != currentSave_ || redactorMediator_->isSaved.value() != false)
         return;
+    exporting_ = false;
     consoleLog("Save failed: " + message);
     // Back to editing with the reason shown; none (not false) so no export starts again.
     redactorMediator_->saveFailed = message;

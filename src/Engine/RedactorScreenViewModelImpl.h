@@ -66,6 +66,8 @@ class RedactorScreenViewModelImpl final
     void restoreSnapshot(double sliderRelativePosition, Restore restore);
     void savingChanged(std::optional<bool> saved);
     void startSaving();
+    // Ends an export still running (the save was cancelled) and removes what it wrote.
+    void stopRunningExport();
     void saveFinished(uint64_t save, bool success);
     void saveFailed(uint64_t save, const std::string& message);
 
@@ -79,6 +81,8 @@ class RedactorScreenViewModelImpl final
     std::shared_ptr<AppStoreReview> appStoreReview_;
     // Counts saves, so the late answer of an abandoned save changes nothing.
     uint64_t currentSave_ = 0;
+    // From the start of a save's export until its movie is handed to the library.
+    bool exporting_ = false;
 };
 
 }  // namespace vantro

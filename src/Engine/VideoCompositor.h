@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Engine/ExportOptions.h"
 #include "Media/AudioMix.h"
 #include "Media/MutableComposition.h"
 #include "Media/PlayerItem.h"
@@ -31,12 +32,17 @@ class VideoCompositor {
     virtual void setVideoVolume(float volume) = 0;
     virtual void setMusicVolume(float volume) = 0;
 
+    // The size, frame rate, container and quality of the next export (the defaults: the
+    // source's size and rate, a QuickTime movie at high quality).
+    virtual const ExportOptions& exportOptions() const = 0;
+    virtual void setExportOptions(const ExportOptions& options) = 0;
+
     virtual std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>& asset) = 0;
     virtual void updateAudioMix() = 0;
-    // Exports the latest composition to a new temporary movie. `completion` gets its path, on a
-    // worker thread, only when the file was written and reads back. An export that cannot start,
-    // does not complete or leaves no readable file never calls `completion`; it calls `failure`
-    // (when given) with a reason instead, on the calling or a worker thread.
+    // Exports the latest composition to a new temporary movie with the export options. `completion`
+    // gets its path, on a worker thread, only when the file was written and reads back. An export
+    // that cannot start, does not complete or leaves no readable file never calls `completion`; it
+    // calls `failure` (when given) with a reason instead, on the calling or a worker thread.
     virtual void export_(ExportCompletion completion, ExportFailure failure = {}) = 0;
     // Cancels the running export and waits until its threads and completion have ended. Returns
     // the movie when the export had already completed (a cancel is then too late), else empty:

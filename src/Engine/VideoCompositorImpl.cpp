@@ -1,12 +1,14 @@
 #include "Engine/VideoCompositorImpl.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Core/TimeLeftEstimate.h"
 #include "Effects/EffectType.h"
 #include "Engine/ExportFolder.h"
 #include "Engine/SegmentManager.h"
@@ -33,6 +35,13 @@ bool fileReadsBack(const std::string& path) {
 }
 
 }  // namespace
+
+// What the progress ticks of one export share: whether it has ended, and the rate it moved at.
+struct VideoCompositorImpl::ProgressWatch {
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    TimeLeftEstimate timeLeft;
+};
 
 std::shared_ptr<VideoCompositorImpl> VideoCompositorImpl::make(
     std::shared_ptr<SegmentManager> segmentManager, std::shared_ptr<RedactorMediator> mediator) {
@@ -198,25 +207,29 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
             failure("The video could not be prepared for saving.");
         return;
     }
-    session->setOutputURL(ExportFolder::newFileURL());
-    session->setOutputFileType(kAVFileTypeQuickTimeMovie);
+    const ExportContainer& container = *exportOptions_.container;
+    session->setOutputURL(ExportFolder::newFileURL(container.extension));
+    session->setOutputFileType(container.fileType);
     session->setShouldOptimizeForNetworkUse(true);
     session->setVideoComposition(videoComposition_);
+    session->setVideoSettings(videoSettingsFor(
+        exportOptions_, videoComposition_ ? videoComposition_->renderSize() : Size{}));
     fillAudioMix();
     session->setAudioMix(audioMix_);
     exportSession_ = session;
     auto completed = std::make_shared<std::atomic<bool>>(false);
     exportCompleted_ = completed;
 
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    scheduleProgressTick(session, finished);
+    auto watch = std::make_shared<ProgressWatch>();
+    redactorMediator_->savingSecondsLeft = std::nullopt;
+    scheduleProgressTick(session, watch);
     std::weak_ptr<VideoCompositorImpl> weakSelf = weak_from_this();
     // Only the compositor owns the session, and it is released on the main thread, whose
     // destructor waits for this completion to return: so the plain pointer stays valid here, and
     // no export thread runs on once the compositor is gone.
     ExportSession* running = session.get();
-    session->exportAsynchronously([weakSelf, running, finished, completed, completion, failure] {
-        finished->store(true);
+    session->exportAsynchronously([weakSelf, running, watch, completed, completion, failure] {
+        watch->finished.store(true);
         ExportSession* session = running;
         float progress = session->progress();
         if (!weakSelf.expired()) {
@@ -258,16 +271,21 @@ std::string VideoCompositorImpl::stopExport() {
 }
 
 void VideoCompositorImpl::scheduleProgressTick(std::shared_ptr<ExportSession> session,
-                                               std::shared_ptr<std::atomic<bool>> finished) {
+                                               std::shared_ptr<ProgressWatch> watch) {
     std::weak_ptr<VideoCompositorImpl> weakSelf = weak_from_this();
     std::weak_ptr<ExportSession> weakSession = session;
-    mainQueue().asyncAfter(1.0, [weakSelf, weakSession, finished] {
+    mainQueue().asyncAfter(1.0, [weakSelf, weakSession, watch] {
         auto self = weakSelf.lock();
         auto session = weakSession.lock();
-        if (!self || !session || finished->load())
+        if (!self || !session || watch->finished.load())
             return;
-        self->redactorMediator_->savingProgress = session->progress();
-        self->scheduleProgressTick(session, finished);
+        const float progress = session->progress();
+        const std::chrono::duration<double> elapsed =
+            std::chrono::steady_clock::now() - watch->started;
+        watch->timeLeft.add(elapsed.count(), progress);
+        self->redactorMediator_->savingProgress = progress;
+        self->redactorMediator_->savingSecondsLeft = watch->timeLeft.secondsLeft();
+        self->scheduleProgressTick(session, watch);
     });
 }
 

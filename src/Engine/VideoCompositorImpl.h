@@ -24,6 +24,9 @@ class VideoCompositorImpl final : public VideoCompositor,
     void setVideoVolume(float volume) override { videoVolume_ = volume; }
     void setMusicVolume(float volume) override { musicVolume_ = volume; }
 
+    const ExportOptions& exportOptions() const override { return exportOptions_; }
+    void setExportOptions(const ExportOptions& options) override { exportOptions_ = options; }
+
     std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>& asset) override;
     void updateAudioMix() override;
     void export_(ExportCompletion completion, ExportFailure failure = {}) override;
@@ -47,12 +50,14 @@ class VideoCompositorImpl final : public VideoCompositor,
     void layMusic(const std::string& url);
     void scaleRun(double speed, double from, double to);
     void fillAudioMix();
+    struct ProgressWatch;
     void scheduleProgressTick(std::shared_ptr<ExportSession> session,
-                              std::shared_ptr<std::atomic<bool>> finished);
+                              std::shared_ptr<ProgressWatch> watch);
 
     std::optional<std::string> musicURL_;
     float videoVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
+    ExportOptions exportOptions_;
     MutableComposition mixComposition_;
     AudioMix audioMix_;
     std::shared_ptr<const VideoComposition> videoComposition_;

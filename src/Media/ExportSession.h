@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Media/AudioMix.h"
+#include "Media/ExportSettings.h"
 #include "Media/MediaError.h"
 #include "Media/MutableComposition.h"
 #include "Media/VideoComposition.h"
@@ -14,13 +15,12 @@ namespace vantro {
 
 inline constexpr const char* kAVAssetExportPresetHighestQuality =
     "AVAssetExportPresetHighestQuality";
-inline constexpr const char* kAVFileTypeQuickTimeMovie = "com.apple.quicktime-movie";
 
 enum class ExportStatus { unknown, waiting, exporting, completed, failed, cancelled };
 
-// Writes a composition to a QuickTime movie: H.264 High (constant quality) and AAC-LC stereo.
-// The file is written under a temporary name beside outputURL and renamed on success; a failed or
-// cancelled export leaves nothing at outputURL.
+// Writes a composition to a movie of one of kExportContainers: H.264 High (constant quality) and
+// AAC-LC stereo. The file is written under a temporary name beside outputURL and renamed on
+// success; a failed or cancelled export leaves nothing at outputURL.
 class ExportSession {
   public:
     // Nothing for an unknown preset or a composition without tracks.
@@ -34,6 +34,9 @@ class ExportSession {
     virtual void setShouldOptimizeForNetworkUse(bool optimize) = 0;
     virtual void setVideoComposition(std::shared_ptr<const VideoComposition> composition) = 0;
     virtual void setAudioMix(const AudioMix& mix) = 0;
+    // The picture size, frame rate and quality (by default the composition's size and rate at
+    // high quality).
+    virtual void setVideoSettings(const ExportVideoSettings& settings) = 0;
 
     // Starts on worker threads; the completion runs once, on a worker thread, when the status is
     // completed, failed or cancelled.

@@ -59,13 +59,14 @@ std::string xdgVideosFolder() {
     return (fs::path(homeFolder()) / "Videos").string();
 }
 
-std::string movieName() {
+// The export's own extension is kept: the library holds QuickTime and MPEG-4 movies alike.
+std::string movieName(const std::string& extension) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[64];
-    std::strftime(text, sizeof text, "Vantro %Y-%m-%d %H.%M.%S.mov", &local);
-    return text;
+    std::strftime(text, sizeof text, "Vantro %Y-%m-%d %H.%M.%S", &local);
+    return text + (extension.empty() ? std::string(".mov") : extension);
 }
 
 }  // namespace
@@ -138,7 +139,8 @@ bool FolderPhotoLibrary::addVideoNow(const std::string& fileURL, std::string* pa
             *error = "The library folder " + folder_ + " cannot be made: " + ec.message();
         return false;
     }
-    auto result = FolderFileCopy::copyUnique(fileURL, folder_, movieName());
+    auto result = FolderFileCopy::copyUnique(fileURL, folder_,
+                                             movieName(fs::path(fileURL).extension().string()));
     if (path)
         *path = result.path;
     if (error)

@@ -4,19 +4,19 @@
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <type_traits>
 
 #include "Core/Console.h"
 #include "Core/Resources.h"
 #include "Core/ThreadName.h"
 #include "Platform/OnDemandResourceRequest.h"
 #include "Platform/ResourceTransfer.h"
+#include "Platform/SettingsUserDefaults.h"
 
 namespace vantro {
 namespace {
@@ -126,24 +126,22 @@ std::string OnDemandResources::installedSource() {
 }
 
 OnDemandResourcesOptions OnDemandResources::optionsFromSettings() {
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           "/Vantro/Vantro.conf",
-                       QSettings::IniFormat);
+    const auto settings = SettingsUserDefaults::current();
     OnDemandResourcesOptions options;
-    options.source = settings.value(kSourceKey).toString().trimmed().toStdString();
+    options.source = settings->stringForKey(kSourceKey);
     if (options.source.empty())
         options.source = installedSource();
     options.cacheFolder = ResourceCache::defaultFolder();
-    bool ok = false;
-    int stall = settings.value(kStallKey).toInt(&ok);
-    if (ok && stall > 0)
-        options.stallTimeoutMs = stall;
-    qlonglong rate = settings.value(kMinimumRateKey).toLongLong(&ok);
-    if (ok && rate >= 0)
-        options.minimumBytesPerSecond = rate;
-    int window = settings.value(kRateWindowKey).toInt(&ok);
-    if (ok && window > 0)
-        options.rateWindowMs = window;
+    // Numbers outside a working range are brought into it; words give the default.
+    auto number = [&](const char* key, long long low, long long high, auto* value) {
+        bool ok = false;
+        const long long v = QString::fromStdString(settings->stringForKey(key)).toLongLong(&ok);
+        if (ok)
+            *value = static_cast<std::remove_pointer_t<decltype(value)>>(std::clamp(v, low, high));
+    };
+    number(kStallKey, kMinTimeoutMs, kMaxTimeoutMs, &options.stallTimeoutMs);
+    number(kMinimumRateKey, 0, kMaxMinimumRate, &options.minimumBytesPerSecond);
+    number(kRateWindowKey, kMinTimeoutMs, kMaxTimeoutMs, &options.rateWindowMs);
     return options;
 }
 

@@ -43,6 +43,9 @@ class OnDemandResources final : public ResourceRequestFactory,
     static constexpr const char* kSourceKey = "musicPackSource";
     static constexpr const char* kMinimumRateKey = "musicPackMinimumBytesPerSecond";
     static constexpr const char* kRateWindowKey = "musicPackRateWindowMs";
+    // The ranges the numeric settings are clamped to.
+    static constexpr long long kMinTimeoutMs = 100, kMaxTimeoutMs = 600000;
+    static constexpr long long kMaxMinimumRate = 1LL << 30;
 
     // The pack installed with the application: file://<resources>/music-pack.
     static std::string installedSource();

@@ -168,11 +168,25 @@ TEST_P(RenderError, ExitsWithAMessageAndLeavesNothing) {
     replace("{text}", q(text));
     replace("{empty}", q(empty));
     replace("{audio}", q(audioOnly));
+    replace("{outmkv}", q(out_.file("result.mkv")));
+    replace("{outbare}", q(out_.file("result")));
     replace("{out}", q(out_.file("result.mov")));
     auto r = render(args);
     EXPECT_EQ(r.code, GetParam().code) << r.output;
     EXPECT_NE(r.output.find(GetParam().mentions), std::string::npos) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(out_.file("result.mov")));
+    for (const char* name : {"result.mov", "result.mkv", "result"})
+        EXPECT_FALSE(std::filesystem::exists(out_.file(name))) << name;
+}
+
+// The size, rate, quality and format asked for on the command line are the movie's.
+TEST_F(RenderCommand, SizeRateQualityAndFormatComeFromTheCommandLine) {
+    const std::string out = out_.file("small.MP4");
+    auto r = render(q(clip_) + " -o " + q(out) + " --size 160x160 --fps 60 --quality best --quiet");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(probe(out, "stream=width,height,avg_frame_rate", "v:0"), "160\n90\n60/1");
+    EXPECT_EQ(probe(out, "format_tags=major_brand"), "isom");
+    EXPECT_NEAR(seconds(probe(out, "stream=duration", "v:0")), 2.0, 1.0 / 60 + 1e-6);
+    EXPECT_TRUE(std::filesystem::is_empty(out_.file("exports")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing_input", "/nonexistent.mp4 -o {out}", 3, "no such file"},
         ErrorCase{"not_a_video", "{text} -o {out}", 3, "not a readable video (cannot open "},
         ErrorCase{"empty_file", "{empty} -o {out}", 3, "empty"},
-        ErrorCase{"audio_only", "{audio} -o {out}", 3, "no video picture"}),
+        ErrorCase{"audio_only", "{audio} -o {out}", 3, "no video picture"},
+        ErrorCase{"size_larger_than_source", "{clip} -o {out} --size 720p", 2, "cannot give 720p"},
+        ErrorCase{"box_larger_than_source", "{clip} -o {out} --size 640x640", 2, "enlarging"},
+        ErrorCase{"size_malformed", "{clip} -o {out} --size big", 2, "--size"},
+        ErrorCase{"fps_zero", "{clip} -o {out} --fps 0", 2, "--fps"},
+        ErrorCase{"fps_fraction", "{clip} -o {out} --fps 29.97", 2, "--fps"},
+        ErrorCase{"fps_too_high", "{clip} -o {out} --fps 500", 2, "--fps"},
+        ErrorCase{"quality_unknown", "{clip} -o {out} --quality ultra", 2, "--quality"},
+        ErrorCase{"other_extension", "{clip} -o {outmkv}", 2, ".mov or .mp4"},
+        ErrorCase{"no_extension", "{clip} -o {outbare}", 2, ".mov or .mp4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCommand, AnOutputThatCannotBeWrittenFailsTheExport) {

@@ -135,8 +135,8 @@ TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
 TEST(ExportFolder, RemovesOnlyOurOldFiles) {
     testing::TempDir dir;
     testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
-    std::string old = ExportFolder::newFileURL();
-    std::string fresh = ExportFolder::newFileURL();
+    std::string old = ExportFolder::newFileURL("mov");
+    std::string fresh = ExportFolder::newFileURL("mov");
     std::string other = dir.file("exports/notes.mov");
     for (const auto& p : {old, fresh, other})
         testing::makeTextFile(dir, fs::relative(p, dir.path()).string(), 10);
@@ -185,6 +185,76 @@ TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
     EXPECT_EQ(completions->load(), 2);
     EXPECT_TRUE(fs::is_empty(dir.file("exports")));
     queue->runPending();  // what the completions posted finds no session
+}
+
+// Cancelling a save midway (what the save screen's Cancel does: back to editing) stops the export,
+// leaves nothing in the export folder or the library, and keeps every stroke.
+TEST(EditingSession, ACancelledSaveLeavesNothingAndKeepsTheStrokes) {
+    testing::ScopedManualQueue queue;
+    testing::TempDir dir;
+    testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
+    fs::create_directories(dir.path() / "library");
+    auto library = std::make_shared<TemporaryLibrary>(dir.path() / "library");
+    auto media = std::make_shared<MediaManagerImpl>(library, library);
+    testing::ClipOptions clip;
+    clip.seconds = 6.0;
+    clip.width = 640;
+    clip.height = 360;
+    std::string path = testing::makeClip(dir, "clip", clip);
+
+    EditingSession session(EditingSession::Options{{}, media, nullptr});
+    auto& hub = *session.redactorMediator;
+    hub.videoAsset = Asset::assetWithURL(path);
+    auto& players = *session.playersManager;
+    players.seek(0.2);
+    hub.startSpeedApplying = 0.5;
+    players.playerProgress() = 0.6;
+    hub.endSpeedApplying = 0.5;
+    const auto speeds = [&] {
+        std::vector<double> v;
+        for (const auto& slice : session.segmentManager->segments()->slices())
+            v.push_back(slice.speed);
+        return v;
+    };
+    const auto before = speeds();
+    ASSERT_EQ(before[20], 0.5);  // 2.0 s of 6, inside the stroke
+    session.videoCompositor->setExportOptions(
+        {.frameRate = 60, .container = exportContainerOfExtension("mp4")});
+
+    hub.isSaved = false;
+    // The main queue is left alone until the cancel: the export may run on or even finish, but
+    // its movie cannot reach the library first.
+    std::vector<std::string> writing;
+    for (int i = 0; i < 6000 && writing.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const auto& e : fs::directory_iterator(dir.path() / "exports"))
+            writing.push_back(e.path().extension().string());
+    }
+    EXPECT_EQ(writing, std::vector<std::string>{".mp4"}) << "the export's own file, as .mp4";
+    ASSERT_EQ(hub.isSaved.value(), false);
+    hub.isSaved = std::nullopt;
+    queue->runPending();
+
+    for (const auto& e : fs::directory_iterator(dir.path() / "exports"))
+        ADD_FAILURE() << "left in the export folder: " << e.path();
+    for (const auto& e : fs::directory_iterator(dir.path() / "library"))
+        ADD_FAILURE() << "left in the library: " << e.path();
+    EXPECT_EQ(hub.isSaved.value(), std::nullopt);
+    EXPECT_FALSE(hub.saveFailed.value());
+    EXPECT_EQ(hub.savingProgress.value(), 0.0);
+    EXPECT_EQ(speeds(), before);
+    // Saving again works, with the strokes.
+    hub.isSaved = false;
+    ASSERT_TRUE(runUntil(
+        *queue, [&] { return hub.isSaved.value() == true || hub.saveFailed.value(); }, 120));
+    ASSERT_EQ(hub.isSaved.value(), true) << hub.saveFailed.value().value_or("");
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(dir.path() / "library"))
+        saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".mp4");
+    EXPECT_EQ(testing::probe(saved[0].string(), "stream=avg_frame_rate", "v:0"), "60/1");
+    players.videoPlayer().value()->pause();
 }
 
 }  // namespace

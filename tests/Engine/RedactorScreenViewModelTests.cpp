@@ -238,6 +238,8 @@ class FakeCompositor final : public VideoCompositor {
         return PlayerItem::make(composition_);
     }
     void updateAudioMix() override {}
+    const ExportOptions& exportOptions() const override { return options_; }
+    void setExportOptions(const ExportOptions& options) override { options_ = options; }
     void export_(ExportCompletion completion, ExportFailure failure) override {
         ++exports;
         this->completion = completion;
@@ -255,6 +257,7 @@ class FakeCompositor final : public VideoCompositor {
 
   private:
     std::optional<std::string> music_;
+    ExportOptions options_;
     MutableComposition composition_;
     AudioMix mix_;
 };

@@ -53,39 +53,6 @@ ExportRun runExport(const MutableComposition& c, const std::string& out, bool fa
     return run;
 }
 
-// Top-level atoms of a QuickTime file, in order.
-std::vector<std::string> topLevelAtoms(const std::string& path) {
-    std::vector<std::string> atoms;
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const uint64_t size = static_cast<uint64_t>(in.tellg());
-    uint64_t at = 0;
-    while (at + 8 <= size) {
-        unsigned char h[16];
-        in.seekg(static_cast<std::streamoff>(at));
-        in.read(reinterpret_cast<char*>(h), 8);
-        uint64_t len = (uint64_t(h[0]) << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
-        atoms.emplace_back(reinterpret_cast<char*>(h + 4), 4);
-        if (len == 1) {
-            in.read(reinterpret_cast<char*>(h + 8), 8);
-            len = 0;
-            for (int i = 8; i < 16; ++i)
-                len = (len << 8) | h[i];
-        } else if (len == 0) {
-            len = size - at;
-        }
-        if (len < 8)
-            break;
-        at += len;
-    }
-    return atoms;
-}
-
-int indexOf(const std::vector<std::string>& v, const std::string& s) {
-    auto it = std::find(v.begin(), v.end(), s);
-    return it == v.end() ? -1 : static_cast<int>(it - v.begin());
-}
-
 // Files in a folder other than `keep`: partial files left behind.
 std::vector<std::string> leftovers(const fs::path& folder, const std::set<std::string>& keep) {
     std::vector<std::string> out;

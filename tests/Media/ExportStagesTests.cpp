@@ -177,8 +177,11 @@ TEST(ExportStages, OutOfMemoryIsTheFailuresKindAndSaysThePictureSize) {
 // was well.
 TEST(ExportStages, AMovieOnAFullDiskFailsAndFinishingSaysWhy) {
     ff::ExportMovie movie;
-    MediaStatus step =
-        movie.open({"/dev/full", 64, 64, MediaTime::make(1, 30), true, 48000, false});
+    MediaStatus step = movie.open({.path = "/dev/full",
+                                   .width = 64,
+                                   .height = 64,
+                                   .frameDuration = MediaTime::make(1, 30),
+                                   .withSound = true});
     auto picture = ff::VideoEncoder::makePicture(64, 64);
     ASSERT_TRUE(picture);
     std::vector<float> sound(2 * 1600, 0.25f);

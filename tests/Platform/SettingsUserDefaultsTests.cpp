@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "Core/ManualMainQueue.h"
 #include "Platform/QtMainQueue.h"
+#include "Platform/SettingsFile.h"
 #include "Platform/SettingsUserDefaults.h"
 #include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
@@ -54,6 +64,123 @@ TEST(SettingsUserDefaults, StandardDefaultsLiveInTheXdgConfigFolder) {
     SettingsUserDefaults d;
     d.setBool("wasShowedHelpView", true);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Vantro" / "Vantro.conf"));
+}
+
+mode_t typeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Anything but a regular file (or a link that ends at one) is refused: read as the defaults,
+// never opened for writing, left exactly as it was, and a FIFO is not waited on.
+TEST(SettingsUserDefaults, ANodeThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& dir)> make;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); },
+         "is a FIFO"},
+        {"folder",
+         [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
+         "is a folder"},
+        {"link to a FIFO",
+         [](const std::string& p, const std::string& d) {
+             ::mkfifo((d + "/pipe").c_str(), 0600);
+             std::filesystem::create_symlink(d + "/pipe", p);
+         },
+         "is a FIFO"},
+        {"link to a device",
+         [](const std::string& p, const std::string& d) {
+             // A device node of our own where permitted, else a link to the null device.
+             const std::string node = d + "/null";
+             const bool made = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+             std::filesystem::create_symlink(made ? node : std::string("/dev/null"), p);
+         },
+         "is a device"},
+        {"socket",
+         [](const std::string& p, const std::string&) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         "is a socket"},
+        {"link loop",
+         [](const std::string& p, const std::string& d) {
+             std::filesystem::create_symlink(d + "/b", p);
+             std::filesystem::create_symlink(p, d + "/b");
+         },
+         "leads nowhere"},
+        {"oversized file",
+         [](const std::string& p, const std::string&) {
+             std::ofstream(p) << "[General]\nwasShowedHelpView=true\n"
+                              << std::string(SettingsFile::kMaxBytes, ';') << "\n";
+         },
+         "is larger than 1024 KiB"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const std::string file = dir.file("V.conf");  // short: a socket's path has a limit
+        c.make(file, dir.path().string());
+        const mode_t before = typeOf(file);
+        std::error_code ec;
+        const auto size = typeOf(file) == S_IFREG ? std::filesystem::file_size(file) : 0;
+        SettingsUserDefaults d(file);
+        EXPECT_NE(d.refusal().find(c.words), std::string::npos) << c.name << ": " << d.refusal();
+        EXPECT_FALSE(d.boolForKey("wasShowedHelpView")) << c.name;
+        d.setBool("wasShowedOnboardingKey", true);
+        d.setArray("topListKey", {std::string("a_by_b_x")});
+        // Kept in memory for the run, never written.
+        EXPECT_TRUE(d.boolForKey("wasShowedOnboardingKey")) << c.name;
+        EXPECT_EQ(typeOf(file), before) << c.name;
+        if (size > 0) {
+            EXPECT_EQ(std::filesystem::file_size(file, ec), size) << c.name;
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        EXPECT_LE(names.size(), 2u) << c.name << ": nothing new beside it";
+    }
+    EXPECT_EQ(typeOf("/dev/null"), static_cast<mode_t>(S_IFCHR));
+}
+
+// A write goes through a temporary file beside the target and a rename: a link to a regular file
+// stays a link and its target gets the new contents; nothing else is left in the folder.
+TEST(SettingsUserDefaults, WritesReplaceTheFileAtomicallyAndFollowALinkToARegularFile) {
+    testing::TempDir dir;
+    const std::string real = dir.file("elsewhere/real.conf");
+    std::filesystem::create_directories(dir.file("elsewhere"));
+    std::ofstream(real) << "[General]\ntermsURL=http://127.0.0.1/terms/\n";
+    std::filesystem::create_directories(dir.file("Vantro"));
+    const std::string link = dir.file("Vantro/Vantro.conf");
+    std::filesystem::create_symlink(real, link);
+    {
+        SettingsUserDefaults d(link);
+        EXPECT_EQ(d.refusal(), "");
+        EXPECT_EQ(d.stringForKey("termsURL"), "http://127.0.0.1/terms/");
+        d.setBool("wasShowedHelpView", true);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    SettingsUserDefaults again(real);
+    EXPECT_TRUE(again.boolForKey("wasShowedHelpView"));
+    EXPECT_EQ(again.stringForKey("termsURL"), "http://127.0.0.1/terms/");
+    for (const char* folder : {"elsewhere", "Vantro"})
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file(folder)),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << folder;
+    // A second writer's keys survive the first one's next change.
+    SettingsUserDefaults other(real);
+    other.setString("musicPackSource", "file:///srv/pack");
+    again.setBool("wasRedactedFirstVideo", true);
+    SettingsUserDefaults third(real);
+    EXPECT_EQ(third.stringForKey("musicPackSource"), "file:///srv/pack");
+    EXPECT_TRUE(third.boolForKey("wasRedactedFirstVideo"));
+    EXPECT_TRUE(third.boolForKey("wasShowedHelpView"));
 }
 
 TEST(QtMainQueue, RunsWorkFromAnyThreadOnTheMainThreadInOrder) {

@@ -1,7 +1,9 @@
 #include "Flows/Onboarding/PaggingViewController.h"
 
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "Core/Console.h"
 #include "Flows/Common/AnchorLayout.h"
@@ -126,6 +128,13 @@ void PaggingViewController::showPage(int index, bool animated) {
     next->move(frame.width(), 0);
     slideIn_->start(QAbstractAnimation::DeleteWhenStopped);
     slideOut_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PaggingViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Presented over the editor: the keyboard works the pager, starting on its button.
+    if (!event->spontaneous() && pageControlView_)
+        pageControlView_->button()->setFocus(Qt::OtherFocusReason);
 }
 
 void PaggingViewController::resizeEvent(QResizeEvent* event) {

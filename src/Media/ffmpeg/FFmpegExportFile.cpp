@@ -43,7 +43,10 @@ MediaStatus ExportFile::check(const std::string& outputPath) {
 ExportFile::ExportFile(std::string outputPath) : output_(std::move(outputPath)) {
     fs::path out(output_);
     std::string name = ".";
-    name.append(out.stem().string()).append(".partial-").append(randomTag()).append(".mov");
+    name.append(out.stem().string())
+        .append(".partial-")
+        .append(randomTag())
+        .append(out.extension().string());
     temporary_ = (out.parent_path() / name).string();
 }
 

@@ -3,23 +3,16 @@
 namespace vantro::ff {
 namespace {
 
-// Constant quality, visually transparent for phone footage.
-constexpr int kCRF = 18;
-// Measured with libx264 at CRF 18 on 10 s of 1080p30 (testsrc2), two cores: ultrafast 2.1 s
-// (SSIM 0.9995, 25 MB), superfast 3.1 s (18 MB), veryfast 3.9 s (SSIM 0.9976, 10.8 MB), faster
-// 6.3 s (0.9982, 11.7 MB), medium 8.4 s (0.9984, 12.1 MB). veryfast is 2.2x quicker than medium
-// for an SSIM difference nobody sees at this CRF, and gives the smallest file; the faster presets
-// double the size. The user waits for every save, so the wait is what is worth buying down.
-constexpr const char* kPreset = "veryfast";
 constexpr int64_t kAudioBitRate = 256000;
 
 }  // namespace
 
 MediaStatus ExportMovie::open(const Settings& s) {
     withSound_ = s.withSound;
-    if (MediaStatus opened = muxer_.open(s.path); !opened)
+    if (MediaStatus opened = muxer_.open(s.path, s.muxer); !opened)
         return opened;
-    if (MediaStatus opened = video_.open({s.width, s.height, s.frameDuration, kCRF, kPreset, true});
+    if (MediaStatus opened =
+            video_.open({s.width, s.height, s.frameDuration, s.crf, s.preset, true});
         !opened)
         return opened;
     if (withSound_) {

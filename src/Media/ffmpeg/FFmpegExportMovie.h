@@ -12,7 +12,7 @@
 namespace vantro::ff {
 
 // The movie an export writes: H.264 High at constant quality and, with sound, AAC-LC stereo,
-// interleaved into a QuickTime file. One thread at a time (the export's encode thread).
+// interleaved into a QuickTime or MPEG-4 file. One thread at a time (the export's encode thread).
 class ExportMovie {
   public:
     ExportMovie() = default;
@@ -21,8 +21,11 @@ class ExportMovie {
 
     struct Settings {
         std::string path;
+        std::string muxer = "mov";  // FFmpeg's name of the container
         int width = 0, height = 0;  // even
         MediaTime frameDuration;
+        int crf = 18;
+        std::string preset = "veryfast";
         bool withSound = false;
         int sampleRate = 48000;
         bool faststart = false;  // the index before the media

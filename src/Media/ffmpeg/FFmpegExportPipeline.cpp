@@ -66,7 +66,12 @@ int64_t encodePictures(const ExportJob& job, ExportMovie& movie, ExportControl& 
 
 void runExportPipeline(const ExportJob& job, ExportMovie& movie, ExportControl& control,
                        std::atomic<float>& progress) {
-    const PictureSlots slots = pictureSlots(job.width, job.height);
+    // Decoded pictures come at the source's size, which may be far larger than the movie's.
+    const Size source = job.video.renderSize();
+    const bool sourceLarger = source.width * source.height > double(job.width) * job.height;
+    const PictureSlots slots =
+        sourceLarger ? pictureSlots(static_cast<int>(source.width), static_cast<int>(source.height))
+                     : pictureSlots(job.width, job.height);
     DecodedFrames decoded(slots.queued);
     RenderedFrames rendered(slots.queued);
     ExportPicturePool pool(job.width, job.height, slots.pool);

@@ -13,6 +13,8 @@
 namespace vantro {
 namespace {
 
+constexpr int kMaximumFrameRate = 240;
+
 // The session's own thread ("export encode") prepares the movie, runs the pipeline on itself as
 // its encoding stage, publishes the file and runs the completion.
 class FFmpegExportSession final : public ExportSession {
@@ -34,6 +36,9 @@ class FFmpegExportSession final : public ExportSession {
         videoComposition_ = std::move(composition);
     }
     void setAudioMix(const AudioMix& mix) override { audioMix_ = std::make_shared<AudioMix>(mix); }
+    void setVideoSettings(const ExportVideoSettings& settings) override {
+        videoSettings_ = settings;
+    }
 
     void exportAsynchronously(std::function<void()> completion) override {
         ExportStatus expected = ExportStatus::waiting;
@@ -65,9 +70,13 @@ class FFmpegExportSession final : public ExportSession {
 
   private:
     MediaStatus validate() const {
-        if (fileType_ != kAVFileTypeQuickTimeMovie)
+        if (!exportContainerOfFileType(fileType_))
             return MediaError(MediaErrorKind::unsupported,
                               "unsupported output file type \"" + fileType_ + "\"");
+        if (videoSettings_.frameRate < 0 || videoSettings_.frameRate > kMaximumFrameRate)
+            return MediaError(
+                MediaErrorKind::invalid,
+                "cannot write " + std::to_string(videoSettings_.frameRate) + " frames per second");
         if (composition_.tracksWithMediaType(MediaType::video).empty())
             return MediaError(MediaErrorKind::invalid,
                               "the composition has no video track to export");
@@ -85,19 +94,23 @@ class FFmpegExportSession final : public ExportSession {
         auto video = videoComposition_
                          ? videoComposition_
                          : VideoComposition::videoCompositionWithAsset(composition_, nullptr);
-        // 4:2:0 needs even sizes; an odd render size loses its last row or column.
-        const Size renderSize = video->renderSize();
-        const int width = static_cast<int>(std::lround(renderSize.width)) & ~1;
-        const int height = static_cast<int>(std::lround(renderSize.height)) & ~1;
+        if (videoSettings_.frameRate > 0)
+            video = std::make_shared<VideoComposition>(MediaTime::make(1, videoSettings_.frameRate),
+                                                       video->renderSize(), video->handler());
+        const PictureSize picture =
+            exportPictureSize(video->renderSize(), videoSettings_.maximumSize);
+        const int width = picture.width, height = picture.height;
         control_.setPictureSize(width, height);
+        const ExportEncoderSettings encoder = encoderSettingsOf(videoSettings_.quality);
         const bool hasAudio = !composition_.tracksWithMediaType(MediaType::audio).empty();
 
         ff::ExportFile file(outputURL_);
         {
             ff::ExportMovie movie;
             MediaStatus opened =
-                movie.open({file.temporaryPath(), width, height, video->frameDuration(), hasAudio,
-                            ff::ExportSound::kSampleRate, faststart_});
+                movie.open({file.temporaryPath(), exportContainerOfFileType(fileType_)->muxer,
+                            width, height, video->frameDuration(), encoder.crf, encoder.preset,
+                            hasAudio, ff::ExportSound::kSampleRate, faststart_});
             if (!opened)
                 control_.fail(opened.error());
             if (!control_.stopping())
@@ -126,6 +139,7 @@ class FFmpegExportSession final : public ExportSession {
     bool faststart_ = false;
     std::shared_ptr<const VideoComposition> videoComposition_;
     std::shared_ptr<const AudioMix> audioMix_;
+    ExportVideoSettings videoSettings_;
 
     std::atomic<float> progress_{0.0f};
     std::atomic<ExportStatus> status_{ExportStatus::waiting};

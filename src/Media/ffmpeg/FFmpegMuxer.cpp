@@ -24,16 +24,16 @@ void Muxer::closeFile() {
         avio_closep(&format_->pb);
 }
 
-MediaStatus Muxer::open(const std::string& path) {
+MediaStatus Muxer::open(const std::string& path, const std::string& muxer) {
     // Only the file protocol: a path is never read as a URL of another kind. The muxer keeps
     // the URL, as the index-first pass reopens the file by it.
     std::string url = "file:" + path;
     AVFormatContext* raw = nullptr;
     // The container is chosen by name, never guessed from the file name.
     quietFFmpegLogs();
-    int rc = avformat_alloc_output_context2(&raw, nullptr, "mov", url.c_str());
+    int rc = avformat_alloc_output_context2(&raw, nullptr, muxer.c_str(), url.c_str());
     if (rc < 0 || !raw)
-        return fail("cannot create a QuickTime movie", rc);
+        return fail("cannot create a movie of the kind \"" + muxer + "\"", rc);
     format_.reset(raw);
     rc = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0)

@@ -8,9 +8,9 @@
 
 namespace vantro::ff {
 
-// Writes encoded packets into a QuickTime movie file. A failure (folder missing, disk full) is
-// returned by the step it happened in, and the first one is remembered until finish(); the file is
-// closed on destruction whatever happened.
+// Writes encoded packets into a movie file (QuickTime or MPEG-4). A failure (folder missing, disk
+// full) is returned by the step it happened in, and the first one is remembered until finish(); the
+// file is closed on destruction whatever happened.
 class Muxer {
   public:
     Muxer() = default;
@@ -18,8 +18,9 @@ class Muxer {
     Muxer(const Muxer&) = delete;
     Muxer& operator=(const Muxer&) = delete;
 
-    // Prepares a .mov at `path` (nothing is written yet).
-    MediaStatus open(const std::string& path);
+    // Prepares a movie at `path` (nothing is written yet); `muxer` is FFmpeg's name of the
+    // container ("mov", "mp4").
+    MediaStatus open(const std::string& path, const std::string& muxer);
     // A stream for an encoder's output.
     MediaResult<AVStream*> addStream(const AVCodecContext* encoder);
     // Writes the header; `faststart` puts the index before the media (a second pass at the end).

@@ -40,6 +40,10 @@ TEST(AppOptionsTest, CommandLines) {
         {{"clip.mp4"}, true, 0, 0, 0, "clip.mp4", ""},
         {{"--open", "a.mov"}, true, 0, 0, 0, "a.mov", ""},
         {{"--tour", "out", "--screen", "320x568"}, true, 320, 568, 0, "", "out"},
+        // Sides and scales outside what works are brought into range.
+        {{"--screen", "60000x844", "--scale", "9"}, true, 2000, 844, 4, "", ""},
+        {{"--screen", "100x100000", "--scale", "0.1"}, true, 240, 2000, 0.5, "", ""},
+        {{"--screen", "infx844"}, false, 0, 0, 0, "", ""},
         {{"--screen", "390"}, false, 0, 0, 0, "", ""},
         {{"--screen", "0x844"}, false, 0, 0, 0, "", ""},
         {{"--scale", "-1"}, false, 0, 0, 0, "", ""},
@@ -148,9 +152,13 @@ TEST(SettingsPageTest, KeepsWhatItShowsAndTheScreenAndScaleReadBack) {
     EXPECT_EQ(size->first, 375);
     EXPECT_EQ(size->second, 667);
     EXPECT_EQ(AppSettings::windowScale(*defaults).value_or(0), 1.5);
-    // Values that make no sense read as absent.
-    defaults->setArray(AppSettings::kScreenSizeKey, {DefaultsValue(std::string("wide"))});
+    // Values out of range are brought into it; values that make no sense read as absent.
+    defaults->setArray(AppSettings::kScreenSizeKey, {DefaultsValue(std::string("60000x844"))});
     defaults->setArray(AppSettings::kWindowScaleKey, {DefaultsValue(40.0)});
+    EXPECT_EQ(AppSettings::screenSize(*defaults), std::make_pair(2000.0, 844.0));
+    EXPECT_EQ(AppSettings::windowScale(*defaults), 4.0);
+    defaults->setArray(AppSettings::kScreenSizeKey, {DefaultsValue(std::string("wide"))});
+    defaults->setArray(AppSettings::kWindowScaleKey, {DefaultsValue(-2.0)});
     EXPECT_FALSE(AppSettings::screenSize(*defaults));
     EXPECT_FALSE(AppSettings::windowScale(*defaults));
     EXPECT_EQ(AppSettings::musicSource(), "");

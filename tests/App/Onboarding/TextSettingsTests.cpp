@@ -28,7 +28,7 @@ TEST(TextSettings, AnUnreadableSettingsFileGivesDefaultsAndSaysSo) {
     std::filesystem::create_directories(folder);  // a folder where the file should be
     testing::ConsoleCapture console;
     EXPECT_EQ(TextSettings::stringValue("remoteConfigURL", folder), "");
-    EXPECT_TRUE(console.contains("cannot be read; using the defaults"));
+    EXPECT_TRUE(console.contains("is a folder; using the defaults"));
 }
 
 TEST(TextSettings, AMalformedSettingsFileGivesDefaults) {

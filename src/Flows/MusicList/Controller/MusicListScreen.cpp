@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -11,7 +12,10 @@
 #include <QVBoxLayout>
 
 #include "Core/Console.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/RovingFocus.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Controller/MusicListViewModel.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
@@ -91,6 +95,8 @@ void MusicListScreen::viewDidLoad() {
     };
 
     tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    Accessibility::setRole(tableView, QAccessible::List, "Tracks");
     tableView->setWidgetResizable(true);
     tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget;
@@ -105,6 +111,24 @@ void MusicListScreen::viewDidLoad() {
     tableView->setWidget(rows_);
     tableView->viewport()->setStyleSheet("background: white;");
     connect(fileCell_, &FileCellMusicListScreen::tapped, this, [this] { chooseFile(); });
+    roving_ = new RovingFocus(
+        Qt::Vertical,
+        [this] {
+            QList<QWidget*> items{fileCell_};
+            for (size_t i = 0; i < shown_; ++i)
+                items.append(cells_[i]);
+            return items;
+        },
+        this);
+    roving_->refresh();
+}
+
+void MusicListScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeScreen();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MusicListScreen::showEvent(QShowEvent* event) {
@@ -153,6 +177,7 @@ void MusicListScreen::reloadData() {
         cells_[row]->hide();
     }
     shown_ = sounds.size();
+    roving_->refresh();
 }
 
 std::vector<CellMusicListScreen*> MusicListScreen::visibleCells() const {
@@ -247,6 +272,9 @@ void MusicListScreen::present(QWidget* host, bool animated) {
     } else {
         show();
     }
+    // The keyboard works the screen on top: the focus leaves the editor underneath.
+    if (QWidget* row = roving_->current())
+        row->setFocus(Qt::OtherFocusReason);
 }
 
 void MusicListScreen::dismiss(bool animated) {

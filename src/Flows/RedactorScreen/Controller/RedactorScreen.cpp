@@ -62,7 +62,8 @@ RedactorScreen::RedactorScreen(std::shared_ptr<RedactorScreenViewModel> viewMode
                                std::shared_ptr<UserDefaults> defaults, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), defaults_(std::move(defaults)) {
     setAcceptDrops(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus for its keys when given it or clicked, but is not a stop of its own for Tab.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 RedactorScreen::~RedactorScreen() {

@@ -9,6 +9,7 @@
 #include "Engine/UndoManager.h"
 #include "Engine/VideoCompositor.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/ApplySpeedButton.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
@@ -296,8 +297,12 @@ bool BottomControlsView::eventFilter(QObject* watched, QEvent* event) {
 bool BottomControlsView::wantsKey(QKeyEvent* event) const {
     if (!isVisible() || !isUserInteractionEnabled())
         return false;
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        // A focused button, tile or row takes Space itself.
+        if (KeyboardFocus::takesActivationKeys(QApplication::focusWidget()))
+            return false;
         return speedControls_->isVisible();
+    }
     return event->matches(QKeySequence::Undo) || isRedoKey(event);
 }
 

@@ -2,15 +2,27 @@
 
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModel.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModelImpl.h"
 
 namespace vantro {
 
 SliderLayer::SliderLayer(std::shared_ptr<SpeedControlsViewModel> viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), slider_(new CircularSlider(this)) {
-    connect(slider_, &CircularSlider::valueChanged, this, [this] { listener(); });
+    connect(slider_, &CircularSlider::valueChanged, this, [this] {
+        listener();
+        describeValue();
+    });
     startAngle_ = slider_->thumbAngle();
     viewModel_->newSliderValue().bind(lifetime_, true, {kInitial, kNew},
-                                      [this](double value, auto) { slider_->setValue(value); });
+                                      [this](double value, auto) {
+                                          slider_->setValue(value);
+                                          describeValue();
+                                      });
+}
+
+void SliderLayer::describeValue() {
+    const double factor = SpeedControlsViewModelImpl::speedFactor(slider_->value());
+    slider_->setValueText(QString::fromUtf8("%1\u00d7").arg(factor, 0, 'f', 2));
 }
 
 void SliderLayer::resizeEvent(QResizeEvent*) {
