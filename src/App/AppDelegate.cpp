@@ -34,6 +34,7 @@
 #include "Flows/Common/Fonts.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
+#include "Media/PlayerReaper.h"
 #include "Media/qt/QtAudioOutput.h"
 #include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
@@ -132,6 +133,8 @@ int AppDelegate::main(int argc, char** argv) {
         code = QApplication::exec();
         ControllersFactory::finishDrafts();
     }
+    // Players let go of at the end finish on their own thread while the sound system is still up.
+    PlayerReaper::shared().finish();
     setMainQueue(nullptr);
     return code;
 }
