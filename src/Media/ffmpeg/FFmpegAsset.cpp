@@ -88,13 +88,14 @@ std::shared_ptr<Asset> failed(const std::string& path, MediaError why) {
 
 std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
     if (path.empty())
-        return failed(path, MediaError("no file given"));
+        return failed(path, MediaError(MediaErrorKind::invalid, "no file given"));
     auto input = ff::openInputFile(path);
     if (!input)
         return failed(path, input.error());
     ff::FormatInputPtr fmt = std::move(*input);
     if (isStillImageFormat(fmt->iformat))
-        return failed(path, MediaError(path + " is a still image, not a movie"));
+        return failed(
+            path, MediaError(MediaErrorKind::unsupported, path + " is a still image, not a movie"));
 
     std::vector<std::shared_ptr<const AssetTrack>> tracks;
     MediaTime duration = MediaTime::zero();
@@ -133,14 +134,15 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
         hasVideo = hasVideo || t->mediaType == MediaType::video;
     }
     if (!usable)
-        return failed(path, MediaError(path + " has no audio or video that can be decoded"));
+        return failed(path, MediaError(MediaErrorKind::unsupported,
+                                       path + " has no audio or video that can be decoded"));
     for (const auto& t : tracks) {
         if (t->mediaType != MediaType::video)
             continue;
         if (auto why =
                 ff::pictureRefusal(static_cast<int>(t->naturalSize.width),
                                    static_cast<int>(t->naturalSize.height), ff::physicalMemory()))
-            return failed(path, MediaError(*why));
+            return failed(path, MediaError(MediaErrorKind::unsupported, *why));
         break;
     }
     if (hasVideo && duration > MediaTime::zero()) {
