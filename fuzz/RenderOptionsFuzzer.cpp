@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.has_value() == !error.empty())
         __builtin_trap();
     if (options && !options->help && !options->listMusic &&
-        (options->input.empty() || options->outputTarget.empty()))
+        ((options->input.empty() && !options->draft) ||
+         (options->outputTarget.empty() && !options->saveDraft)))
         __builtin_trap();
     return 0;
 }

@@ -4,14 +4,17 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/ScreenStack.h"
 
 namespace vantro {
 
 PoliticsTermNavigationController::PoliticsTermNavigationController(QWidget* root)
     : QWidget(nullptr), root_(root) {
     setObjectName("PoliticsTermNavigationController");
+    markPresentedScreen(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -37,6 +40,15 @@ PoliticsTermNavigationController::PoliticsTermNavigationController(QWidget* root
     connect(done_, &QPushButton::clicked, this, [this] {
         if (doneAction_)
             doneAction_();
+    });
+    // Esc closes the page as Done does, wherever the focus is inside it (the page itself too).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (doneAction_)
+            doneAction_();
+        else
+            dismiss(true);
     });
     root_->setParent(this);
     connect(root_, &QWidget::windowTitleChanged, title_, &QLabel::setText);
@@ -81,6 +93,11 @@ void PoliticsTermNavigationController::presentOver(QWidget* presenter, bool anim
     raise();
     show();
     root_->show();
+    // The keyboard works the page on top, not the screen underneath.
+    if (done_->isVisible())
+        done_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     if (!animated)
         return;
     auto* slide = new QPropertyAnimation(this, "pos", this);

@@ -187,6 +187,27 @@ int Tour::run(const std::string& folder) {
         std::fprintf(stderr, "vantro --tour: cannot make the folder %s\n", folder.c_str());
         return 1;
     }
+    int failures = 0;
+    const bool made = visit(states(), [&](const State& state, Stage& stage, bool ready) {
+        const std::string file = (fs::path(folder) / (state.name + ".png")).string();
+        const QPixmap picture = stage.window->grab();
+        if (!ready)
+            std::fprintf(stderr, "vantro --tour: %s did not reach its moment; drawn as it is\n",
+                         state.name.c_str());
+        if (picture.save(QString::fromStdString(file), "PNG")) {
+            std::printf("%s (%dx%d)\n", file.c_str(), picture.width(), picture.height());
+        } else {
+            std::fprintf(stderr, "vantro --tour: cannot write %s\n", file.c_str());
+            ++failures;
+        }
+        if (!ready)
+            ++failures;
+    });
+    return made && failures == 0 ? 0 : 1;
+}
+
+bool Tour::visit(const std::vector<State>& states, const Look& look) {
+    std::error_code ec;
     const fs::path work = fs::temp_directory_path() / ("vantro-tour-" + std::to_string(::getpid()));
     fs::create_directories(work, ec);
     MusicTour::configureCatalogue(work.string());
@@ -194,13 +215,12 @@ int Tour::run(const std::string& folder) {
     if (!makeClip(clip)) {
         std::fprintf(stderr, "vantro --tour: ffmpeg could not make the tour's clip\n");
         fs::remove_all(work, ec);
-        return 1;
+        return false;
     }
-    int failures = 0;
     int index = 0;
     const double screenWidth = MainScreen::width();
     const double screenHeight = MainScreen::height();
-    for (const State& state : states()) {
+    for (const State& state : states) {
         Stage stage;
         stage.defaults = std::make_shared<MemoryUserDefaults>();
         stage.clip = clip;
@@ -229,25 +249,13 @@ int Tour::run(const std::string& folder) {
         state.act(stage);
         const bool ready = waitFor([&] { return state.ready(stage); }, kStateTimeoutMs);
         spin(state.settleMs);
-        const std::string file = (fs::path(folder) / (state.name + ".png")).string();
-        const QPixmap picture = window->grab();
-        if (!ready)
-            std::fprintf(stderr, "vantro --tour: %s did not reach its moment; drawn as it is\n",
-                         state.name.c_str());
-        if (picture.save(QString::fromStdString(file), "PNG")) {
-            std::printf("%s (%dx%d)\n", file.c_str(), picture.width(), picture.height());
-        } else {
-            std::fprintf(stderr, "vantro --tour: cannot write %s\n", file.c_str());
-            ++failures;
-        }
-        if (!ready)
-            ++failures;
+        look(state, stage, ready);
         delete window;
         MainScreen::setSize(screenWidth, screenHeight);
         spin(50);
     }
     fs::remove_all(work, ec);
-    return failures == 0 ? 0 : 1;
+    return true;
 }
 
 }  // namespace vantro

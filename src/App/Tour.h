@@ -43,6 +43,10 @@ class Tour {
     static std::vector<State> states();
     // Writes every state into FOLDER; returns the exit code.
     static int run(const std::string& folder);
+    // Brings each of STATES to its moment in a window of its own and hands it to LOOK (with
+    // whether it got there) before the window goes; false when the tour's clip cannot be made.
+    using Look = std::function<void(const State& state, Stage& stage, bool ready)>;
+    static bool visit(const std::vector<State>& states, const Look& look);
 
     // For the states' steps: the editing session's hub, and running the event loop until
     // CONDITION holds (false when TIMEOUTMS passed first).

@@ -1,5 +1,6 @@
 #include "Cli/RenderJob.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Cli/DraftOptions.h"
 #include "Cli/EffectNames.h"
 #include "Cli/HeadlessPlayer.h"
 #include "Cli/OutputFileLibrary.h"
@@ -21,6 +23,7 @@
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/SegmentManager.h"
+#include "Engine/SessionDraft.h"
 #include "Engine/VideoCompositor.h"
 #include "Imaging/Png.h"
 #include "Imaging/Renderer.h"
@@ -98,15 +101,27 @@ void RenderJob::interrupt(int signal) {
     if (library_ && library_->wroteOutput())
         fs::remove(options_.outputTarget, ec);
     finishWithStatus(StopSignals::exitCodeFor(signal),
-                     std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                     std::string("stopped by ") + StopSignals::nameOf(signal) +
                          "; nothing was written to " + options_.output);
 }
 
 std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
     const std::string& path = options_.input;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        *problem = path + ": no such file";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        struct stat link {};
+        const bool dangling = ::lstat(path.c_str(), &link) == 0 || errno == ELOOP;
+        *problem = path + (dangling ? ": is a link that leads nowhere" : ": no such file");
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                        : "not a regular file";
+        *problem = path + ": is " + kind + ", not a video file";
         return nullptr;
     }
     if (fs::file_size(path, ec) == 0) {
@@ -153,8 +168,21 @@ void RenderJob::start(Finished finished) {
     session_->redactorMediator->videoAsset = asset;
     session_->videoCompositor->setExportOptions(options_.exportOptions);
 
-    if (!applyEdits(&problem))
+    if (options_.draftContent) {
+        EffectShelf shelf(session_->segmentManager->assetFrameSize());
+        if (!SessionDraft::apply(
+                *session_, *options_.draftContent,
+                [&shelf](Effect kind) { return shelf.effect(kind); }, options_.music, &problem))
+            return finish(ExitCode::unusableInput, *options_.draft + ": " + problem);
+    } else if (!applyEdits(&problem)) {
         return finish(ExitCode::badArguments, problem);
+    }
+    if (options_.saveDraft) {
+        if (!saveJobDraft(*session_, options_, &problem))
+            return finish(ExitCode::exportFailed, problem);
+        if (options_.output.empty())
+            return finish(ExitCode::done);
+    }
     // Effects finish their construction on the main queue (the glitch's on-screen text): that
     // work was queued first, so it has run before the first frame is drawn.
     mainQueue().async([this] {

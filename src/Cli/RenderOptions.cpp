@@ -77,7 +77,10 @@ std::string renderUsage() {
     return "usage: vantro-render INPUT -o OUT.mov [-y] [--speed A:B=F]... [--effect A:B=NAME]...\n"
            "                     [--music FILE|TAG] [--video-volume V] [--music-volume V]\n"
            "                     [--size 2160p|1080p|720p|480p|WxH] [--fps N]\n"
-           "                     [--quality standard|high|best] [--frame SECONDS] [--quiet]\n"
+           "                     [--quality standard|high|best] [--frame SECONDS]\n"
+           "                     [--save-draft FILE] [--quiet]\n"
+           "       vantro-render --draft FILE -o OUT.mov [-y] [--size …] [--fps N] [--quality Q]\n"
+           "                     [--frame SECONDS] [--quiet]\n"
            "       vantro-render --list-music\n"
            "\n"
            "Retimes INPUT and writes a movie (H.264 + AAC) to OUT.mov (QuickTime) or OUT.mp4\n"
@@ -100,9 +103,12 @@ std::string renderUsage() {
            "                      the video's rate frames repeat\n"
            "  --quality Q         standard, high (default) or best\n"
            "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
+           "  --draft FILE        render an editor's draft (its video, edits, music, volumes)\n"
+           "  --save-draft FILE   also write the job's draft to FILE (-o may then be left out)\n"
            "  --quiet             no progress bar, no console lines\n"
            "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed,\n"
-           "5 the music track could not be downloaded, 130/143 stopped by SIGINT/SIGTERM.\n";
+           "5 the music track could not be downloaded, 130/143/129 stopped by\n"
+           "SIGINT/SIGTERM/SIGHUP.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
@@ -160,6 +166,10 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             if (!next(&value) || !parseNumber(value, &v) || v < 0 || v > 1)
                 return fail(a + ": expected a volume from 0 to 1");
             (a == "--video-volume" ? o.videoVolume : o.musicVolume) = static_cast<float>(v);
+        } else if (a == "--draft" || a == "--save-draft") {
+            if (!next(&value) || value.empty())
+                return fail(a + ": needs a draft file");
+            (a == "--draft" ? o.draft : o.saveDraft) = value;
         } else if (a == "--size") {
             if (!next(&value) || !parseSize(value, &o.exportOptions))
                 return fail("--size: expected 2160p, 1080p, 720p, 480p or WxH (say 1280x720)");
@@ -188,27 +198,41 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             return fail(a + ": only one input video is taken");
         }
     }
-    if (o.input.empty())
+    if (o.draft) {
+        // The draft holds the video and every edit; the command line adds none.
+        if (!o.input.empty())
+            return fail(o.input + ": --draft names its own video");
+        if (!o.speeds.empty() || !o.effects.empty() || o.music || o.videoVolume || o.musicVolume ||
+            o.saveDraft)
+            return fail(
+                "--draft: the draft holds the edits; give only -o, -y, --size, --fps, --quality, "
+                "--frame, --quiet");
+    } else if (o.input.empty()) {
         return fail("INPUT: no input video given");
-    if (o.output.empty())
+    }
+    if (o.output.empty() && !o.saveDraft)
         return fail("-o: no output file given");
     std::error_code ec;
-    if (fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
-        return fail("-o: the output would overwrite the input");
-    std::string outputError;
-    auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
-    if (!target)
-        return fail(outputError);
-    o.outputTarget = target->target;
-    if (!o.frameSeconds) {
-        std::string extension = fs::path(o.output).extension().string();
-        if (!extension.empty())
-            extension.erase(0, 1);
-        const ExportContainer* container = exportContainerOfExtension(extension);
-        if (!container)
-            return fail("-o: " + o.output + " must end in " + containerExtensions() +
-                        " (the extension chooses the movie's format)");
-        o.exportOptions.container = container;
+    if (!o.output.empty()) {
+        if (!o.input.empty() && fs::exists(o.input, ec) && fs::equivalent(o.input, o.output, ec))
+            return fail("-o: the output would overwrite the input");
+        std::string outputError;
+        auto target = OutputPath::resolve(o.output, o.overwrite, &outputError);
+        if (!target)
+            return fail(outputError);
+        o.outputTarget = target->target;
+        if (!o.frameSeconds) {
+            std::string extension = fs::path(o.output).extension().string();
+            if (!extension.empty())
+                extension.erase(0, 1);
+            const ExportContainer* container = exportContainerOfExtension(extension);
+            if (!container)
+                return fail("-o: " + o.output + " must end in " + containerExtensions() +
+                            " (the extension chooses the movie's format)");
+            o.exportOptions.container = container;
+        }
+    } else if (o.frameSeconds) {
+        return fail("--frame: needs -o for the picture");
     }
     if (o.music && !fs::is_regular_file(*o.music, ec)) {
         if (!isCatalogueTag(*o.music))

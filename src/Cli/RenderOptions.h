@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Draft.h"
 #include "Engine/ExportOptions.h"
 
 namespace vantro {
@@ -28,6 +29,13 @@ struct RenderOptions {
     // A music file, or the tag of a catalogue track (musicIsCatalogueTag).
     std::optional<std::string> music;
     bool musicIsCatalogueTag = false;
+    // The catalogue tag --music named, kept once the track has been fetched (for the draft).
+    std::optional<std::string> musicTag;
+    // --draft FILE: the edits and the video come from a draft (read into draftContent before the
+    // run); --save-draft FILE: the job's draft is written there.
+    std::optional<std::string> draft;
+    std::optional<Draft> draftContent;
+    std::optional<std::string> saveDraft;
     std::optional<float> videoVolume;
     std::optional<float> musicVolume;
     std::optional<double> frameSeconds;

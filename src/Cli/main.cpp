@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "Cli/DraftOptions.h"
 #include "Cli/MusicCommands.h"
 #include "Cli/RenderJob.h"
 #include "Cli/RenderOptions.h"
 #include "Cli/StopSignals.h"
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
+#include "Media/MediaLog.h"
 #include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 
@@ -43,8 +45,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantro-render: %s\n(see vantro-render --help)\n", error.c_str());
         return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::badArguments);
     }
-    if (options->quiet)
+    if (options->quiet) {
         vantro::setConsoleSink([](std::string_view) {});
+        vantro::silenceMediaLibraryLog();
+    }
     QCoreApplication app(argc, argv);
     // The download thread ends while the application it runs under still exists.
     struct StopDownloads {
@@ -54,6 +58,10 @@ int main(int argc, char** argv) {
     vantro::setMainQueue(std::make_shared<vantro::QtMainQueue>());
     if (options->listMusic)
         return vantro::listMusic();
+    if (options->draft && !vantro::loadDraftOptions(*options, &error)) {
+        std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
+        return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::unusableInput);
+    }
     if (options->musicIsCatalogueTag) {
         // A download stopped by a signal ends the process at once: nothing is at the output yet,
         // and the cache sweeps the abandoned temporary file.
@@ -62,6 +70,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vantro-render: %s\n", error.c_str());
             return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::musicUnavailable);
         }
+        options->musicTag = *options->music;
         options->music = *path;
     }
     int code = 0;

@@ -2,6 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Onboarding/OnboardingSizes.h"
@@ -39,6 +40,11 @@ OnboardingView::OnboardingView(QWidget* parent)
     termsBottom_ = terms.bottom;
     layout->addWidget(ui_->termsLabel, terms);
     ui_->termsLabel->setVisible(false);
+    ui_->termsLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                             Qt::LinksAccessibleByKeyboard);
+    ui_->termsLabel->setFocusPolicy(Qt::StrongFocus);
+    ui_->termsLabel->setProperty("focusRingRadius", 4);
+    Accessibility::setRole(ui_->termsLabel, QAccessible::Link, "Terms");
     connect(ui_->termsLabel, &QLabel::linkActivated, this, [this] { emit termsRequested(); });
 }
 

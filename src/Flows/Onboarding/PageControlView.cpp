@@ -43,6 +43,7 @@ void PageControlView::setup() {
     auto* labelLayout = new AnchorLayout(ui_->button);
     labelLayout->addWidget(ui_->buttonLabel, Anchors::pinAll());
     ui_->buttonLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui_->button->setProperty("focusRingRadius", buttonCornerRadius_);
     // Rounded and clipped: the style sheet paints the corners off.
     ui_->button->setStyleSheet(ui_->button->styleSheet().replace(
         "border: none;", QString("border: none; border-radius: %1px;").arg(buttonCornerRadius_)));

@@ -1,10 +1,13 @@
 #include "Flows/Onboarding/PaggingViewController.h"
 
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "Core/Console.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Onboarding/OnboardingPaggesFactory.h"
 #include "Flows/Onboarding/OnboardingSizes.h"
 #include "Flows/Onboarding/PageControlView.h"
@@ -21,6 +24,7 @@ constexpr double kProgressHeight = 50;
 PaggingViewController::PaggingViewController(std::shared_ptr<PaggingViewControllerModel> viewModel,
                                              QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)) {
+    markPresentedScreen(this);
     pageViewControllers_ = OnboardingPaggesFactory().makePages(*viewModel_);
     viewDidLoad();
 }
@@ -126,6 +130,13 @@ void PaggingViewController::showPage(int index, bool animated) {
     next->move(frame.width(), 0);
     slideIn_->start(QAbstractAnimation::DeleteWhenStopped);
     slideOut_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PaggingViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Presented over the editor: the keyboard works the pager, starting on its button.
+    if (!event->spontaneous() && pageControlView_)
+        pageControlView_->button()->setFocus(Qt::OtherFocusReason);
 }
 
 void PaggingViewController::resizeEvent(QResizeEvent* event) {

@@ -47,6 +47,7 @@ class PaggingViewController final : public QWidget {
     void dismissed();
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

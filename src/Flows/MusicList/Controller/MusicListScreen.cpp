@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -11,7 +12,12 @@
 #include <QVBoxLayout>
 
 #include "Core/Console.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/DesktopWindow.h"
+#include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/RovingFocus.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Controller/MusicListViewModel.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
@@ -30,7 +36,7 @@ namespace {
 constexpr int kSlideMs = 300;
 
 void openFileDialog(QWidget* parent, std::function<void(std::optional<std::string>)> chosen) {
-    auto* dialog = new QFileDialog(parent, "Choose a music file",
+    auto* dialog = new QFileDialog(desktopWindow(parent), "Choose a music file",
                                    QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                    "Audio files (*.mp3 *.m4a *.wav *.flac *.ogg)");
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -62,6 +68,7 @@ MusicListScreen::MusicListScreen(QWidget* parent)
       topBar(new TopBarMusicListScreen),
       tableView(new QScrollArea),
       fileChooser(openFileDialog) {
+    markPresentedScreen(this);
     viewDidLoad();
 }
 
@@ -91,6 +98,8 @@ void MusicListScreen::viewDidLoad() {
     };
 
     tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    Accessibility::setRole(tableView, QAccessible::List, "Tracks");
     tableView->setWidgetResizable(true);
     tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget;
@@ -105,6 +114,24 @@ void MusicListScreen::viewDidLoad() {
     tableView->setWidget(rows_);
     tableView->viewport()->setStyleSheet("background: white;");
     connect(fileCell_, &FileCellMusicListScreen::tapped, this, [this] { chooseFile(); });
+    roving_ = new RovingFocus(
+        Qt::Vertical,
+        [this] {
+            QList<QWidget*> items{fileCell_};
+            for (size_t i = 0; i < shown_; ++i)
+                items.append(cells_[i]);
+            return items;
+        },
+        this);
+    roving_->refresh();
+}
+
+void MusicListScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeScreen();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MusicListScreen::showEvent(QShowEvent* event) {
@@ -153,6 +180,7 @@ void MusicListScreen::reloadData() {
         cells_[row]->hide();
     }
     shown_ = sounds.size();
+    roving_->refresh();
 }
 
 std::vector<CellMusicListScreen*> MusicListScreen::visibleCells() const {
@@ -247,6 +275,9 @@ void MusicListScreen::present(QWidget* host, bool animated) {
     } else {
         show();
     }
+    // The keyboard works the screen on top: the focus leaves the editor underneath.
+    if (QWidget* row = roving_->current())
+        row->setFocus(Qt::OtherFocusReason);
 }
 
 void MusicListScreen::dismiss(bool animated) {

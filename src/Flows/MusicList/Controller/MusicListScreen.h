@@ -17,6 +17,7 @@ class QPropertyAnimation;
 namespace vantro {
 
 class CellMusicListScreen;
+class RovingFocus;
 class FileCellMusicListScreen;
 class MusicListViewModel;
 class TopBarMusicListScreen;
@@ -69,6 +70,7 @@ class MusicListScreen : public QWidget, public CellMusicListScreenDelegate {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -83,6 +85,7 @@ class MusicListScreen : public QWidget, public CellMusicListScreenDelegate {
     FileCellMusicListScreen* fileCell_ = nullptr;
     std::vector<CellMusicListScreen*> cells_;
     size_t shown_ = 0;
+    RovingFocus* roving_ = nullptr;  // the rows are one Tab stop; Up and Down move among them
     QWidget* host_ = nullptr;
     QPropertyAnimation* slide_ = nullptr;
     bool presented_ = false;

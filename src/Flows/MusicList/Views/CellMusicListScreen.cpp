@@ -2,12 +2,15 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Views/CellMusicListScreenDelegate.h"
 #include "Flows/MusicList/Views/CellMusicListScreenViewModelImpl.h"
@@ -45,6 +48,14 @@ CellMusicListScreen::CellMusicListScreen(QWidget* parent)
     progressView = ui_->progressView;
     useButton = ui_->useButton;
     setFixedHeight(kRowHeight);
+    // The row takes the focus: Space plays or pauses its preview (or downloads it), Enter uses
+    // it; the buttons are there for the pointer and for assistive technology.
+    Accessibility::setRole(this, QAccessible::ListItem);
+    KeyboardFocus::setTakesActivationKeys(this);
+    setProperty("focusRingRadius", 4);
+    statusTrackView->setFocusPolicy(Qt::NoFocus);
+    useButton->setFocusPolicy(Qt::NoFocus);
+    useButton->setAccessibleName(useButton->text());
     // The anchors give the buttons their sizes; push buttons would otherwise keep their own.
     for (QPushButton* button : {statusTrackView, useButton})
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -116,6 +127,7 @@ void CellMusicListScreen::setUp() {
             side->setConstant(22);
     }
     progressView->hide();
+    statusTrackView->setAccessibleName("Download");
     nameLabel->clear();
     albumLabel->clear();
     QPointer<CellMusicListScreen> self(this);
@@ -128,9 +140,11 @@ void CellMusicListScreen::setUp() {
 
 void CellMusicListScreen::showSound(const std::shared_ptr<Sound>& sound) {
     nameLabel->setText(sound ? QString::fromStdString(sound->name) : QString());
+    setAccessibleName(nameLabel->text());
     if (!sound)
         return;
     albumLabel->setText(QString::fromStdString(sound->duration));
+    setAccessibleDescription(albumLabel->text());
     drawState(sound->state.value());
     if (observed_ && observed_ != sound) {
         observed_->state.unbind(observations_);
@@ -160,21 +174,25 @@ void CellMusicListScreen::drawState(SoundState state) {
     };
     switch (state) {
         case SoundState::unloaded:
+            statusTrackView->setAccessibleName("Download");
             statusTrack->setImageName(se("icDownloadedMusic", "icDownloadMusicSe"));
             useEnabled(false);
             progressView->hide();
             break;
         case SoundState::downloaded:
+            statusTrackView->setAccessibleName("Play preview");
             statusTrack->setImageName(se("IcPlay", "icPlaySe"));
             useEnabled(true);
             progressView->hide();
             break;
         case SoundState::downloading:
+            statusTrackView->setAccessibleName("Downloading");
             statusTrack->setImageName(QString());
             useEnabled(false);
             progressView->show();
             break;
         case SoundState::playing:
+            statusTrackView->setAccessibleName("Pause preview");
             statusTrack->setImageName(se("icPauseMusicBlack", "icPauseSe"));
             useEnabled(true);
             progressView->hide();
@@ -231,6 +249,19 @@ void CellMusicListScreen::tapOnTrackView() {
             sound->state = SoundState::downloaded;
             return;
     }
+}
+
+void CellMusicListScreen::keyPressEvent(QKeyEvent* event) {
+    if (!KeyboardFocus::isActivationKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->isAutoRepeat())
+        return;
+    if (event->key() != Qt::Key_Space && useButton->isEnabled())
+        tapOnUseButton();
+    else
+        tapOnTrackView();
 }
 
 void CellMusicListScreen::tapOnUseButton() {

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
 #include "Flows/RedactorScreen/Views/Music/MusicImageView.h"
 
@@ -19,6 +21,10 @@ FileCellMusicListScreen::FileCellMusicListScreen(QWidget* parent)
     setFixedHeight(CellMusicListScreen::kRowHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardFocus::setTakesActivationKeys(this);
+    setProperty("focusRingRadius", 4);
+    Accessibility::setRole(this, QAccessible::ListItem, nameLabel->text());
+    setAccessibleDescription(kindsLabel->text());
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("vantro--FileCellMusicListScreen { background: white; }");
     icon->setImageName("icMusicFile");
@@ -38,9 +44,9 @@ void FileCellMusicListScreen::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FileCellMusicListScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
-        emit tapped();
+    if (KeyboardFocus::isActivationKey(event)) {
+        if (!event->isAutoRepeat())
+            emit tapped();
         return;
     }
     QWidget::keyPressEvent(event);

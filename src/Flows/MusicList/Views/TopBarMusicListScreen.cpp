@@ -27,6 +27,8 @@ TopBarMusicListScreen::TopBarMusicListScreen(QWidget* parent)
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setStyleSheet("QPushButton { border: none; background: transparent; }");
     closeButton->setToolTip("Close");
+    closeButton->setAccessibleName("Close");
+    closeButton->setProperty("focusRingShape", "circle");
     auto* image = new MusicImageView(closeButton);
     image->setImageName("icExit");
     image->setGeometry(0, 0, 44, 44);

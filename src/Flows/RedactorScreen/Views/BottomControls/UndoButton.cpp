@@ -14,9 +14,11 @@ UndoButton::UndoButton(QWidget* parent, Direction direction)
       activeImage_(ControlImages::pixmap("icBackActive", {imageSide_, imageSide_})),
       inactiveImage_(ControlImages::pixmap("icBackInactive", {imageSide_, imageSide_})) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setToolTip(direction_ == Direction::undo ? "Undo the last stroke (Ctrl+Z)"
                                              : "Redo the stroke undone (Ctrl+Shift+Z)");
+    setAccessibleName(direction_ == Direction::undo ? "Undo" : "Redo");
+    setProperty("focusRingShape", "circle");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

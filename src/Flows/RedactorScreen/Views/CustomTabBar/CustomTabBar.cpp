@@ -1,7 +1,9 @@
 #include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBar.h"
 
 #include "Core/RedactorMediator.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/RovingFocus.h"
 #include "ui_CustomTabBar.h"
 
 namespace vantro {
@@ -16,6 +18,17 @@ CustomTabBar::CustomTabBar(QWidget* parent) : QWidget(parent) {
     for (auto* control : controls_)
         connect(control, &QAbstractButton::clicked, this,
                 [this, control] { tappedTabBar(control); });
+    Accessibility::setRole(this, QAccessible::PageTabList, "Tools");
+    roving_ = new RovingFocus(
+        Qt::Horizontal,
+        [this] {
+            QList<QWidget*> items;
+            for (auto* c : controls_)
+                items.append(c);
+            return items;
+        },
+        this);
+    roving_->refresh();
     if (!controls_.isEmpty())
         controls_.front()->setSelected(true);
 }
@@ -41,6 +54,7 @@ void CustomTabBar::selectOnly(CommonTabBarControl* control) {
     for (auto* c : controls_)
         c->setSelected(false);
     control->setSelected(true);
+    roving_->setCurrent(control);
 }
 
 void CustomTabBar::tappedTabBar(QObject* sender) {
@@ -56,6 +70,7 @@ void CustomTabBar::tappedTabBar(QObject* sender) {
         viewModel_->redactorMediator->currentTabItem =
             toolTypeFromRaw(static_cast<int>(index)).value_or(ToolType::speed);
     control->setSelected(true);
+    roving_->setCurrent(control);
 }
 
 }  // namespace vantro

@@ -10,6 +10,7 @@
 namespace vantro {
 
 class CommonTabBarControl;
+class RovingFocus;
 
 // The three tabs (Speed, Effect, Music) at the bottom of the editor; a tap writes the hub's
 // currentTabItem. The controls come from the interface file "CustomTabBar".
@@ -28,6 +29,7 @@ class CustomTabBar final : public QWidget {
     void selectOnly(CommonTabBarControl* control);
 
     QList<CommonTabBarControl*> controls_;
+    RovingFocus* roving_ = nullptr;  // one Tab stop, the arrows move between the tabs
     std::optional<CustomTabBarViewModel> viewModel_;
     Lifetime lifetime_;
 };

@@ -1,6 +1,7 @@
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,10 +10,12 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Common/InterfaceImage.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/ScreenTable.h"
 #include "ui_HelpView.h"
 
@@ -29,6 +32,11 @@ HelpView::HelpView(QWidget* parent)
     layout->addWidget(content_, Anchors::pinAll());
     content_->setAttribute(Qt::WA_TranslucentBackground);
     content_->setStyleSheet("#HelpView { background: transparent; }");
+    // Once it takes taps it takes the keyboard too: Esc, Enter or Space close it like a tap.
+    setFocusPolicy(Qt::StrongFocus);
+    KeyboardFocus::setTakesActivationKeys(this);
+    Accessibility::setRole(this, QAccessible::Dialog, ui_->titleLabel->text());
+    setAccessibleDescription(ui_->subtitleLabel->text());
 
     struct Hole {
         double diameter, bottom;
@@ -112,8 +120,10 @@ void HelpView::appear(int delayMs) {
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
         QObject::connect(animation, &QPropertyAnimation::finished, self, [self] {
-            if (self)
-                self->acceptsTaps_ = true;
+            if (!self)
+                return;
+            self->acceptsTaps_ = true;
+            self->setFocus(Qt::OtherFocusReason);
         });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
@@ -121,6 +131,21 @@ void HelpView::appear(int delayMs) {
 
 void HelpView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (acceptsTaps_)
+        tapOnSelf();
+}
+
+void HelpView::keyPressEvent(QKeyEvent* event) {
+    const bool closes = event->key() == Qt::Key_Escape || KeyboardFocus::isActivationKey(event);
+    if (!closes) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (acceptsTaps_ && !event->isAutoRepeat())
+        tapOnSelf();
+}
+
+void HelpView::accessiblePress() {
     if (acceptsTaps_)
         tapOnSelf();
 }

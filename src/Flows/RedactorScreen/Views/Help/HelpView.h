@@ -39,6 +39,11 @@ class HelpView final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  public slots:
+    // Assistive technology's press: as a tap.
+    void accessiblePress();
 
   private:
     void updateMask();

@@ -1,5 +1,6 @@
 #include "Flows/RedactorScreen/Views/Music/MusicSlider.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "Flows/Common/Accessibility.h"
 #include "Flows/RedactorScreen/Views/Music/MusicImageView.h"
 
 namespace vantro {
@@ -59,6 +61,12 @@ MusicSlider::MusicSlider(int tag, float value, QWidget* parent)
     : QWidget(parent), tag_(tag), value_(value), shown_(value) {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(kHeight);
+    setProperty("focusRingRadius", kHeight / 2);
+    Accessibility::setRole(this, QAccessible::Slider);
+}
+
+QString MusicSlider::valueText() const {
+    return QString("%1 %").arg(qRound(value_ * 100));
 }
 
 void MusicSlider::setValue(float value, bool animated) {
@@ -106,8 +114,13 @@ void MusicSlider::userSet(float value) {
     bool changed = value != value_;
     value_ = value;
     setShown(value);
-    if (changed)
+    if (changed) {
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent change(this, value);
+            QAccessible::updateAccessibility(&change);
+        }
         emit valueChanged(value);
+    }
 }
 
 void MusicSlider::paintEvent(QPaintEvent*) {
@@ -154,6 +167,12 @@ void MusicSlider::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Up:
             userSet(value_ + 0.05f);
+            break;
+        case Qt::Key_PageDown:
+            userSet(value_ - 0.25f);
+            break;
+        case Qt::Key_PageUp:
+            userSet(value_ + 0.25f);
             break;
         case Qt::Key_Home:
             userSet(0.0f);

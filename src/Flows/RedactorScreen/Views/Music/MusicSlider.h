@@ -11,6 +11,8 @@ namespace vantro {
 // (valueChanged); values set by the program are not reported, as a phone slider does.
 class MusicSlider : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(float value READ value WRITE setValueByUser)
+    Q_PROPERTY(QString valueText READ valueText)
   public:
     // The height a slider needs, in points.
     static constexpr int kHeight = 31;
@@ -21,6 +23,10 @@ class MusicSlider : public QWidget {
     float value() const { return value_; }
     // Moves the thumb; animated moves take a quarter of a second. Not reported.
     void setValue(float value, bool animated);
+    // Moves the thumb as a drag would, reported (assistive technology sets it so).
+    void setValueByUser(float value) { userSet(value); }
+    // The volume in per cent, as assistive technology says it.
+    QString valueText() const;
 
   signals:
     void valueChanged(float value);

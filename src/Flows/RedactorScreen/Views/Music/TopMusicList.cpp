@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "Flows/Common/Accessibility.h"
+#include "Flows/Common/RovingFocus.h"
 #include "Flows/RedactorScreen/Views/Music/MusicMessage.h"
 #include "Flows/RedactorScreen/Views/Music/TopMusicListCell.h"
 #include "Flows/RedactorScreen/Views/Music/TopMusicListCellMore.h"
@@ -24,6 +26,19 @@ TopMusicList::TopMusicList(std::shared_ptr<TopMusicListViewModel> model, QWidget
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    // The tiles take the focus, not the row.
+    setFocusPolicy(Qt::NoFocus);
+    Accessibility::setRole(this, QAccessible::List, "Music tracks");
+    roving_ = new RovingFocus(
+        Qt::Horizontal,
+        [this] {
+            QList<QWidget*> items;
+            for (size_t i = 0; i < shown_; ++i)
+                items.append(cells_[i]);
+            items.append(more_);
+            return items;
+        },
+        this);
     setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }");
     content_->setAutoFillBackground(true);
     QPalette palette = content_->palette();
@@ -88,6 +103,7 @@ void TopMusicList::reloadData() {
     more_->move(static_cast<int>(std::round(x)), 0);
     x += layout.itemWidth + moreInsets.right();
     content_->resize(static_cast<int>(std::ceil(x)), static_cast<int>(layout.itemHeight));
+    roving_->refresh();
 }
 
 void TopMusicList::tappedTrack(TopMusicListCell* cell) {

@@ -11,6 +11,7 @@ namespace vantro {
 
 class TopMusicListCell;
 class TopMusicListCellMore;
+class RovingFocus;
 class TopMusicListViewModel;
 
 // The horizontally scrolling row of track tiles followed by "More". Cells are kept and reused
@@ -42,6 +43,7 @@ class TopMusicList : public QScrollArea {
     std::vector<TopMusicListCell*> cells_;
     size_t shown_ = 0;
     TopMusicListCellMore* more_;
+    RovingFocus* roving_;
 };
 
 }  // namespace vantro

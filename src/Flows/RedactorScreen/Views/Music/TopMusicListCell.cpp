@@ -1,13 +1,16 @@
 #include "Flows/RedactorScreen/Views/Music/TopMusicListCell.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 #include "Core/MainQueue.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/Music/CircularProgressView.h"
 #include "Flows/RedactorScreen/Views/Music/MusicImageView.h"
@@ -54,6 +57,9 @@ TopMusicListCell::TopMusicListCell(double itemWidth, double itemHeight, QWidget*
     titleLabel->setStyleSheet("color: black; background: transparent;");
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
+    Accessibility::setRole(this, QAccessible::ListItem);
+    KeyboardFocus::setTakesActivationKeys(this);
+    setProperty("focusRingRadius", 6);
     configure();
 }
 
@@ -84,7 +90,9 @@ void TopMusicListCell::configure() {
     titleLabel->setText(
         titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, titleLabel->width()));
     titleLabel->setToolTip(title);
+    setAccessibleName(title);
     SoundState state = sound ? sound->state.value() : SoundState::unloaded;
+    describe(state);
     if (sound && (state == SoundState::playing || state == SoundState::downloaded))
         setActiveLook(state == SoundState::playing);
     else
@@ -106,6 +114,7 @@ void TopMusicListCell::configure() {
 }
 
 void TopMusicListCell::renderState(SoundState state) {
+    describe(state);
     auto hideRingLater = [this] {
         QPointer<TopMusicListCell> self(this);
         mainQueue().asyncAfter(kRingHideDelaySeconds, [self] {
@@ -138,6 +147,23 @@ void TopMusicListCell::renderState(SoundState state) {
     }
 }
 
+void TopMusicListCell::describe(SoundState state) {
+    switch (state) {
+        case SoundState::unloaded:
+            setAccessibleDescription("Not downloaded: press to download and use it");
+            break;
+        case SoundState::downloading:
+            setAccessibleDescription("Downloading");
+            break;
+        case SoundState::downloaded:
+            setAccessibleDescription("Press to use it under the video");
+            break;
+        case SoundState::playing:
+            setAccessibleDescription("Under the video: press to take it off");
+            break;
+    }
+}
+
 void TopMusicListCell::setActiveLook(bool active) {
     if (active)
         iconImageView->setImageName(
@@ -161,6 +187,15 @@ void TopMusicListCell::prepareForReuse() {
 void TopMusicListCell::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit tapped();
+}
+
+void TopMusicListCell::keyPressEvent(QKeyEvent* event) {
+    if (KeyboardFocus::isActivationKey(event)) {
+        if (!event->isAutoRepeat())
+            emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace vantro

@@ -43,10 +43,12 @@ class TopMusicListCell : public QWidget {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void setBorder(bool black);
+    void describe(SoundState state);
 
     Lifetime observations_;
     bool borderDrawn_ = false;

@@ -1,11 +1,14 @@
 #include "Flows/RedactorScreen/Views/Music/TopMusicListCellMore.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/Music/MusicImageView.h"
 
@@ -30,6 +33,10 @@ TopMusicListCellMore::TopMusicListCellMore(double itemWidth, double itemHeight, 
     titleLable->setStyleSheet("color: black; background: transparent;");
     titleLable->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
+    Accessibility::setRole(this, QAccessible::ListItem, "More");
+    setAccessibleDescription("Opens the list of every track");
+    KeyboardFocus::setTakesActivationKeys(this);
+    setProperty("focusRingRadius", 6);
 }
 
 bool TopMusicListCellMore::eventFilter(QObject* watched, QEvent* event) {
@@ -47,6 +54,15 @@ bool TopMusicListCellMore::eventFilter(QObject* watched, QEvent* event) {
 void TopMusicListCellMore::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit tapped();
+}
+
+void TopMusicListCellMore::keyPressEvent(QKeyEvent* event) {
+    if (KeyboardFocus::isActivationKey(event)) {
+        if (!event->isAutoRepeat())
+            emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace vantro

@@ -79,6 +79,7 @@ void VideoTimeLineLayer::setUpLooks() {
     buttonOpacity_ = new QGraphicsOpacityEffect(playPauseButton_);
     playPauseButton_->setGraphicsEffect(buttonOpacity_);
     connect(playPauseButton_, &QToolButton::clicked, this, [this] { playPause(); });
+    playPauseButton_->setProperty("focusRingShape", "circle");
     setPlayImage(false);
 }
 
@@ -145,6 +146,7 @@ void VideoTimeLineLayer::setPlayImage(bool playing) {
     showsPause_ = playing;
     const QSizeF side(28, 28);
     playPauseButton_->setIcon(QIcon(ControlImages::pixmap(playing ? "icPause" : "icPlay", side)));
+    playPauseButton_->setAccessibleName(playing ? "Pause" : "Play");
 }
 
 void VideoTimeLineLayer::resizeEvent(QResizeEvent*) {
@@ -348,6 +350,11 @@ bool VideoTimeLineLayer::eventFilter(QObject* watched, QEvent* event) {
             if (panning_) {
                 panning_ = false;
                 lineSliderMove(PanState::ended, stripX(e));
+            } else {
+                // A click on the playhead seeks to the point clicked, as anywhere on the strip.
+                lineSliderMove(PanState::began, pressX_);
+                lineSliderMove(PanState::changed, pressX_);
+                lineSliderMove(PanState::ended, pressX_);
             }
             return true;
         }

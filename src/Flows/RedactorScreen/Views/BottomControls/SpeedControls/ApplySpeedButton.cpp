@@ -1,10 +1,12 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/ApplySpeedButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
 #include "Core/RedactorMediator.h"
+#include "Flows/Common/Accessibility.h"
 #include "Flows/RedactorScreen/Views/BottomControls/ControlImages.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModel.h"
 
@@ -16,6 +18,12 @@ ApplySpeedButton::ApplySpeedButton(std::shared_ptr<SpeedControlsViewModel> viewM
       viewModel_(std::move(viewModel)),
       smallButtonImage_(ControlImages::pixmap("icSmallSpeedBtn", QSizeF(side, side))),
       bigButtonImage_(ControlImages::pixmap("icBigSpeedBtn", QSizeF(side, side))) {
+    // Enter held on the focused button holds it; Space holds it wherever the focus is on the
+    // speed tab (the bottom controls see to that).
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRingShape", "circle");
+    Accessibility::setRole(this, QAccessible::Button, "Apply speed");
+    setAccessibleDescription("Hold while the video plays to give it the dial's speed");
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(minimumPressDurationMs);
     connect(&holdTimer_, &QTimer::timeout, this, [this] { pressOnButton(State::began); });
@@ -85,7 +93,32 @@ void ApplySpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     pressEnded();
 }
 
+void ApplySpeedButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && !enterDown_) {
+        enterDown_ = true;
+        pressBegan();
+    }
+}
+
+void ApplySpeedButton::keyReleaseEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (enterDown_) {
+        enterDown_ = false;
+        pressEnded();
+    }
+}
+
 void ApplySpeedButton::endHold() {
+    enterDown_ = false;
     mouseDown_ = false;
     cancelPending();
     pressOnButton(State::ended);

@@ -41,6 +41,8 @@ class ApplySpeedButton final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -59,6 +61,7 @@ class ApplySpeedButton final : public QWidget {
     QTimer holdTimer_;
     QPointF pressPoint_;
     bool mouseDown_ = false;
+    bool enterDown_ = false;
     Lifetime lifetime_;
 };
 

@@ -1,11 +1,14 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "Flows/Common/Accessibility.h"
 
 namespace vantro {
 
@@ -17,6 +20,18 @@ constexpr double kSpanDegrees =
 
 CircularSlider::CircularSlider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRingShape", "circle");
+    Accessibility::setRole(this, QAccessible::Slider, "Speed");
+}
+
+void CircularSlider::setValueText(const QString& text) {
+    if (text == valueText_)
+        return;
+    valueText_ = text;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, value_);
+        QAccessible::updateAccessibility(&change);
+    }
 }
 
 void CircularSlider::setValue(double value) {
@@ -90,6 +105,18 @@ void CircularSlider::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Up:
             setValueByUser(value_ + keyStep);
+            break;
+        case Qt::Key_PageDown:
+            setValueByUser(value_ - pageStep);
+            break;
+        case Qt::Key_PageUp:
+            setValueByUser(value_ + pageStep);
+            break;
+        case Qt::Key_Home:
+            setValueByUser(0);
+            break;
+        case Qt::Key_End:
+            setValueByUser(1);
             break;
         default:
             QWidget::keyPressEvent(event);

@@ -10,6 +10,8 @@ namespace vantro {
 // change made by the user emits valueChanged; setValue does not.
 class CircularSlider final : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValueByUser)
+    Q_PROPERTY(QString valueText READ valueText)
   public:
     explicit CircularSlider(QWidget* parent = nullptr);
 
@@ -17,11 +19,15 @@ class CircularSlider final : public QWidget {
     static constexpr double maximumAngleDegrees = 200;
     static constexpr double thumbRadius = 20;
     static constexpr double keyStep = 0.01;
+    static constexpr double pageStep = 0.1;
 
     double value() const { return value_; }
     void setValue(double value);
     // Moves the thumb as a drag would, reporting the change (the wheel and keys go this way).
     void setValueByUser(double value);
+    // What the value means to the user ("1.5×"), as assistive technology says it.
+    QString valueText() const { return valueText_; }
+    void setValueText(const QString& text);
     // The thumb's angle in screen radians (0 right, clockwise): 3π/2 at 0.5.
     double thumbAngle() const;
     // The value for a point in this widget's coordinates (ends held where the track stops).
@@ -41,6 +47,7 @@ class CircularSlider final : public QWidget {
 
   private:
     double value_ = 0.5;
+    QString valueText_;
     bool dragging_ = false;
 };
 

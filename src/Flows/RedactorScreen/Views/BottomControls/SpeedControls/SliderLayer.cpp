@@ -2,15 +2,30 @@
 
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModel.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModelImpl.h"
 
 namespace vantro {
 
 SliderLayer::SliderLayer(std::shared_ptr<SpeedControlsViewModel> viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), slider_(new CircularSlider(this)) {
-    connect(slider_, &CircularSlider::valueChanged, this, [this] { listener(); });
+    connect(slider_, &CircularSlider::valueChanged, this, [this] {
+        listener();
+        describeValue();
+    });
     startAngle_ = slider_->thumbAngle();
+    // A value set from here reaches the model as a user's would: what the dial shows at rest is
+    // what a hold applies.
     viewModel_->newSliderValue().bind(lifetime_, true, {kInitial, kNew},
-                                      [this](double value, auto) { slider_->setValue(value); });
+                                      [this](double value, auto) {
+                                          slider_->setValue(value);
+                                          listener();
+                                          describeValue();
+                                      });
+}
+
+void SliderLayer::describeValue() {
+    const double factor = SpeedControlsViewModelImpl::speedFactor(slider_->value());
+    slider_->setValueText(QString::fromUtf8("%1\u00d7").arg(factor, 0, 'f', 2));
 }
 
 void SliderLayer::resizeEvent(QResizeEvent*) {

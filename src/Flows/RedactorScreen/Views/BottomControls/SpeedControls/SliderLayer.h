@@ -25,6 +25,7 @@ class SliderLayer final : public QWidget {
 
   private:
     void listener();
+    void describeValue();
 
     std::shared_ptr<SpeedControlsViewModel> viewModel_;
     CircularSlider* slider_;

@@ -1,5 +1,6 @@
 #include "Flows/RedactorScreen/Views/CustomTabBar/TabBarControls/CommonTabBarControl.h"
 
+#include "Flows/Common/Accessibility.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/RedactorScreen/Views/BottomControls/ControlImages.h"
@@ -13,7 +14,8 @@ constexpr double kImageSide = 28;
 CommonTabBarControl::CommonTabBarControl(QWidget* parent)
     : QAbstractButton(parent), imageView_(new QLabel(this)), textLabel_(new QLabel(this)) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    Accessibility::setRole(this, QAccessible::PageTab);
     imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     textLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     textLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -28,6 +30,7 @@ void CommonTabBarControl::refresh() {
     imageView_->setPixmap(name.isEmpty() ? QPixmap()
                                          : ControlImages::pixmap(name, {kImageSide, kImageSide}));
     textLabel_->setText(title());
+    setAccessibleName(title());
     QPalette palette = textLabel_->palette();
     palette.setColor(QPalette::WindowText, selected_ ? QColor(Qt::black) : rgb255(173, 169, 187));
     textLabel_->setPalette(palette);

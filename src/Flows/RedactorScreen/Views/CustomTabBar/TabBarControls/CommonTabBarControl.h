@@ -10,6 +10,7 @@ namespace vantro {
 // A tab: a 28-point icon over its title; black and the active icon when selected.
 class CommonTabBarControl : public QAbstractButton, public SelectableTabBarControl {
     Q_OBJECT
+    Q_PROPERTY(bool selected READ isSelected)
   public:
     explicit CommonTabBarControl(QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -8,6 +9,9 @@
 #include "Core/Console.h"
 #include "Core/Resources.h"
 #include "Effects/Effect.h"
+#include "Flows/Common/Accessibility.h"
+#include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/RovingFocus.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionCell.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewModel.h"
 
@@ -20,6 +24,9 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    // The tiles take the focus, not the row.
+    setFocusPolicy(Qt::NoFocus);
+    Accessibility::setRole(this, QAccessible::List, "Effects");
     viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -36,8 +43,22 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
                 cell->setImage(QImage(QString::fromStdString(*path)));
         }
         cell->label()->setText(QString::fromStdString(title(effect)));
+        Accessibility::setRole(cell, QAccessible::ListItem, cell->label()->text());
+        cell->setAccessibleDescription("Hold to paint this effect while the video plays");
+        KeyboardFocus::setTakesActivationKeys(cell);
+        cell->installEventFilter(this);
         cells_.push_back(cell);
     }
+    roving_ = new RovingFocus(
+        Qt::Horizontal,
+        [this] {
+            QList<QWidget*> items;
+            for (auto* c : cells_)
+                items.append(c);
+            return items;
+        },
+        this);
+    roving_->refresh();
     setWidget(content);
     viewport()->installEventFilter(this);
     holdTimer_.setSingleShot(true);
@@ -66,6 +87,35 @@ void EffectCollection::longPress(PressState state, QPointF point) {
     }
 }
 
+EffectCollectionCell* EffectCollection::currentCell() const {
+    return static_cast<EffectCollectionCell*>(roving_->current());
+}
+
+// Enter or Space held on a focused tile holds it, as a press of the pointer held still would.
+bool EffectCollection::cellKey(EffectCollectionCell* cell, QKeyEvent* event) {
+    if (!KeyboardFocus::isActivationKey(event))
+        return false;
+    if (event->isAutoRepeat())
+        return true;
+    if (event->type() == QEvent::KeyPress) {
+        if (pressed_ || keyHold_ || holding_)
+            return true;
+        keyHold_ = true;
+        touchPoint_ =
+            QPointF(cell->geometry().center()) - QPointF(horizontalScrollBar()->value(), 0);
+        pressPoint_ = touchPoint_;
+        holdTimer_.start();
+        return true;
+    }
+    if (!keyHold_)
+        return true;
+    keyHold_ = false;
+    holdTimer_.stop();
+    if (holding_)
+        longPress(PressState::ended, touchPoint_);
+    return true;
+}
+
 void EffectCollection::hideEvent(QHideEvent*) {
     // The row going away in the middle of a hold (tab switch, save screen) ends the stroke.
     endHold();
@@ -73,6 +123,7 @@ void EffectCollection::hideEvent(QHideEvent*) {
 
 void EffectCollection::endHold() {
     holdTimer_.stop();
+    keyHold_ = false;
     pressed_ = false;
     dragging_ = false;
     if (holding_)
@@ -80,6 +131,18 @@ void EffectCollection::endHold() {
 }
 
 bool EffectCollection::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        for (auto* cell : cells_) {
+            if (cell == watched)
+                return cellKey(cell, static_cast<QKeyEvent*>(event));
+        }
+    }
+    if (event->type() == QEvent::FocusOut && keyHold_) {
+        for (auto* cell : cells_) {
+            if (cell == watched)
+                endHold();  // the focus left mid-hold: the key's release will not come here
+        }
+    }
     if (watched != viewport())
         return QScrollArea::eventFilter(watched, event);
     switch (event->type()) {

@@ -11,6 +11,7 @@
 namespace vantro {
 
 class EffectCollectionCell;
+class RovingFocus;
 class EffectCollectionViewModel;
 
 // The row of effect tiles. Holding the pointer still on a tile for 0.5 s applies its effect until
@@ -35,13 +36,19 @@ class EffectCollection final : public QScrollArea {
     bool isHolding() const { return holding_; }
     // Ends a hold whatever the pointer does next.
     void endHold();
+    // The tile the keyboard is on (Tab lands there; the arrows move it).
+    EffectCollectionCell* currentCell() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    bool cellKey(EffectCollectionCell* cell, QKeyEvent* event);
+
     std::shared_ptr<EffectCollectionViewModel> viewModel_;
+    RovingFocus* roving_ = nullptr;
+    bool keyHold_ = false;  // Enter or Space is holding the focused tile
     EffectCollectionViewLayout layout_;
     std::vector<EffectCollectionCell*> cells_;
     QTimer holdTimer_;
