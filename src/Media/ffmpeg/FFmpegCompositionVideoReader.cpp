@@ -20,7 +20,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         : frameDuration_(frameDuration), duration_(composition.playbackDuration()) {
         auto tracks = composition.tracksWithMediaType(MediaType::video);
         if (tracks.empty()) {
-            error_ = MediaError("the composition has no video track");
+            error_ = MediaError(MediaErrorKind::invalid, "the composition has no video track");
             return;
         }
         segments_ = tracks.front()->segments();
