@@ -348,6 +348,18 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
         EXPECT_EQ(f.hub().videoAsset.value(), kept) << path;
         EXPECT_TRUE(waitUntil([&] { return !f.hub().isSpinnerAnimating.value(); })) << path;
     }
+    // A picture larger than the editor can draw is refused at once, and the message names it.
+    const std::string huge = f.dir.file("huge.y4m");
+    std::ofstream(huge, std::ios::binary)
+        << "YUV4MPEG2 W16000 H16000 F30:1 Ip A1:1 C420jpeg\nFRAME\n"
+        << std::string(4096, '\x80');
+    f.screen->messageView()->hide();
+    f.screen->openFile(huge);
+    ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }, 5000));
+    EXPECT_NE(f.screen->messageView()->text().toStdString().find("16000×16000 pixels"),
+              std::string::npos)
+        << f.screen->messageView()->text().toStdString();
+    EXPECT_EQ(f.hub().videoAsset.value(), kept);
     EXPECT_TRUE(f.consoleSaid("The video can't be download!"));
     EXPECT_TRUE(f.consoleSaid("The picked item has no file"));
 }
