@@ -5,10 +5,12 @@
 namespace vantro::ff {
 
 ExportDecodeStage::ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
-                                     MediaTime end, DecodedFrames& decoded, ExportControl& control)
+                                     MediaTime end, DecodedFrames& decoded, ExportControl& control,
+                                     FrameSmoothing smoothing)
     : composition_(composition),
       frameDuration_(frameDuration),
       end_(end),
+      smoothing_(smoothing),
       decoded_(decoded),
       control_(control),
       thread_([this](std::stop_token stop) { run(stop); }) {}
@@ -24,6 +26,7 @@ void ExportDecodeStage::run(std::stop_token stop) {
         }
         // The renderer samples the decoder's planes itself.
         reader->setPlanarFrames(true);
+        reader->setSmoothing(smoothing_);
         while (!control_.stopping() && !stop.stop_requested()) {
             auto frame = reader->nextFrame();
             if (!frame || frame->outputTime >= end_)

@@ -78,7 +78,7 @@ void runExportPipeline(const ExportJob& job, ExportMovie& movie, ExportControl& 
     WakeOnStop wake(control, decoded, rendered, pool);
     // Declared after what they use, so they are joined before it goes, on every way out.
     ExportDecodeStage decode(job.composition, job.video.frameDuration(), job.duration, decoded,
-                             control);
+                             control, job.video.smoothing());
     ExportRenderStage render(job.video, {job.width, job.height, slots.reuse}, decoded, pool,
                              rendered, control);
     std::optional<ExportSound> sound;

@@ -94,9 +94,15 @@ class FFmpegExportSession final : public ExportSession {
         auto video = videoComposition_
                          ? videoComposition_
                          : VideoComposition::videoCompositionWithAsset(composition_, nullptr);
-        if (videoSettings_.frameRate > 0)
-            video = std::make_shared<VideoComposition>(MediaTime::make(1, videoSettings_.frameRate),
-                                                       video->renderSize(), video->handler());
+        if (videoSettings_.frameRate > 0) {
+            // Another rate, the same picture: the frames between the source's come from the
+            // smoothing the composition asks for, or repeat without it.
+            auto retimed =
+                std::make_shared<VideoComposition>(MediaTime::make(1, videoSettings_.frameRate),
+                                                   video->renderSize(), video->handler());
+            retimed->setSmoothing(video->smoothing());
+            video = std::move(retimed);
+        }
         const PictureSize picture =
             exportPictureSize(video->renderSize(), videoSettings_.maximumSize);
         const int width = picture.width, height = picture.height;
