@@ -15,35 +15,52 @@ std::shared_ptr<ExportSizeEstimate> ExportSizeEstimate::start(const VideoComposi
                                                               const ExportOptions& options,
                                                               Done done) {
     const MutableComposition& composition = compositor.mixComposition();
-    auto video = compositor.videoComposition();
     const double whole = composition.playbackDuration().seconds();
-    if (!video || !(whole > 0))
-        return nullptr;
-    auto session = ExportSession::make(composition, kAVAssetExportPresetHighestQuality);
-    if (!session)
+    if (!compositor.videoComposition() || !(whole > 0))
         return nullptr;
     std::shared_ptr<ExportSizeEstimate> estimate(new ExportSizeEstimate());
+    estimate->compositor_ = &compositor;
+    estimate->options_ = options;
     estimate->done_ = std::move(done);
     estimate->wholeSeconds_ = whole;
-    estimate->trialSeconds_ = std::min(kTrialSeconds, whole);
-    estimate->trialPath_ = ExportFolder::newFileURL(options.container->extension);
-    ExportVideoSettings settings = videoSettingsFor(options, video->renderSize());
-    settings.duration = MediaTime::makeWithSeconds(estimate->trialSeconds_, 600);
-    session->setOutputURL(estimate->trialPath_);
-    session->setOutputFileType(options.container->fileType);
+    estimate->withSound_ = !composition.tracksWithMediaType(MediaType::audio).empty();
+    // Stretches spread over the movie, so a slowed or busier part weighs in as it will.
+    const double length = std::min(kTrialSeconds, whole);
+    const int trials = whole >= kTrials * 2 * kTrialSeconds ? kTrials : 1;
+    for (int i = 0; i < trials; ++i) {
+        const double centre = whole * (i + 0.5) / trials;
+        const double from = std::clamp(centre - length / 2, 0.0, whole - length);
+        estimate->trials_.push_back(
+            {MediaTime::makeWithSeconds(from, 600), MediaTime::makeWithSeconds(length, 600)});
+    }
+    if (!estimate->startTrial())
+        return nullptr;
+    return estimate;
+}
+
+bool ExportSizeEstimate::startTrial() {
+    const MutableComposition& composition = compositor_->mixComposition();
+    auto video = compositor_->videoComposition();
+    auto session = ExportSession::make(composition, kAVAssetExportPresetHighestQuality);
+    if (!session || !video)
+        return false;
+    trialPath_ = ExportFolder::newFileURL(options_.container->extension);
+    ExportVideoSettings settings = videoSettingsFor(options_, video->renderSize());
+    settings.trial = trials_[next_];
+    session->setOutputURL(trialPath_);
+    session->setOutputFileType(options_.container->fileType);
     session->setShouldOptimizeForNetworkUse(true);
     session->setVideoComposition(video);
-    session->setAudioMix(compositor.audioMix());
     session->setVideoSettings(settings);
-    estimate->session_ = session;
-    std::weak_ptr<ExportSizeEstimate> weak = estimate;
+    session_ = session;
+    std::weak_ptr<ExportSizeEstimate> weak = weak_from_this();
     session->exportAsynchronously([weak] {
         mainQueue().async([weak] {
             if (auto self = weak.lock())
-                self->finished();
+                self->trialFinished();
         });
     });
-    return estimate;
+    return true;
 }
 
 ExportSizeEstimate::~ExportSizeEstimate() {
@@ -55,17 +72,28 @@ ExportSizeEstimate::~ExportSizeEstimate() {
     fs::remove(trialPath_, ec);
 }
 
-void ExportSizeEstimate::finished() {
+void ExportSizeEstimate::trialFinished() {
     auto session = std::move(session_);
-    std::optional<int64_t> bytes;
     std::error_code ec;
-    if (session && session->status() == ExportStatus::completed) {
-        const auto written = fs::file_size(trialPath_, ec);
-        if (!ec && trialSeconds_ > 0)
-            bytes =
-                static_cast<int64_t>(static_cast<double>(written) * wholeSeconds_ / trialSeconds_);
-    }
+    const bool completed = session && session->status() == ExportStatus::completed;
+    const auto written = completed ? fs::file_size(trialPath_, ec) : 0;
     fs::remove(trialPath_, ec);
+    if (!completed)
+        return end(std::nullopt);
+    triedBytes_ += static_cast<double>(written);
+    triedSeconds_ += trials_[next_].duration.seconds();
+    if (++next_ < trials_.size()) {
+        if (!startTrial())
+            end(std::nullopt);
+        return;
+    }
+    double bytes = triedBytes_ * wholeSeconds_ / std::max(1e-3, triedSeconds_);
+    if (withSound_)
+        bytes += kExportAudioBitRate / 8.0 * wholeSeconds_;
+    end(static_cast<int64_t>(bytes));
+}
+
+void ExportSizeEstimate::end(std::optional<int64_t> bytes) {
     if (auto done = std::move(done_))
         done(bytes);
 }

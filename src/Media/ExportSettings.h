@@ -10,6 +10,13 @@
 
 namespace vantro {
 
+// The sound of every export: AAC-LC stereo at this rate.
+inline constexpr int64_t kExportAudioBitRate = 256000;
+
+}  // namespace vantro
+
+namespace vantro {
+
 // The file types an export writes (the platform's identifiers).
 inline constexpr const char* kAVFileTypeQuickTimeMovie = "com.apple.quicktime-movie";
 inline constexpr const char* kAVFileTypeMPEG4 = "public.mpeg-4";
@@ -53,9 +60,9 @@ struct ExportVideoSettings {
     // made as the video composition's smoothing says.
     int frameRate = 0;
     ExportQuality quality = ExportQuality::high;
-    // Writes only the composition's first `duration` (a trial, to measure what a whole export
-    // would weigh); none: all of it.
-    std::optional<MediaTime> duration{};
+    // A trial: only the picture of this stretch of the composition is written, without sound, to
+    // measure what the picture of a whole export would weigh. None: everything.
+    std::optional<TimeRange> trial{};
 };
 
 // The encoded picture size for a render size under a box (both even, at least 2, the proportions

@@ -28,6 +28,35 @@ constexpr int k720pX = 195, kSizeY = 473;
 constexpr int k60FpsX = 331, kRateY = 540;
 constexpr int kMp4X = 286, kFormatY = 607;
 
+// The grey level of the window's pixel (x, y), read from the screen with the ffmpeg CLI's X11
+// capture; -1 when it cannot be read.
+int greyAt(const std::string& display, const std::string& window, int x, int y) {
+    const std::string where = vantro::testing::commandOutput(
+        "DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window);
+    auto field = [&](const std::string& name) {
+        const auto at = where.find(name + "=");
+        return at == std::string::npos ? 0 : std::atoi(where.c_str() + at + name.size() + 1);
+    };
+    const int left = field("X") + x, top = field("Y") + y;
+    const std::string pixel = vantro::testing::commandOutput(
+        "ffmpeg -nostdin -loglevel error -f x11grab -video_size 2x2 -i " + display + ".0+" +
+        std::to_string(left) + "," + std::to_string(top) +
+        " -frames:v 1 -pix_fmt gray -f rawvideo -");
+    return pixel.size() == 4 ? static_cast<unsigned char>(pixel[0]) : -1;
+}
+
+// Waits until the pixel's grey level satisfies `wanted`, for up to `seconds`.
+template <class Wanted>
+bool waitForGrey(const std::string& display, const std::string& window, int x, int y, Wanted wanted,
+                 int seconds) {
+    for (int i = 0; i < seconds * 5; ++i) {
+        if (wanted(greyAt(display, window, x, y)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // Clicks on the sheet's choices, then Enter: the library gets a 720p, 60 fps MPEG-4 movie of the
 // clip's length, and the choice is remembered.
 TEST(ExportSheetTest, SavingAt720pAnd60FpsAsMp4FromTheSheetPutsThatMovieInTheLibrary) {
@@ -67,12 +96,19 @@ TEST(ExportSheetTest, SavingAt720pAnd60FpsAsMp4FromTheSheetPutsThatMovieInTheLib
     ASSERT_EQ(runCommand(xdo + "mousemove --window " + window + " " + std::to_string(kSaveX) + " " +
                          std::to_string(kSaveY) + " click 1"),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The sheet is up when its white panel covers the editor's grey at its left edge.
+    const bool up = waitForGrey(
+        x.display(), window, 4, kSizeY - 40, [](int g) { return g >= 250; }, 20);
+    ASSERT_TRUE(up) << "the export sheet never appeared (grey "
+                    << greyAt(x.display(), window, 4, kSizeY - 40) << ")";
     for (auto [px, py] : {std::pair{k720pX, kSizeY}, {k60FpsX, kRateY}, {kMp4X, kFormatY}}) {
         ASSERT_EQ(runCommand(xdo + "mousemove --window " + window + " " + std::to_string(px) + " " +
                              std::to_string(py) + " click 1"),
                   0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // A chosen button turns dark (away from its text, near its left end).
+        EXPECT_TRUE(waitForGrey(
+            x.display(), window, px - 25, py - 12, [](int g) { return g >= 0 && g < 80; }, 10))
+            << "the choice at " << px << "," << py << " was not taken";
     }
     keys("Return");
 

@@ -70,8 +70,9 @@ TEST(ExportStages, AStageWaitingOnTheNextEndsWithItsOwner) {
             ff::DecodedFrames decoded(1);
             ff::RenderedFrames rendered(4);
             ff::ExportPicturePool pool(width, height, 1);
-            ff::ExportDecodeStage decode(source->composition, source->frameDuration,
-                                         source->composition.playbackDuration(), decoded, control);
+            ff::ExportDecodeStage decode(
+                source->composition, source->frameDuration,
+                {MediaTime::zero(), source->composition.playbackDuration()}, decoded, control);
             if (!k.withRender) {
                 // One taken, so the next push fills the queue and the one after it waits.
                 *tookOne = decoded.pop().has_value();

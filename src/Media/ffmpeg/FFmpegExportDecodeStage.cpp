@@ -5,11 +5,11 @@
 namespace vantro::ff {
 
 ExportDecodeStage::ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
-                                     MediaTime end, DecodedFrames& decoded, ExportControl& control,
-                                     FrameSmoothing smoothing)
+                                     TimeRange range, DecodedFrames& decoded,
+                                     ExportControl& control, FrameSmoothing smoothing)
     : composition_(composition),
       frameDuration_(frameDuration),
-      end_(end),
+      range_(range),
       smoothing_(smoothing),
       decoded_(decoded),
       control_(control),
@@ -27,9 +27,13 @@ void ExportDecodeStage::run(std::stop_token stop) {
         // The renderer samples the decoder's planes itself.
         reader->setPlanarFrames(true);
         reader->setSmoothing(smoothing_);
+        if (range_.start > MediaTime::zero() && !reader->seek(range_.start)) {
+            control_.fail(MediaError(MediaErrorKind::decode, "cannot seek in the composition"));
+            return;
+        }
         while (!control_.stopping() && !stop.stop_requested()) {
             auto frame = reader->nextFrame();
-            if (!frame || frame->outputTime >= end_)
+            if (!frame || frame->outputTime >= range_.end())
                 break;
             if (!decoded_.push(std::move(*frame), stop))
                 break;

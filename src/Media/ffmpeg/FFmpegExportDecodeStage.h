@@ -17,10 +17,10 @@ using DecodedFrames = ExportQueue<CompositionVideoReader::Frame>;
 // join() or, at the latest, by the destructor, which first asks it to stop.
 class ExportDecodeStage {
   public:
-    // Everything given must outlive the stage. Frames from output time `end` on are not read;
+    // Everything given must outlive the stage. Only the frames of `range` are read;
     // `smoothing`: how the reader fills slowed stretches.
-    ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration, MediaTime end,
-                      DecodedFrames& decoded, ExportControl& control,
+    ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
+                      TimeRange range, DecodedFrames& decoded, ExportControl& control,
                       FrameSmoothing smoothing = FrameSmoothing::off);
 
     void join() { thread_.join(); }
@@ -30,7 +30,7 @@ class ExportDecodeStage {
 
     const MutableComposition& composition_;
     const MediaTime frameDuration_;
-    const MediaTime end_;
+    const TimeRange range_;
     const FrameSmoothing smoothing_;
     DecodedFrames& decoded_;
     ExportControl& control_;

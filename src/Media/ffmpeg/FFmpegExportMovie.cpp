@@ -1,11 +1,9 @@
 #include "Media/ffmpeg/FFmpegExportMovie.h"
 
+#include "Media/ExportSettings.h"
+
 namespace vantro::ff {
-namespace {
-
-constexpr int64_t kAudioBitRate = 256000;
-
-}  // namespace
+namespace {}  // namespace
 
 MediaStatus ExportMovie::open(const Settings& s) {
     withSound_ = s.withSound;
@@ -16,7 +14,7 @@ MediaStatus ExportMovie::open(const Settings& s) {
         !opened)
         return opened;
     if (withSound_) {
-        if (MediaStatus opened = audio_.open(s.sampleRate, kAudioBitRate, true); !opened)
+        if (MediaStatus opened = audio_.open(s.sampleRate, kExportAudioBitRate, true); !opened)
             return opened;
     }
     if (MediaStatus added = addStreams(); !added)

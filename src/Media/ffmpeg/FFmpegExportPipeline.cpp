@@ -77,8 +77,9 @@ void runExportPipeline(const ExportJob& job, ExportMovie& movie, ExportControl& 
     ExportPicturePool pool(job.width, job.height, slots.pool);
     WakeOnStop wake(control, decoded, rendered, pool);
     // Declared after what they use, so they are joined before it goes, on every way out.
-    ExportDecodeStage decode(job.composition, job.video.frameDuration(), job.duration, decoded,
-                             control, job.video.smoothing());
+    ExportDecodeStage decode(job.composition, job.video.frameDuration(),
+                             TimeRange{job.start, job.duration}, decoded, control,
+                             job.video.smoothing());
     ExportRenderStage render(job.video, {job.width, job.height, slots.reuse}, decoded, pool,
                              rendered, control);
     std::optional<ExportSound> sound;

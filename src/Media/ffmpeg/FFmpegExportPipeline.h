@@ -20,6 +20,7 @@ struct ExportJob {
     MediaTime duration;
     bool withSound = false;
     std::shared_ptr<const AudioMix> mix;
+    MediaTime start = MediaTime::zero();  // where in the composition the movie begins
 };
 
 // Decodes, renders and encodes `job` into the open `movie`, and finishes it: the decode and render

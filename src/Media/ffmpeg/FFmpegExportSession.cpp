@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -108,11 +109,15 @@ class FFmpegExportSession final : public ExportSession {
         const int width = picture.width, height = picture.height;
         control_.setPictureSize(width, height);
         const ExportEncoderSettings encoder = encoderSettingsOf(videoSettings_.quality);
-        MediaTime duration = composition_.playbackDuration();
-        if (videoSettings_.duration && *videoSettings_.duration > MediaTime::zero() &&
-            *videoSettings_.duration < duration)
-            duration = *videoSettings_.duration;
-        const bool hasAudio = !composition_.tracksWithMediaType(MediaType::audio).empty();
+        TimeRange range{MediaTime::zero(), composition_.playbackDuration()};
+        bool hasAudio = !composition_.tracksWithMediaType(MediaType::audio).empty();
+        if (const auto& trial = videoSettings_.trial) {
+            const MediaTime start = std::clamp(trial->start, MediaTime::zero(), range.end());
+            const MediaTime end = std::min(trial->end(), range.end());
+            if (end > start)
+                range = {start, end - start};
+            hasAudio = false;
+        }
 
         ff::ExportFile file(outputURL_);
         {
@@ -124,9 +129,9 @@ class FFmpegExportSession final : public ExportSession {
             if (!opened)
                 control_.fail(opened.error());
             if (!control_.stopping())
-                ff::runExportPipeline(
-                    {composition_, *video, width, height, duration, hasAudio, audioMix_}, movie,
-                    control_, progress_);
+                ff::runExportPipeline({composition_, *video, width, height, range.duration,
+                                       hasAudio, audioMix_, range.start},
+                                      movie, control_, progress_);
         }
         // From here a cancel is too late: the movie is published and the export completes.
         if (control_.commit()) {
