@@ -69,7 +69,7 @@ void MediaManagerImpl::saveVideo(const std::string& fileURL, Completion completi
         if (!error.empty())
             consoleLog(error);
         if (completion)
-            completion(success);
+            completion(success, error);
     });
 }
 

@@ -543,3 +543,26 @@ TEST(EditorLayout, TabTitlesAreWholeAndTheEffectHintClearsTheUndoButton) {
 
 }  // namespace
 }  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// A save the library cannot take says why in the window, not only on the console.
+TEST(EditorScreenTest, AFailedSaveShowsTheLibrarysReasonInTheWindow) {
+    test::EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    f.defaults->setArray(FolderPhotoLibrary::kStatusKey,
+                         {DefaultsValue(std::string("authorized"))});
+    // The library's folder cannot be made: a file stands where it should be.
+    std::ofstream(f.dir.file("library")) << "not a folder";
+    ASSERT_TRUE(f.open(f.clip("blocked")));
+    f.screen->navBarView()->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return f.hub().saveFailed.value().has_value(); }, 20000));
+    EXPECT_TRUE(f.screen->messageView()->isVisible());
+    const std::string shown = f.screen->messageView()->text().toStdString();
+    EXPECT_NE(shown.find("Not a directory"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("could not be added to your library"), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace vantro
