@@ -50,13 +50,14 @@ std::shared_ptr<Asset> failed(const std::string& path, MediaError why) {
 
 std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
     if (path.empty())
-        return failed(path, MediaError("no file given"));
+        return failed(path, MediaError(MediaErrorKind::invalid, "no file given"));
     auto input = ff::openInputFile(path);
     if (!input)
         return failed(path, input.error());
     ff::FormatInputPtr fmt = std::move(*input);
     if (isStillImageFormat(fmt->iformat))
-        return failed(path, MediaError(path + " is a still image, not a movie"));
+        return failed(
+            path, MediaError(MediaErrorKind::unsupported, path + " is a still image, not a movie"));
 
     std::vector<std::shared_ptr<const AssetTrack>> tracks;
     MediaTime duration = MediaTime::zero();
@@ -95,7 +96,8 @@ std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
         hasVideo = hasVideo || t->mediaType == MediaType::video;
     }
     if (!usable)
-        return failed(path, MediaError(path + " has no audio or video that can be decoded"));
+        return failed(path, MediaError(MediaErrorKind::unsupported,
+                                       path + " has no audio or video that can be decoded"));
     if (!hasVideo) {
         // A sound file (music) lasts what it decodes to, so that repeating it leaves no gap: an
         // MP3's container length counts the encoder's delay and padding. Its packets are counted,

@@ -24,11 +24,13 @@ MediaResult<FormatInputPtr> openInputFile(const std::string& path) {
     int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0)
-        return MediaError("cannot open " + path + ": " + errorText(rc));
+        return MediaError(errorKind(rc, MediaErrorKind::unsupported),
+                          "cannot open " + path + ": " + errorText(rc));
     FormatInputPtr format(raw);
     rc = avformat_find_stream_info(raw, nullptr);
     if (rc < 0)
-        return MediaError("cannot read the streams of " + path + ": " + errorText(rc));
+        return MediaError(errorKind(rc, MediaErrorKind::decode),
+                          "cannot read the streams of " + path + ": " + errorText(rc));
     return format;
 }
 

@@ -1,10 +1,16 @@
+#include <algorithm>
+
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListViewModel.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
+#include "Flows/MusicList/Views/FileCellMusicListScreen.h"
 #include "Flows/MusicList/Views/TopBarMusicListScreen.h"
 #include "Flows/RedactorScreen/Views/Music/CircularProgressView.h"
 #include "Flows/RedactorScreen/Views/Music/MusicImageView.h"
@@ -182,6 +188,39 @@ TEST_F(MusicListScreenTest, ReopeningListsTracksTakenInThisRunNoMore) {
     ASSERT_EQ(again->visibleCells().size(), 9u);
     EXPECT_NE(again->visibleCells()[0]->viewModel->sound().value(), taken);
     delete again;
+}
+
+TEST_F(MusicListScreenTest, TheKeyboardWorksTheRows) {
+    KeyboardFocus::install();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    // Presented, the list has the focus on its first row.
+    EXPECT_EQ(QApplication::focusWidget(), screen->fileCell());
+    QTest::keyClick(screen->fileCell(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), row(0));
+    QTest::keyClick(row(0), Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), row(screen->visibleCells().size() - 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), screen->fileCell());
+    QTest::keyClick(screen->fileCell(), Qt::Key_Down);
+    QTest::keyClick(row(0), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), row(1));
+    // Space works the state button (a download here), Enter then uses the track.
+    auto sound = trackOf(1);
+    QTest::keyClick(row(1), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; }));
+    EXPECT_EQ(row(1)->statusTrackView->accessibleName(), "Play preview");
+    QTest::keyClick(row(1), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return dismissed; }, 3000));
+    const auto top = provider->topSounds();
+    EXPECT_NE(std::find(top.begin(), top.end(), sound), top.end()) << "taken into the strip";
+}
+
+TEST_F(MusicListScreenTest, EscapeClosesTheList) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return dismissed; }, 3000));
 }
 
 }  // namespace

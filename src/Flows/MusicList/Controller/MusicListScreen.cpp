@@ -14,8 +14,10 @@
 #include "Core/Console.h"
 #include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/DesktopWindow.h"
 #include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/RovingFocus.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Controller/MusicListViewModel.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
@@ -34,7 +36,7 @@ namespace {
 constexpr int kSlideMs = 300;
 
 void openFileDialog(QWidget* parent, std::function<void(std::optional<std::string>)> chosen) {
-    auto* dialog = new QFileDialog(parent, "Choose a music file",
+    auto* dialog = new QFileDialog(desktopWindow(parent), "Choose a music file",
                                    QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                    "Audio files (*.mp3 *.m4a *.wav *.flac *.ogg)");
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -66,6 +68,7 @@ MusicListScreen::MusicListScreen(QWidget* parent)
       topBar(new TopBarMusicListScreen),
       tableView(new QScrollArea),
       fileChooser(openFileDialog) {
+    markPresentedScreen(this);
     viewDidLoad();
 }
 

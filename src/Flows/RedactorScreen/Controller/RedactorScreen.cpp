@@ -19,6 +19,8 @@
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Colors.h"
+#include "Flows/Common/DesktopWindow.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreenViews.h"
@@ -170,8 +172,12 @@ void RedactorScreen::bind() {
 }
 
 void RedactorScreen::installShortcuts() {
+    // The editor's keys act only while no screen is presented over it (the onboarding, the
+    // music list, the terms page).
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] {
+        if (!isOnTopScreen(this))
+            return;
         auto& hub = *viewModel_->redactorMediator();
         if (isSaving()) {
             showMessage(kWaitForSaveMessage);
@@ -181,10 +187,15 @@ void RedactorScreen::installShortcuts() {
         hub.isNeedToOpenRhotoLibrary = true;
     });
     auto* save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
+    connect(save, &QShortcut::activated, this, [this] {
+        if (isOnTopScreen(this))
+            saveShortcut();
+    });
     // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
     auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(play, &QShortcut::activated, this, [this] {
+        if (!isOnTopScreen(this))
+            return;
         const auto& hub = *viewModel_->redactorMediator();
         if (hub.videoAsset.value() && !hub.isSaved.value().has_value())
             viewModel_->factory()->playersManager()->togglePlay();
@@ -226,7 +237,7 @@ bool RedactorScreen::isSaving() const {
 void RedactorScreen::openPhotoPicker() {
     if (picker_)
         picker_->deleteLater();
-    auto* dialog = new QFileDialog(window(), "Open a video");
+    auto* dialog = new QFileDialog(desktopWindow(this), "Open a video");
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(kVideoFilter);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
