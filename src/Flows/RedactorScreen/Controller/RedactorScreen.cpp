@@ -169,6 +169,13 @@ void RedactorScreen::bind() {
             if (why)
                 self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
         });
+    hub.playbackFailed.bind(
+        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
+            if (why)
+                self->showMessage(
+                    QString::fromStdString("The video can't be played any more: " + *why),
+                    kFailedSaveMessageMs);
+        });
 }
 
 void RedactorScreen::installShortcuts() {
