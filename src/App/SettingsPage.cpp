@@ -88,7 +88,14 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     music_->setPlaceholderText("the pack installed with Vantro");
     form->addRow("Music source", music_);
 
-    auto* note = new QLabel("Folder, screen and scale apply the next time Vantro starts.");
+    smooth_ = new QComboBox;
+    for (const auto& row : kFrameSmoothingNames)
+        smooth_->addItem(QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())));
+    smooth_->setCurrentIndex(static_cast<int>(AppSettings::smoothSlowMotion(*defaults_)));
+    form->addRow("Smooth slow motion", smooth_);
+
+    auto* note = new QLabel(
+        "Folder, screen, scale and smooth slow motion apply the next time Vantro starts.");
     note->setWordWrap(true);
     form->addRow(note);
 
@@ -121,6 +128,8 @@ void SettingsPage::store() {
     AppSettings::setScreenSize(*defaults_, screen.width, screen.height);
     AppSettings::setWindowScale(*defaults_, scale_->value());
     AppSettings::setMusicSource(music_->text().trimmed().toStdString());
+    AppSettings::setSmoothSlowMotion(
+        *defaults_, kFrameSmoothingNames[static_cast<size_t>(smooth_->currentIndex())].smoothing);
 }
 
 void SettingsPageOpener::openSettings() {

@@ -1,5 +1,7 @@
 #include "Media/ffmpeg/FFmpegInput.h"
 
+#include "Media/MediaLog.h"
+
 #include <mutex>
 
 extern "C" {
@@ -35,3 +37,12 @@ MediaResult<FormatInputPtr> openInputFile(const std::string& path) {
 }
 
 }  // namespace vantro::ff
+
+namespace vantro {
+
+void silenceMediaLibraryLog() {
+    ff::quietFFmpegLogs();  // first, so that its own setting never comes after this one
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+}  // namespace vantro

@@ -278,6 +278,11 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
             onMain([asset](RedactorScreen& s) { s.handOver(asset); });
             return;
         }
+        if (const std::string why = asset ? asset->pictureRefusal() : ""; !why.empty()) {
+            consoleLog("The video is too large: " + why);
+            onMain([why](RedactorScreen& s) { s.pickFailed(why); });
+            return;  // reading it again would not make it smaller
+        }
         setSpinner(true);
         provider->loadDataRepresentation(kMovieType, [=](bool gotData) {
             if (!gotData) {
@@ -306,8 +311,9 @@ HelpView* RedactorScreen::helpView() const {
     return helpView_;
 }
 
-void RedactorScreen::pickFailed() {
-    showMessage(kUnusableFileMessage);
+void RedactorScreen::pickFailed(const std::string& why) {
+    showMessage(why.empty() ? QString(kUnusableFileMessage)
+                            : QString(kUnusableFileMessage) + ": " + QString::fromStdString(why));
 }
 
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
