@@ -1,11 +1,13 @@
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "Core/Console.h"
@@ -249,6 +251,7 @@ void RedactorScreen::openPhotoPicker() {
     dialog->setNameFilter(kVideoFilter);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setDirectory(pickerFolder());
     picker_ = dialog;
     QPointer<RedactorScreen> self(this);
     connect(dialog, &QFileDialog::finished, this, [self, dialog](int result) {
@@ -256,11 +259,29 @@ void RedactorScreen::openPhotoPicker() {
             return;
         std::vector<std::shared_ptr<VideoItemProvider>> results;
         const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty())
+        if (result == QDialog::Accepted && !files.isEmpty()) {
             results.push_back(std::make_shared<FileItemProvider>(files.first().toStdString()));
+            if (self->defaults_)
+                self->defaults_->setArray(
+                    kLastVideoFolderKey,
+                    {DefaultsValue(QFileInfo(files.first()).absolutePath().toStdString())});
+        }
         self->didFinishPicking(std::move(results));
     });
     dialog->open();
+}
+
+QString RedactorScreen::pickerFolder() const {
+    // The folder the last video came from, else the user's videos folder.
+    if (defaults_) {
+        if (auto last = defaults_->arrayForKey(kLastVideoFolderKey); last && !last->empty()) {
+            if (auto* folder = std::get_if<std::string>(&last->front());
+                folder && QFileInfo(QString::fromStdString(*folder)).isDir())
+                return QString::fromStdString(*folder);
+        }
+    }
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return QFileInfo(videos).isDir() ? videos : QDir::homePath();
 }
 
 void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvider>> results) {
@@ -304,7 +325,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
         setSpinner(true);
         provider->loadDataRepresentation(kMovieType, [=](bool gotData) {
             if (!gotData) {
-                consoleLog("The data for video can't be download!");
+                consoleLog("The video's data could not be fetched");
                 setSpinner(false);
                 onMain([](RedactorScreen& s) { s.pickFailed(); });
                 return;
@@ -313,7 +334,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
                 kMovieType, [=](std::optional<std::string> again) {
                     auto fetched = again ? Asset::assetWithURL(*again) : nullptr;
                     if (!isUsableVideo(fetched)) {
-                        consoleLog("The video can't be download!");
+                        consoleLog("The fetched video cannot be read either");
                         setSpinner(false);
                         onMain([](RedactorScreen& s) { s.pickFailed(); });
                         return;

@@ -40,6 +40,9 @@ class RedactorScreen final : public QWidget {
 
   public:
     static constexpr const char* kWasShowedHelpViewKey = "wasShowedHelpView";
+    // The folder the open dialog starts in: where the last video was picked.
+    static constexpr const char* kLastVideoFolderKey = "lastVideoFolder";
+    QString pickerFolder() const;
     static constexpr const char* kUnusableFileMessage = "This file can't be opened as a video";
     static constexpr const char* kWaitForSaveMessage =
         "Wait until the video is saved, then open the next one.";
