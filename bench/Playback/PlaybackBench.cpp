@@ -274,6 +274,9 @@ BENCHMARK(BM_ExactSeekSlowed1080p)
 }  // namespace
 }  // namespace vantro
 
+namespace vantro {
+namespace {
+
 // What a stroke costs the thread that replaces the preview's player: letting go of the playing
 // 1080p player. Ended where it is let go of (the way it was), or handed to the reaper (the way
 // the editor's players go now). Milliseconds of the releasing thread, median and max of 20.
@@ -300,6 +303,13 @@ void BM_ReleasePlaying1080pPlayer(benchmark::State& state) {
         state.counters["max_ms"] = percentile(times, 1.0);
     }
 }
-BENCHMARK(BM_ReleasePlaying1080pPlayer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+}  // namespace
+}  // namespace vantro
+
+BENCHMARK(vantro::BM_ReleasePlaying1080pPlayer)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
