@@ -14,6 +14,8 @@
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
+#include "Engine/DraftFiles.h"
+#include "Engine/DraftKeeper.h"
 #include "Engine/PlayersManager.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/RedactorScreenViewsFactory.h"
@@ -25,6 +27,9 @@
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreenViews.h"
 #include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
+#include "Flows/RedactorScreen/Views/AddVideo/DraftListView.h"
+
+#include <QMessageBox>
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
@@ -117,6 +122,15 @@ void RedactorScreen::buildViews() {
     addVideoView_ =
         new AddVideoView(std::make_shared<AddVideoViewModel>(hub, Configuration{}, defaults_));
     layout->addWidget(addVideoView_, Anchors::pinAll());
+    //    Over it, the recent drafts.
+    if (draftKeeper_) {
+        draftListView_ = new DraftListView(draftKeeper_);
+        layout->addWidget(
+            draftListView_,
+            Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));
+        connect(draftListView_, &DraftListView::continueRequested, this,
+                [this](const Draft& draft) { continueDraft(draft); });
+    }
     // 8. The loading spinner.
     spinnerView_ = new SpinnerView(hub);
     layout->addWidget(spinnerView_, Anchors::pinAll());
@@ -127,6 +141,10 @@ void RedactorScreen::buildViews() {
 void RedactorScreen::bind() {
     auto& hub = *viewModel_->redactorMediator();
     auto* self = this;
+    hub.videoAsset.bind(draftsLifetime_, true, {kInitial, kNew}, [self](const auto& asset, auto) {
+        if (self->draftListView_)
+            self->draftListView_->setActive(!asset);
+    });
     hub.isSaved.bind(lifetime_, true, {kInitial, kNew}, [self](std::optional<bool> saved, auto) {
         self->setBackground(saved.has_value());
     });
@@ -346,7 +364,63 @@ void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     // Through empty first, so every part of the editor resets.
     if (hub.videoAsset.value())
         hub.videoAsset = nullptr;
+    const std::string video = asset ? DraftFiles::absolutePath(asset->url()) : std::string();
     hub.videoAsset = std::move(asset);
+    if (!draftKeeper_ || video.empty())
+        return;
+    std::optional<Draft> pending = std::exchange(pendingDraft_, std::nullopt);
+    if (pending && pending->source.path == video) {
+        std::string error;
+        if (!draftKeeper_->continueDraft(*pending, &error))
+            showMessage(QString::fromStdString(error));
+        return;
+    }
+    offerDraft(video);
+}
+
+void RedactorScreen::setDraftKeeper(std::shared_ptr<DraftKeeper> keeper) {
+    draftKeeper_ = std::move(keeper);
+}
+
+void RedactorScreen::continueDraft(const Draft& draft) {
+    pendingDraft_ = draft;
+    openFile(draft.source.path);
+}
+
+void RedactorScreen::offerDraft(const std::string& video) {
+    QPointer<RedactorScreen> self(this);
+    draftKeeper_->findDraft(video, [self, video](std::optional<Draft> draft) {
+        if (!self || !draft)
+            return;
+        // Only while that video is still open and untouched.
+        auto asset = self->viewModel_->redactorMediator()->videoAsset.value();
+        if (!asset || DraftFiles::absolutePath(asset->url()) != video ||
+            self->draftKeeper_->hasEdits())
+            return;
+        // The preview waits for the answer.
+        self->viewModel_->redactorMediator()->isPlaying = false;
+        auto* box = new QMessageBox(QMessageBox::Question, "Vantro", "Continue where you left off?",
+                                    QMessageBox::NoButton, self);
+        box->setObjectName("continueDraftQuestion");
+        box->setInformativeText("This video has a draft from an earlier session.");
+        auto* carryOn = box->addButton("Continue", QMessageBox::AcceptRole);
+        box->addButton("Start over", QMessageBox::DestructiveRole);
+        box->setDefaultButton(carryOn);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        const Draft kept = *draft;
+        connect(box, &QMessageBox::buttonClicked, self, [self, carryOn, kept](QAbstractButton* b) {
+            if (!self)
+                return;
+            if (b == carryOn) {
+                std::string error;
+                if (!self->draftKeeper_->continueDraft(kept, &error))
+                    self->showMessage(QString::fromStdString(error));
+            } else {
+                self->draftKeeper_->removeDraft(self->draftKeeper_->currentFile());
+            }
+        });
+        box->open();
+    });
 }
 
 void RedactorScreen::openFile(const std::string& path) {
