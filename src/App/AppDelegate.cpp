@@ -22,6 +22,7 @@
 #include "App/SettingsPage.h"
 #include "App/Tour.h"
 #include "App/TrackedPhotoLibrary.h"
+#include "App/Translations.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
@@ -117,6 +118,7 @@ int AppDelegate::main(int argc, char** argv) {
     PoliticsTermController::prepareWebEngine();
     ProbedApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
+    Translations::install();  // the system's language, when Vantro speaks it
     // The windows belong to the installed launcher (vantro.desktop) and show its icon.
     QApplication::setDesktopFileName("vantro");
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
@@ -221,7 +223,8 @@ bool AppDelegate::windowShouldClose() {
 }
 
 void AppDelegate::showFinishingNotice() {
-    auto* notice = new QLabel(QStringLiteral("Finishing the save…"), window_);
+    auto* notice = new QLabel(
+        QCoreApplication::translate("vantro::AppDelegate", "Finishing the save…"), window_);
     notice->setObjectName("finishingTheSave");
     notice->setAlignment(Qt::AlignCenter);
     notice->setAutoFillBackground(true);

@@ -17,6 +17,7 @@
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Colors.h"
+#include "Flows/Common/EngineTexts.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreenViews.h"
@@ -53,8 +54,8 @@ bool isUsableVideo(const std::shared_ptr<Asset>& asset) {
 
 // The file dialog's filter: the video containers FFmpeg reads.
 const char* const kVideoFilter =
-    "Videos (*.mp4 *.m4v *.mov *.qt *.mkv *.webm *.avi *.3gp *.3g2 *.mts *.m2ts *.ts *.mpg "
-    "*.mpeg *.wmv *.flv *.ogv)";
+    "*.mp4 *.m4v *.mov *.qt *.mkv *.webm *.avi *.3gp *.3g2 *.mts *.m2ts *.ts *.mpg "
+    "*.mpeg *.wmv *.flv *.ogv";
 
 }  // namespace
 
@@ -144,11 +145,11 @@ void RedactorScreen::bind() {
         if (open)
             self->openPhotoPicker();
     });
-    hub.saveFailed.bind(
-        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
-            if (why)
-                self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
-        });
+    hub.saveFailed.bind(lifetime_, true, {kNew},
+                        [self](const std::optional<std::string>& why, auto) {
+                            if (why)
+                                self->showMessage(EngineTexts::message(*why), kFailedSaveMessageMs);
+                        });
 }
 
 void RedactorScreen::installShortcuts() {
@@ -156,7 +157,7 @@ void RedactorScreen::installShortcuts() {
     connect(open, &QShortcut::activated, this, [this] {
         auto& hub = *viewModel_->redactorMediator();
         if (isSaving()) {
-            showMessage(kWaitForSaveMessage);
+            showMessage(tr(kWaitForSaveMessage));
             return;
         }
         hub.isPlaying = false;
@@ -208,9 +209,9 @@ bool RedactorScreen::isSaving() const {
 void RedactorScreen::openPhotoPicker() {
     if (picker_)
         picker_->deleteLater();
-    auto* dialog = new QFileDialog(window(), "Open a video");
+    auto* dialog = new QFileDialog(window(), tr("Open a video"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(kVideoFilter);
+    dialog->setNameFilter(tr("Videos (%1)").arg(kVideoFilter));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(Qt::WindowModal);
     picker_ = dialog;
@@ -233,7 +234,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
     if (results.empty())
         return;
     if (isSaving()) {
-        showMessage(kWaitForSaveMessage);
+        showMessage(tr(kWaitForSaveMessage));
         return;
     }
     auto provider = results.front();
@@ -289,13 +290,13 @@ HelpView* RedactorScreen::helpView() const {
 }
 
 void RedactorScreen::pickFailed() {
-    showMessage(kUnusableFileMessage);
+    showMessage(tr(kUnusableFileMessage));
 }
 
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     auto& hub = *viewModel_->redactorMediator();
     if (isSaving()) {
-        showMessage(kWaitForSaveMessage);
+        showMessage(tr(kWaitForSaveMessage));
         return;
     }
     // Through empty first, so every part of the editor resets.
@@ -345,7 +346,7 @@ void RedactorScreen::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QUrl& url = urls.first();
     if (!url.isLocalFile()) {
-        showMessage(kUnusableFileMessage);
+        showMessage(tr(kUnusableFileMessage));
         return;
     }
     openFile(url.toLocalFile().toStdString());
