@@ -460,6 +460,14 @@ Effekten</translation>
             <source>Wait until the video is saved, then open the next one.</source>
             <translation>Warte, bis das Video gespeichert ist, und öffne dann das nächste.</translation>
         </message>
+        <message>
+            <source>The video can't be played any more: %1</source>
+            <translation>Das Video lässt sich nicht mehr abspielen: %1</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
     </context>
     <context>
         <name>vantro::SettingsPage</name>

@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "App/TrackedPhotoLibrary.h"
 #include "App/Translations.h"
 #include "App/UserFlowCoordinator.h"
+#include "App/WindowFrame.h"
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
@@ -33,6 +35,7 @@
 #include "Flows/Common/Fonts.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
+#include "Media/PlayerReaper.h"
 #include "Media/qt/QtAudioOutput.h"
 #include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
@@ -98,8 +101,8 @@ int AppDelegate::main(int argc, char** argv) {
                      "to edit without a window run: vantro-render --help\n");
         return kExitNoDisplay;
     }
-    // The screen and the scale come from the settings, the command line wins; both are fixed
-    // before the first view is built. The scale enlarges painting only: points stay points.
+    // The screen comes from the settings, the command line wins; it is fixed before the first
+    // view is built. The window's scale only enlarges the drawing: points stay points.
     auto defaults = SettingsUserDefaults::standard();
     double width = MainScreen::kDefaultWidth, height = MainScreen::kDefaultHeight;
     if (auto size = AppSettings::screenSize(*defaults)) {
@@ -111,9 +114,6 @@ int AppDelegate::main(int argc, char** argv) {
         height = *options->screenHeight;
     }
     MainScreen::setSize(width, height);
-    const double scale = options->scale.value_or(AppSettings::windowScale(*defaults).value_or(1.0));
-    if (scale != 1.0)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
 
     PoliticsTermController::prepareWebEngine();
     ProbedApplication app(argc, argv);
@@ -135,6 +135,8 @@ int AppDelegate::main(int argc, char** argv) {
         code = QApplication::exec();
         ControllersFactory::finishDrafts();
     }
+    // Players let go of at the end finish on their own thread while the sound system is still up.
+    PlayerReaper::shared().finish();
     setMainQueue(nullptr);
     return code;
 }
@@ -166,6 +168,16 @@ bool AppDelegate::didFinishLaunching() {
     // default).
     RemoteConfig::configure();
     window_ = new PhoneWindow;
+    // The window opens at the scale asked for (the command line, else the size it had last), or
+    // smaller where that does not fit the desktop.
+    scale_ = options_.scale.value_or(AppSettings::windowScale(*defaults_).value_or(1.0));
+    window_->setPreferredScale(scale_);
+    QObject::connect(
+        window_->placeInFrame(), &WindowFrame::contentScaleChanged, window_, [this](double scale) {
+            const WindowFrame* frame = window_ ? window_->frame() : nullptr;
+            if (frame && frame->isVisible() && !frame->isMaximized() && !frame->isFullScreen())
+                scale_ = scale;
+        });
     window_->setCloseHandler([this] { return windowShouldClose(); });
     installPlatform();
     // The settings page is also a key press away (Ctrl+,).
@@ -193,6 +205,11 @@ bool AppDelegate::didFinishLaunching() {
 bool AppDelegate::windowShouldClose() {
     if (closing_)
         return false;  // already waiting for the copy; the window closes when it ends
+    // The window's size (as its scale) is kept for the next start, unless the command line chose
+    // it.
+    if (defaults_ && !options_.scale &&
+        std::abs(scale_ - AppSettings::windowScale(*defaults_).value_or(1.0)) > 0.005)
+        AppSettings::setWindowScale(*defaults_, std::round(scale_ * 100) / 100);
     RedactorScreen* editor = coordinator_ ? coordinator_->editor() : nullptr;
     if (editor && editor->isSaving()) {
         consoleLog("The window closes while saving: the save is stopped");

@@ -49,6 +49,7 @@ class AppDelegate {
     std::shared_ptr<LibraryPermissionDialog> prompt_;
     std::shared_ptr<SettingsPageOpener> settingsOpener_;
     std::shared_ptr<TrackedPhotoLibrary> library_;
+    double scale_ = 1;      // the window's scale in its normal state, kept at closing
     bool closing_ = false;  // a close waits for the library copy to end
 };
 

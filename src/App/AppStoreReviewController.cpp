@@ -6,6 +6,7 @@
 #include "App/AppStoreReviewDialog.h"
 #include "App/TextSettings.h"
 #include "Core/Console.h"
+#include "Flows/Common/DesktopWindow.h"
 
 namespace vantro {
 namespace {
@@ -40,7 +41,7 @@ std::shared_ptr<AppStoreReviewController> AppStoreReviewController::withSettings
 AppStoreReviewDialog* AppStoreReviewController::requestReview(QWidget* window) {
     if (!window || !policy_.takePrompt())
         return nullptr;
-    auto* dialog = new AppStoreReviewDialog(window);
+    auto* dialog = new AppStoreReviewDialog(desktopWindow(window));
     std::weak_ptr<AppStoreReviewController> weakSelf = weak_from_this();
     QObject::connect(dialog, &AppStoreReviewDialog::rated, dialog, [weakSelf](int stars) {
         if (auto self = weakSelf.lock())

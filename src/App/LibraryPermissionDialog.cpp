@@ -4,13 +4,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "Flows/Common/DesktopWindow.h"
+
 namespace vantro {
 
 LibraryPermissionDialog::LibraryPermissionDialog(std::string folder, QWidget* parent)
     : folder_(std::move(folder)), parent_(parent) {}
 
 void LibraryPermissionDialog::askAddOnlyAccess(std::function<void(bool granted)> answer) {
-    auto* box = new QMessageBox(parent_);
+    auto* box = new QMessageBox(desktopWindow(parent_));
     box->setWindowTitle(QCoreApplication::translate("vantro::LibraryPermissionDialog", kTitle));
     box->setIcon(QMessageBox::Question);
     box->setText(QCoreApplication::translate("vantro::LibraryPermissionDialog",

@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "App/WindowFrame.h"
 #include "Flows/Common/KeyboardFocus.h"
 #include "Platform/MainScreen.h"
 
@@ -17,6 +18,29 @@ PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+WindowFrame* PhoneWindow::placeInFrame() {
+    if (!frame_ && !parentWidget()) {
+        frame_ = new WindowFrame(this);
+        frame_->setCloseRequest([this] { return closing_ || close(); });
+    }
+    return frame_;
+}
+
+PhoneWindow::~PhoneWindow() {
+    if (frame_) {
+        closing_ = true;
+        hide();
+        frame_->release();
+        delete frame_;
+    }
+}
+
+void PhoneWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible && frame_ && !frame_->isVisible() && !closing_)
+        frame_->openAt(preferredScale_);
 }
 
 void PhoneWindow::setRootViewController(QWidget* root) {
@@ -45,6 +69,12 @@ void PhoneWindow::resizeEvent(QResizeEvent*) {
     }
 }
 
+void PhoneWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && frame_)
+        frame_->setWindowTitle(windowTitle());
+    QWidget::changeEvent(event);
+}
+
 bool PhoneWindow::focusNextPrevChild(bool next) {
     return KeyboardFocus::focusNext(this, next);
 }
@@ -55,6 +85,10 @@ void PhoneWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    if (frame_ && !closing_) {
+        closing_ = true;
+        frame_->close();
+    }
 }
 
 }  // namespace vantro

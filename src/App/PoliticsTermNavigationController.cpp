@@ -7,12 +7,14 @@
 #include <QShortcut>
 
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/ScreenStack.h"
 
 namespace vantro {
 
 PoliticsTermNavigationController::PoliticsTermNavigationController(QWidget* root)
     : QWidget(nullptr), root_(root) {
     setObjectName("PoliticsTermNavigationController");
+    markPresentedScreen(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);

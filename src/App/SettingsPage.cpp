@@ -13,6 +13,7 @@
 #include "App/AppSettings.h"
 #include "App/PoliticsTermController.h"
 #include "Core/UserDefaults.h"
+#include "Flows/Common/DesktopWindow.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
 
@@ -127,7 +128,7 @@ void SettingsPage::store() {
 }
 
 void SettingsPageOpener::openSettings() {
-    auto* page = new SettingsPage(defaults_, parent_);
+    auto* page = new SettingsPage(defaults_, desktopWindow(parent_));
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->open();
 }

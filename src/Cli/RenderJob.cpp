@@ -1,5 +1,6 @@
 #include "Cli/RenderJob.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,15 +101,27 @@ void RenderJob::interrupt(int signal) {
     if (library_ && library_->wroteOutput())
         fs::remove(options_.outputTarget, ec);
     finishWithStatus(StopSignals::exitCodeFor(signal),
-                     std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                     std::string("stopped by ") + StopSignals::nameOf(signal) +
                          "; nothing was written to " + options_.output);
 }
 
 std::shared_ptr<Asset> RenderJob::openInput(std::string* problem) const {
     const std::string& path = options_.input;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        *problem = path + ": no such file";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        struct stat link {};
+        const bool dangling = ::lstat(path.c_str(), &link) == 0 || errno == ELOOP;
+        *problem = path + (dangling ? ": is a link that leads nowhere" : ": no such file");
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                        : "not a regular file";
+        *problem = path + ": is " + kind + ", not a video file";
         return nullptr;
     }
     if (fs::file_size(path, ec) == 0) {

@@ -107,7 +107,8 @@ std::string renderUsage() {
            "  --save-draft FILE   also write the job's draft to FILE (-o may then be left out)\n"
            "  --quiet             no progress bar, no console lines\n"
            "Exit codes: 0 done, 2 bad arguments, 3 unusable input, 4 export failed,\n"
-           "5 the music track could not be downloaded, 130/143 stopped by SIGINT/SIGTERM.\n";
+           "5 the music track could not be downloaded, 130/143/129 stopped by\n"
+           "SIGINT/SIGTERM/SIGHUP.\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,

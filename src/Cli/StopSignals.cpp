@@ -18,6 +18,7 @@ sigset_t waitedSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     sigaddset(&set, kQuitSignal);
     return set;
 }
@@ -34,6 +35,17 @@ StopSignals::~StopSignals() {
     setHandler({});
     pthread_kill(thread_.native_handle(), kQuitSignal);
     thread_.join();
+}
+
+const char* StopSignals::nameOf(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGTERM";
+    }
 }
 
 void StopSignals::setHandler(Handler handler) {

@@ -16,6 +16,7 @@
 #include "Cli/StopSignals.h"
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
+#include "Media/MediaLog.h"
 #include "Platform/OnDemandResources.h"
 #include "Platform/QtMainQueue.h"
 
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantro-render: %s\n(see vantro-render --help)\n", error.c_str());
         return vantro::RenderJob::exitStatus(vantro::RenderJob::ExitCode::badArguments);
     }
-    if (options->quiet)
+    if (options->quiet) {
         vantro::setConsoleSink([](std::string_view) {});
+        vantro::silenceMediaLibraryLog();
+    }
     QCoreApplication app(argc, argv);
     // The download thread ends while the application it runs under still exists.
     struct StopDownloads {

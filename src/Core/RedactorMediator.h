@@ -48,6 +48,9 @@ class RedactorMediator {
     // Why the last save did not finish (the save screen tells the user); none until one fails.
     // Set just before isSaved returns to none, so saving is never retried on its own.
     Observable<std::optional<std::string>> saveFailed{std::nullopt};
+    // Why the preview stopped playing (its file went away or cannot be read any more); the editor
+    // shows it. None until the preview fails.
+    Observable<std::optional<std::string>> playbackFailed{std::nullopt};
     // Seconds the running save still needs, from the measured rate of its frames; none until
     // it is known.
     Observable<std::optional<double>> savingSecondsLeft{std::nullopt};

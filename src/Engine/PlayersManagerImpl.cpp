@@ -68,6 +68,7 @@ void PlayersManagerImpl::detach() {
     }
     endObserver_.reset();
     timeObserver_.reset();
+    failureObserver_.reset();
 }
 
 void PlayersManagerImpl::install(std::shared_ptr<PlayerItem> item) {
@@ -80,6 +81,10 @@ void PlayersManagerImpl::install(std::shared_ptr<PlayerItem> item) {
     endObserver_ = player->addItemDidPlayToEndObserver([weak] {
         if (auto self = weak.lock())
             self->itemDidPlayToEndTime();
+    });
+    failureObserver_ = player->addFailureObserver([weak](const MediaError& error) {
+        if (auto self = weak.lock())
+            self->playerFailed(error.message());
     });
     timeObserver_ =
         player->addPeriodicTimeObserver(kReportInterval, *mainQueue(), [weak](MediaTime time) {
@@ -138,6 +143,11 @@ void PlayersManagerImpl::togglePlay() {
     else
         play = player->status() == PlayerStatus::failed;
     redactorMediator_->isPlaying = play;
+}
+
+void PlayersManagerImpl::playerFailed(const std::string& why) {
+    redactorMediator_->isPlaying = false;
+    redactorMediator_->playbackFailed = why;
 }
 
 void PlayersManagerImpl::itemDidPlayToEndTime() {

@@ -36,6 +36,8 @@ class PlayersManagerImpl final : public PlayersManager,
     // The periodic report and the end-of-item notification (also driven by tests).
     void reportTime(double seconds);
     void itemDidPlayToEndTime();
+    // The player failed: playback stops and the hub says why.
+    void playerFailed(const std::string& why);
 
     // Player time for a position and back, by the slice arithmetic of the current slices.
     double seekTargetSeconds(double progress) const;
@@ -59,6 +61,7 @@ class PlayersManagerImpl final : public PlayersManager,
     PlayerFactory factory_;
     Player::EndObserverToken endObserver_;
     Player::TimeObserverToken timeObserver_;
+    Player::FailureObserverToken failureObserver_;
 };
 
 }  // namespace vantro

@@ -51,6 +51,13 @@ class Asset {
     Size displaySize() const;
     // Why the file could not be read; empty when it was.
     const std::optional<MediaError>& error() const { return error_; }
+    // A picture too large to edit is refused at open, in words for the user that start so.
+    static constexpr const char* kPictureTooLarge = "its picture is ";
+    // The error in words for the user when it is about the picture's size; empty otherwise.
+    std::string pictureRefusal() const {
+        const bool size = error_ && error_->message().rfind(kPictureTooLarge, 0) == 0;
+        return size ? error_->message() : std::string();
+    }
 
   private:
     std::string url_;

@@ -6,6 +6,7 @@
 #include "Imaging/Image.h"
 #include "Imaging/PixelBuffer.h"
 #include "Imaging/PlanarPicture.h"
+#include "Media/FrameSmoothing.h"
 #include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 #include "Media/MutableComposition.h"
@@ -14,7 +15,9 @@ namespace vantro {
 
 // Reads the source frames of a composition's first video track in output order, one per output
 // frame (output time i × frameDuration). The source frame shown at an output time is the one at
-// or before the mapped source time. Shared by export and playback; one thread at a time.
+// or before the mapped source time; with smoothing on, an output time of a slowed stretch that
+// falls between two source frames shows a frame made from both (see FrameInterpolator). Shared
+// by export and playback; one thread at a time.
 class CompositionVideoReader {
   public:
     struct Frame {
@@ -47,6 +50,10 @@ class CompositionVideoReader {
     // Frames at the track's own size in 8-bit 4:2:0 come as the decoder's planes (Frame::planar,
     // no conversion); others still come as RGBA.
     virtual void setPlanarFrames(bool planar) { (void)planar; }
+    // How slowed stretches show the instants between source frames (off, the default: the
+    // earlier frame). Frames on a source frame's own instant, and every frame of stretches at
+    // normal speed or faster, are the source frames as they are.
+    virtual void setSmoothing(FrameSmoothing smoothing) { (void)smoothing; }
 };
 
 }  // namespace vantro

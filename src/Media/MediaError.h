@@ -12,21 +12,42 @@ namespace vantro {
 // an operation that returns something, a `MediaStatus` for one that returns nothing, and an
 // `std::optional<MediaError>` for an object whose failure shows up later (a reader, a player, an
 // export), empty while all is well.
+// The kind of a failure, for callers that act on it (say "not enough memory", offer another
+// file, stay quiet on a cancel); the message says the rest.
+enum class MediaErrorKind {
+    other,        // none of the kinds below
+    io,           // a file or folder could not be opened, read, written or moved
+    decode,       // the media could not be read: damaged, cut short, no picture
+    encode,       // writing the movie failed in its encoder or container
+    outOfMemory,  // an allocation failed
+    unsupported,  // a format, codec or output type this system does not handle
+    invalid,      // a request that cannot be met: no track, an empty range, a bad time
+    cancelled,    // stopped on request
+};
+
+// The kind's name, for the console and tests.
+const char* describe(MediaErrorKind kind);
+
 class MediaError {
   public:
-    explicit MediaError(std::string message) : message_(std::move(message)) {}
+    MediaError(MediaErrorKind kind, std::string message)
+        : kind_(kind), message_(std::move(message)) {}
+    explicit MediaError(std::string message)
+        : MediaError(MediaErrorKind::other, std::move(message)) {}
 
+    MediaErrorKind kind() const { return kind_; }
     const std::string& message() const { return message_; }
 
     // The same failure seen from further up: MediaError("no frames").within("reading the video")
-    // says "reading the video: no frames".
+    // says "reading the video: no frames", of the same kind.
     MediaError within(const std::string& context) const {
-        return MediaError(context + ": " + message_);
+        return MediaError(kind_, context + ": " + message_);
     }
 
     bool operator==(const MediaError&) const = default;
 
   private:
+    MediaErrorKind kind_;
     std::string message_;
 };
 

@@ -79,22 +79,22 @@ MediaStatus CompositionTrack::insertTimeRange(const TimeRange& range,
                                               const std::shared_ptr<const AssetTrack>& track,
                                               MediaTime atTime) {
     if (!track)
-        return MediaError("no source track");
+        return MediaError(MediaErrorKind::invalid, "no source track");
     if (track->mediaType != mediaType_)
-        return MediaError("the source track is of another media type");
+        return MediaError(MediaErrorKind::invalid, "the source track is of another media type");
     if (!range.start.isValid() || !range.duration.isValid() || !atTime.isValid()) {
-        return MediaError("invalid time");
+        return MediaError(MediaErrorKind::invalid, "invalid time");
     }
     if (range.duration <= MediaTime::zero())
-        return MediaError("empty time range");
+        return MediaError(MediaErrorKind::invalid, "empty time range");
     if (range.start < MediaTime::zero() || atTime < MediaTime::zero())
-        return MediaError("negative time");
+        return MediaError(MediaErrorKind::invalid, "negative time");
     const TimeRange available = track->timeRange;
     // Only what the source holds is inserted: a longer request ends where the source ends.
     MediaTime start = maxTime(range.start, available.start);
     MediaTime end = minTime(range.end(), available.end());
     if (end <= start)
-        return MediaError("the time range lies outside the source track");
+        return MediaError(MediaErrorKind::invalid, "the time range lies outside the source track");
     CompositionSegment inserted{track, {start, end - start}, {atTime, end - start}};
 
     std::vector<CompositionSegment> out;

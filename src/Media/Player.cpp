@@ -2,6 +2,7 @@
 
 #include "Imaging/Renderer.h"
 #include "Media/PlayerImpl.h"
+#include "Media/PlayerReaper.h"
 #include "Media/VideoComposition.h"
 
 namespace vantro {
@@ -28,7 +29,9 @@ PlayerParts PlayerParts::defaults() {
 std::shared_ptr<Player> Player::make(std::shared_ptr<PlayerItem> item) {
     if (!item)
         return nullptr;
-    return std::make_shared<PlayerImpl>(std::move(item), PlayerParts::defaults());
+    // Its end joins threads: it happens on the reaper's thread, not on the one letting go.
+    return PlayerReaper::adopt(
+        std::make_unique<PlayerImpl>(std::move(item), PlayerParts::defaults()));
 }
 
 }  // namespace vantro

@@ -44,6 +44,14 @@ class Player {
     virtual EndObserverToken addItemDidPlayToEndObserver(std::function<void()> block) = 0;
     virtual void removeItemDidPlayToEndObserver(const EndObserverToken& token) = 0;
 
+    // The block runs on the main queue once the player fails (at once when it has failed already),
+    // with the reason, while the token is held.
+    using FailureObserverToken = std::shared_ptr<void>;
+    virtual FailureObserverToken addFailureObserver(std::function<void(const MediaError&)> block) {
+        (void)block;
+        return nullptr;
+    }
+
     virtual PlayerStatus status() const = 0;
     // Why the player failed; empty while it has not.
     virtual std::optional<MediaError> error() const = 0;

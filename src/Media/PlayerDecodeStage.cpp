@@ -57,7 +57,7 @@ void PlayerDecodeStage::run() {
     const std::optional<MediaError> failure = reader ? reader->error() : std::nullopt;
     if (!reader || failure) {
         onFailure_(failure ? failure->within("cannot read the video")
-                           : MediaError("cannot read the video"));
+                           : MediaError(MediaErrorKind::decode, "cannot read the video"));
         return;
     }
     becomeReady();

@@ -166,6 +166,15 @@ void PlayerImpl::removeItemDidPlayToEndObserver(const EndObserverToken& token) {
     state_.observers.removeEndObserver(token);
 }
 
+Player::FailureObserverToken PlayerImpl::addFailureObserver(
+    std::function<void(const MediaError&)> block) {
+    auto current = mainQueue();
+    std::lock_guard lock(state_.mutex);
+    return state_.observers.addFailureObserver(
+        std::move(block), parts_.notificationQueue ? *parts_.notificationQueue : *current,
+        state_.error);
+}
+
 PlayerStatus PlayerImpl::status() const {
     std::lock_guard lock(state_.mutex);
     return state_.status;
@@ -255,6 +264,9 @@ void PlayerImpl::fail(const MediaError& error) {
         std::lock_guard lock(state_.mutex);
         state_.status = PlayerStatus::failed;
         state_.error = error;
+        auto current = mainQueue();
+        state_.observers.postFailure(
+            parts_.notificationQueue ? *parts_.notificationQueue : *current, error);
     }
     wakeAll();
 }

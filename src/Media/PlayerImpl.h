@@ -60,6 +60,7 @@ class PlayerImpl final : public Player {
     void removeTimeObserver(const TimeObserverToken& token) override;
     EndObserverToken addItemDidPlayToEndObserver(std::function<void()> block) override;
     void removeItemDidPlayToEndObserver(const EndObserverToken& token) override;
+    FailureObserverToken addFailureObserver(std::function<void(const MediaError&)> block) override;
     PlayerStatus status() const override;
     std::optional<MediaError> error() const override;
     void setVideoSink(std::shared_ptr<VideoSink> sink) override;

@@ -52,6 +52,38 @@ struct PlayerObservers::EndObserver {
     std::atomic<bool> active{true};
 };
 
+struct PlayerObservers::FailureObserver {
+    std::function<void(const MediaError&)> block;
+    std::atomic<bool> active{true};
+};
+
+PlayerObservers::Token PlayerObservers::addFailureObserver(
+    std::function<void(const MediaError&)> block, MainQueue& queue,
+    const std::optional<MediaError>& failedWith) {
+    auto observer = std::make_shared<FailureObserver>();
+    observer->block = std::move(block);
+    addTo(failureObservers_, observer);
+    if (failedWith) {
+        std::weak_ptr<FailureObserver> weak = observer;
+        queue.async([weak, error = *failedWith] {
+            if (auto o = weak.lock(); o && o->active)
+                o->block(error);
+        });
+    }
+    return observer;
+}
+
+void PlayerObservers::postFailure(MainQueue& queue, const MediaError& error) {
+    for (auto& weak : failureObservers_) {
+        if (weak.expired())
+            continue;
+        queue.async([weak, error] {
+            if (auto o = weak.lock(); o && o->active)
+                o->block(error);
+        });
+    }
+}
+
 PlayerObservers::Token PlayerObservers::addTimeObserver(MediaTime interval, MainQueue& queue,
                                                         std::function<void(MediaTime)> block,
                                                         double nowSeconds) {
@@ -120,6 +152,7 @@ void PlayerObservers::postEndOfItem(MainQueue& queue) {
 void PlayerObservers::endAll() {
     endEvery(timeObservers_);
     endEvery(endObservers_);
+    endEvery(failureObservers_);
 }
 
 void PlayerObservers::postTime(const std::shared_ptr<TimeObserver>& observer, MediaTime time) {

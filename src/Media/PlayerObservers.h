@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Core/MainQueue.h"
+#include "Media/MediaError.h"
 #include "Media/MediaTime.h"
 
 namespace vantro {
@@ -21,6 +23,9 @@ class PlayerObservers {
     Token addTimeObserver(MediaTime interval, MainQueue& queue,
                           std::function<void(MediaTime)> block, double nowSeconds);
     Token addEndObserver(std::function<void()> block);
+    // When the player has failed already (`failedWith`), the new block is told on `queue` at once.
+    Token addFailureObserver(std::function<void(const MediaError&)> block, MainQueue& queue,
+                             const std::optional<MediaError>& failedWith);
     void removeTimeObserver(const Token& token);
     void removeEndObserver(const Token& token);
 
@@ -31,17 +36,20 @@ class PlayerObservers {
     // The clock reached `nowSeconds` of the timeline (composition time `time`): reports those due.
     void clockAt(double nowSeconds, MediaTime time);
     void postEndOfItem(MainQueue& queue);
+    void postFailure(MainQueue& queue, const MediaError& error);
     // No block runs any more, also for reports already queued.
     void endAll();
 
   private:
     struct TimeObserver;
     struct EndObserver;
+    struct FailureObserver;
 
     static void postTime(const std::shared_ptr<TimeObserver>& observer, MediaTime time);
 
     std::vector<std::weak_ptr<TimeObserver>> timeObservers_;
     std::vector<std::weak_ptr<EndObserver>> endObservers_;
+    std::vector<std::weak_ptr<FailureObserver>> failureObservers_;
 };
 
 }  // namespace vantro

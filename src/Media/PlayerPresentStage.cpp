@@ -43,12 +43,24 @@ void PlayerPresentStage::run() {
             showOnNewSink(lock) || renderNext(lock, now, running))
             continue;
         if (running)
-            // The clock wakes this thread after every pull; the timeout only covers an output
-            // that stalls.
-            state_.presentWake.wait_for(lock, std::chrono::milliseconds(50));
+            // Wakes when the next frame is due on the clock (which runs smoothly between the
+            // output's pulls), or when the state changes.
+            state_.presentWake.wait_for(lock, waitForNext(now));
         else
             state_.presentWake.wait(lock);
     }
+}
+
+std::chrono::microseconds PlayerPresentStage::waitForNext(MediaTime now) const {
+    // Longest wait: an output that stalls, or frames still being decoded.
+    constexpr std::chrono::microseconds kLongest{50000};
+    if (state_.ready.empty())
+        return kLongest;
+    const double due = (state_.ready.front().timelineTime - now).seconds();
+    if (!(due > 0))
+        return std::chrono::microseconds{0};
+    return std::min(kLongest,
+                    std::chrono::microseconds{static_cast<int64_t>(std::ceil(due * 1e6))});
 }
 
 bool PlayerPresentStage::reachEnd(Lock& lock, MediaTime now) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,8 @@ class PlayerPresentStage {
     bool presentDue(Lock& lock, MediaTime now, bool running);
     bool showOnNewSink(Lock& lock);
     bool renderNext(Lock& lock, MediaTime now, bool running);
+    // How long to sleep until the next ready frame is due. Lock held.
+    std::chrono::microseconds waitForNext(MediaTime now) const;
     // The frame through the video composition at the sink's size.
     std::shared_ptr<const PixelBuffer> render(VideoSink& sink,
                                               const CompositionVideoReader::Frame& frame) const;

@@ -36,6 +36,10 @@ check_case(Effects/Snow.cpp "Effects may not include Platform/MainScreen.h"
     "#include <Platform/MainScreen.h>")
 check_case(Media/Asset.cpp "Media may not include <libavformat/avformat.h> \\(FFmpeg\\)"
     "#include <libavformat/avformat.h>")
+check_case(Media/Reader.cpp "Media may not include <opencv2/video/tracking.hpp> \\(OpenCV\\)"
+    "#include <opencv2/video/tracking.hpp>")
+check_case(Media/opencv/Flow.cpp PASS
+    "#include <opencv2/video/tracking.hpp>" "#include \"Media/FrameInterpolator.h\"")
 check_case(Media/ffmpeg/Input.cpp PASS
     "#include <libavformat/avformat.h>" "#include <soundtouch/SoundTouch.h>" "#include \"Media/Asset.h\"")
 check_case(Engine/Builder.cpp "Engine may not include Media/ffmpeg/FFmpegPtr.h \\(Media/ffmpeg\\)"

@@ -197,7 +197,7 @@ TEST_P(StoppedRender, RemovesItsTemporaryExportAndLeavesNothingAtTheOutput) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(writing);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // At once: the export of 26 s of output has only just begun, however loaded the machine.
     ::kill(pid, GetParam().signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -211,7 +211,8 @@ TEST_P(StoppedRender, RemovesItsTemporaryExportAndLeavesNothingAtTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRender,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT, 130},
-                                           SignalCase{"SIGTERM", SIGTERM, 143}),
+                                           SignalCase{"SIGTERM", SIGTERM, 143},
+                                           SignalCase{"SIGHUP", SIGHUP, 129}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged file whose export fails used to crash now and then at exit (a worker thread still
@@ -221,8 +222,16 @@ TEST_F(OutputSafety, ADamagedInputEndsWithItsExitCodeEveryTime) {
     o.seconds = 2.0;
     o.container = "mkv";
     std::string mkv = testing::makeClip(out_, "damaged", o);
-    // Cut short: the picture and the sound stop early, so the export fails.
-    fs::resize_file(mkv, fs::file_size(mkv) * 6 / 10);
+    // Wiped in the middle: the file still ends at its end, so its length stands, but the picture
+    // and the sound break off early and the export fails. (A file merely cut short lasts what it
+    // still holds, and saves.)
+    {
+        std::fstream file(mkv, std::ios::in | std::ios::out | std::ios::binary);
+        const auto size = static_cast<std::streamoff>(fs::file_size(mkv));
+        file.seekp(size * 3 / 10);
+        const std::string zeros(static_cast<size_t>(size * 4 / 10), '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
     std::map<int, int> codes;
     for (int i = 0; i < 20; ++i) {
         std::string movie = out_.file("damaged-" + std::to_string(i) + ".mov");

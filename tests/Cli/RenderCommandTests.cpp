@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -168,6 +171,20 @@ TEST_P(RenderError, ExitsWithAMessageAndLeavesNothing) {
     replace("{text}", q(text));
     replace("{empty}", q(empty));
     replace("{audio}", q(audioOnly));
+    // Inputs that are not files at all, and a picture larger than the renderer draws.
+    const std::string folder = out_.file("folder.mov"), fifo = out_.file("pipe.mov"),
+                      loop = out_.file("loop.mov"), huge = out_.file("huge.y4m");
+    std::filesystem::create_directory(folder);
+    ::mkfifo(fifo.c_str(), 0600);
+    std::filesystem::create_symlink(out_.file("loop2.mov"), loop);
+    std::filesystem::create_symlink(loop, out_.file("loop2.mov"));
+    std::ofstream(huge, std::ios::binary)
+        << "YUV4MPEG2 W16000 H16000 F30:1 Ip A1:1 C420jpeg\nFRAME\n"
+        << std::string(4096, '\x80');
+    replace("{folder}", q(folder));
+    replace("{fifo}", q(fifo));
+    replace("{loop}", q(loop));
+    replace("{huge}", q(huge));
     replace("{outmkv}", q(out_.file("result.mkv")));
     replace("{outbare}", q(out_.file("result")));
     replace("{out}", q(out_.file("result.mov")));
@@ -205,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"not_a_video", "{text} -o {out}", 3, "not a readable video (cannot open "},
         ErrorCase{"empty_file", "{empty} -o {out}", 3, "empty"},
         ErrorCase{"audio_only", "{audio} -o {out}", 3, "no video picture"},
+        ErrorCase{"folder", "{folder} -o {out}", 3, "is a folder, not a video file"},
+        ErrorCase{"fifo", "{fifo} -o {out}", 3, "is a FIFO, not a video file"},
+        ErrorCase{"device", "/dev/zero -o {out}", 3, "is a device, not a video file"},
+        ErrorCase{"link_loop", "{loop} -o {out}", 3, "is a link that leads nowhere"},
+        ErrorCase{"huge_picture", "{huge} -o {out}", 3, "16000×16000 pixels"},
         ErrorCase{"size_larger_than_source", "{clip} -o {out} --size 720p", 2, "cannot give 720p"},
         ErrorCase{"box_larger_than_source", "{clip} -o {out} --size 640x640", 2, "enlarging"},
         ErrorCase{"size_malformed", "{clip} -o {out} --size big", 2, "--size"},
@@ -215,6 +237,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"other_extension", "{clip} -o {outmkv}", 2, ".mov or .mp4"},
         ErrorCase{"no_extension", "{clip} -o {outbare}", 2, ".mov or .mp4"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// FFmpeg's own lines are silenced too: a quiet failed run prints its one line and nothing else.
+TEST_F(RenderCommand, QuietSilencesTheMediaLibrariesOwnLog) {
+    const std::string huge = out_.file("huge.y4m");
+    std::ofstream(huge, std::ios::binary)
+        << "YUV4MPEG2 W16000 H16000 F30:1 Ip A1:1 C420jpeg\nFRAME\n"
+        << std::string(4096, '\x80');
+    auto r = render(q(huge) + " -o " + q(out_.file("x.mov")) + " --quiet");
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_EQ(r.output.rfind("vantro-render: ", 0), 0u) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
 
 TEST_F(RenderCommand, AnOutputThatCannotBeWrittenFailsTheExport) {
     // /proc refuses new files even to root.

@@ -48,7 +48,7 @@ TEST(LatestWorker, ANewRequestCancelsTheRunningJobAndReplacesTheWaitingOne) {
     std::vector<std::thread::id> threads;
     std::atomic<bool> firstSawCancel{false};
     std::atomic<int> running{0}, overlapped{0};
-    Gate started, finished;
+    Gate started, posted, finished;
     {
         LatestWorker worker("test worker");
         auto job = [&](std::string name) {
@@ -65,6 +65,7 @@ TEST(LatestWorker, ANewRequestCancelsTheRunningJobAndReplacesTheWaitingOne) {
                     while (!cancelled)
                         std::this_thread::yield();
                     firstSawCancel = true;
+                    posted.waitOpen();  // both later requests are in before this one ends
                 }
                 running.fetch_sub(1);
                 if (name == "third")
@@ -75,6 +76,7 @@ TEST(LatestWorker, ANewRequestCancelsTheRunningJobAndReplacesTheWaitingOne) {
         ASSERT_TRUE(started.waitOpen());
         worker.replace(job("second"));  // replaced before it starts
         worker.replace(job("third"));
+        posted.open();
         ASSERT_TRUE(finished.waitOpen());
     }
     EXPECT_TRUE(firstSawCancel);

@@ -80,10 +80,11 @@ class Process {
     int exitStatus_ = -1;
 };
 
-// An Xvfb on the first free display number from 90 on; stopped with the object.
+// An Xvfb on the first free display number from 90 on, with a screen of SCREEN pixels (and
+// depth); stopped with the object.
 class XServer {
   public:
-    XServer() {
+    explicit XServer(const std::string& screen = "1280x1024x24") {
         for (int n = 90; n < 200; ++n) {
             const std::string number = std::to_string(n);
             const std::string lock = std::string("/tmp/.X") + number + "-lock";
@@ -92,7 +93,7 @@ class XServer {
                 continue;
             display_ = std::string(":") + number;
             server_ = std::make_unique<Process>(std::vector<std::string>{
-                "Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+                "Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"});
             for (int i = 0; i < 250 && server_->running(); ++i) {
                 if (std::filesystem::exists(socket)) {
                     // Another test's server may have made the socket while ours was starting;

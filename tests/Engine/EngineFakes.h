@@ -59,7 +59,20 @@ class FakePlayer final : public Player {
         return failed ? std::optional<MediaError>(MediaError("broken")) : std::nullopt;
     }
     void setVideoSink(std::shared_ptr<VideoSink>) override {}
+    FailureObserverToken addFailureObserver(std::function<void(const MediaError&)> block) override {
+        failureBlock = std::move(block);
+        auto token = std::make_shared<int>(3);
+        failureToken = token;
+        return token;
+    }
 
+    // Fails as the real player does: stopped, then the observer told (on the main queue).
+    void fail(const std::string& why) {
+        failed = true;
+        playing = false;
+        if (failureBlock && !failureToken.expired())
+            failureBlock(MediaError(why));
+    }
     void fireTime(double seconds) {
         if (timeBlock && !timeToken.expired())
             timeBlock(MediaTime::makeWithSeconds(seconds, 600));
@@ -78,6 +91,8 @@ class FakePlayer final : public Player {
     std::function<void(MediaTime)> timeBlock;
     std::weak_ptr<void> timeToken;
     std::function<void()> endBlock;
+    std::function<void(const MediaError&)> failureBlock;
+    std::weak_ptr<void> failureToken;
 };
 
 // Collects the players a manager creates.

@@ -67,6 +67,25 @@ TEST(PlayersManager, PlaysAndPausesAsTheHubSays) {
     EXPECT_TRUE(s.player().playing);
 }
 
+// A file that goes away under the preview: playback stops (the play button shows play) and the
+// hub carries the player's reason for the editor to show; an old player's failure says nothing.
+TEST(PlayersManager, AFailingPlayerStopsPlaybackAndTheHubSaysWhy) {
+    Session s;
+    auto& old = s.player();
+    s.hub->needUpdatePlayerItem = PlayerItem::make(MutableComposition());
+    s.hub->isPlaying = true;
+    old.fail("stale");
+    EXPECT_TRUE(s.hub->isPlaying.value());
+    EXPECT_FALSE(s.hub->playbackFailed.value().has_value());
+    s.player().fail("cannot read the video: clip.mp4: No such file or directory");
+    EXPECT_FALSE(s.hub->isPlaying.value());
+    EXPECT_EQ(
+        s.hub->playbackFailed.value(),
+        std::optional<std::string>("cannot read the video: clip.mp4: No such file or directory"));
+    s.manager->togglePlay();  // a failed player counts as paused: a press asks to play again
+    EXPECT_TRUE(s.hub->isPlaying.value());
+}
+
 struct TimeCase {
     bool slowStart;  // slices 0…9 at 0.5
     double time;

@@ -120,6 +120,7 @@ struct BadFileCase {
     const char* name;
     std::string (*make)(const TempDir&);
     Why why;
+    MediaErrorKind kind;  // what a caller branches on: a file to fix, or one to replace
 };
 
 class AssetBadFile : public ::testing::TestWithParam<BadFileCase> {};
@@ -135,6 +136,8 @@ TEST_P(AssetBadFile, GivesNoTracksAndAnError) {
         EXPECT_EQ(text, path + " is a still image, not a movie");
     else
         EXPECT_EQ(text.rfind("cannot open " + path + ": ", 0), 0u) << text;
+    ASSERT_TRUE(asset->error());
+    EXPECT_EQ(describe(asset->error()->kind()), std::string(describe(GetParam().kind)));
     EXPECT_EQ(asset->url(), path);
     EXPECT_EQ(asset->displaySize(), (Size{0, 0}));
 }
@@ -152,21 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AssetBadFile,
     ::testing::Values(
         BadFileCase{"text", [](const TempDir& d) { return testing::makeTextFile(d, "a.mp4"); },
-                    Why::cannotOpen},
+                    Why::cannotOpen, MediaErrorKind::decode},
         BadFileCase{"empty", [](const TempDir& d) { return testing::makeTextFile(d, "e.mp4", 0); },
-                    Why::cannotOpen},
+                    Why::cannotOpen, MediaErrorKind::decode},
         BadFileCase{"missing", [](const TempDir& d) { return d.file("nothing.mov"); },
-                    Why::cannotOpen},
+                    Why::cannotOpen, MediaErrorKind::io},
         BadFileCase{"truncated",
                     [](const TempDir& d) {
                         std::string clip = testing::makeClip(d, "clip", {.seconds = 1.0});
                         return testing::truncatedCopy(clip, d.file("cut.mp4"), 0.5);
                     },
-                    Why::cannotOpen},
+                    Why::cannotOpen, MediaErrorKind::decode},
         BadFileCase{"png", [](const TempDir& d) { return makeStill(d, "still.png"); },
-                    Why::stillImage},
+                    Why::stillImage, MediaErrorKind::unsupported},
         BadFileCase{"jpeg", [](const TempDir& d) { return makeStill(d, "still.jpg"); },
-                    Why::stillImage},
+                    Why::stillImage, MediaErrorKind::unsupported},
         BadFileCase{"pngNamedLikeAMovie",
                     [](const TempDir& d) {
                         std::string png = makeStill(d, "s.png");
@@ -174,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                         std::rename(png.c_str(), mov.c_str());
                         return mov;
                     },
-                    Why::stillImage}),
+                    Why::stillImage, MediaErrorKind::unsupported}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

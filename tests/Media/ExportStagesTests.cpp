@@ -9,6 +9,7 @@
 
 #include "ExportTestsSupport.h"
 #include "Media/VideoComposition.h"
+#include "Media/ffmpeg/FFmpegCodecFailure.h"
 #include "Media/ffmpeg/FFmpegExportControl.h"
 #include "Media/ffmpeg/FFmpegExportDecodeStage.h"
 #include "Media/ffmpeg/FFmpegExportMovie.h"
@@ -113,6 +114,62 @@ TEST(ExportStages, TheControlKeepsTheFirstFailureAndWakesThePipeline) {
     cancelled.setWake(nullptr);
     cancelled.cancel();
     EXPECT_EQ(late, 1) << "a cleared wake is not called";
+}
+
+// Running out of memory is told by the failure's kind, never guessed from its words: an
+// allocation that failed in a library says so in the size of the pictures, with its own words
+// after them; our own (std::bad_alloc in a stage) says it alone; other failures stay as they are.
+TEST(ExportStages, OutOfMemoryIsTheFailuresKindAndSaysThePictureSize) {
+    struct Case {
+        const char* name;
+        std::function<void(ff::ExportControl&)> fail;
+        MediaErrorKind kind;
+        std::string message;
+    } cases[] = {
+        {"a library's allocation",
+         [](ff::ExportControl& c) {
+             c.fail(
+                 ff::codecFailure("out of memory", AVERROR(ENOMEM), MediaErrorKind::outOfMemory));
+         },
+         MediaErrorKind::outOfMemory,
+         "not enough memory to export pictures of 1920x1080 (out of memory: Cannot allocate "
+         "memory)"},
+        {"an encoder's code",
+         [](ff::ExportControl& c) {
+             c.fail(ff::codecFailure("encoding the picture failed", AVERROR(ENOMEM)));
+         },
+         MediaErrorKind::outOfMemory,
+         "not enough memory to export pictures of 1920x1080 (encoding the picture failed: Cannot "
+         "allocate memory)"},
+        {"a stage's bad_alloc",
+         [](ff::ExportControl& c) { c.guarded([] { throw std::bad_alloc(); }); },
+         MediaErrorKind::outOfMemory, "not enough memory to export pictures of 1920x1080"},
+        {"a full disk",
+         [](ff::ExportControl& c) {
+             c.fail(ff::codecFailure("writing the movie failed", AVERROR(ENOSPC)));
+         },
+         MediaErrorKind::io, "writing the movie failed: No space left on device"},
+        {"a damaged stream",
+         [](ff::ExportControl& c) {
+             c.fail(ff::codecFailure("encoding the picture failed", AVERROR_INVALIDDATA));
+         },
+         MediaErrorKind::decode,
+         "encoding the picture failed: Invalid data found when processing input"},
+        {"an encoder's refusal",
+         [](ff::ExportControl& c) {
+             c.fail(ff::codecFailure("encoding the picture failed", AVERROR(EINVAL)));
+         },
+         MediaErrorKind::encode, "encoding the picture failed: Invalid argument"},
+    };
+    for (const Case& k : cases) {
+        ff::ExportControl control;
+        control.setPictureSize(1920, 1080);
+        k.fail(control);
+        ASSERT_TRUE(control.error()) << k.name;
+        EXPECT_EQ(describe(control.error()->kind()), std::string(describe(k.kind))) << k.name;
+        EXPECT_EQ(control.error()->message(), k.message) << k.name;
+        EXPECT_TRUE(control.failed()) << k.name;
+    }
 }
 
 // A movie on a full disk fails at the step that hits it (the header or a later write, as the

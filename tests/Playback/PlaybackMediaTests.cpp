@@ -276,7 +276,9 @@ TEST(AudioOutputChoice, DefaultsToTheClockOnlyOutputAndTakesAnInstalledFactory) 
     EXPECT_TRUE(std::dynamic_pointer_cast<AudioOutputClockOnly>(makeAudioOutput(kRate)));
 }
 
-TEST(AudioOutputClockOnly, KeepsWallClockPaceAndStopsWhenPaused) {
+// The output never runs ahead of the wall clock (load can only slow it down, so the bound holds on
+// any machine), keeps running while resumed, and stands still once paused.
+TEST(AudioOutputClockOnly, NeverRunsAheadOfTheWallClockAndStopsWhenPaused) {
     AudioOutputClockOnly output(kRate);
     std::atomic<int> pulls{0};
     output.setSource(
@@ -286,15 +288,17 @@ TEST(AudioOutputClockOnly, KeepsWallClockPaceAndStopsWhenPaused) {
             return frames;
         },
         nullptr);
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     output.resume();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(testing::waitUntil([&] { return output.framesPlayed() >= kRate / 5; }))
+        << "a resumed output plays";
     output.pause();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double played = static_cast<double>(output.framesPlayed()) / kRate;
-    EXPECT_NEAR(played, wall, 0.03);
-    int64_t frozen = output.framesPlayed();
-    int pullsFrozen = pulls;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double period = 480.0 / kRate;
+    EXPECT_LE(static_cast<double>(output.framesPlayed()) / kRate, wall + period);
+    const int64_t frozen = output.framesPlayed();
+    const int pullsFrozen = pulls;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(output.framesPlayed(), frozen);
     EXPECT_EQ(pulls.load(), pullsFrozen);

@@ -182,6 +182,12 @@ TEST_F(PlayerFixture, DecoderFailureStopsPlaybackAndIsReported) {
     fakes.failAtFrame = 20;
     auto player = makePlayer(3);
     EXPECT_FALSE(player->error().has_value()) << "no failure before the decoder fails";
+    std::vector<std::string> told, toldLate;
+    auto failure = player->addFailureObserver(
+        [&](const MediaError& error) { told.push_back(error.message()); });
+    auto dropped =
+        player->addFailureObserver([&](const MediaError&) { told.push_back("dropped"); });
+    dropped.reset();
     player->play();
     for (int i = 0; i < 300 && player->status() != PlayerStatus::failed; ++i)
         playFor(0.01);
@@ -195,6 +201,15 @@ TEST_F(PlayerFixture, DecoderFailureStopsPlaybackAndIsReported) {
     EXPECT_EQ(player->rate(), 0.0f);
     EXPECT_EQ(fakes.output->advance(4800), 0);
     EXPECT_LT(sink->shown().back().index, 20);
+    queue.runPending();
+    EXPECT_EQ(told, std::vector<std::string>{"fake decoding error"})
+        << "told once, on the main queue, while the token is held";
+    auto late = player->addFailureObserver(
+        [&](const MediaError& error) { toldLate.push_back(error.message()); });
+    queue.runPending();
+    EXPECT_EQ(toldLate, std::vector<std::string>{"fake decoding error"})
+        << "an observer added after the failure hears of it at once";
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(PlayerFixture, ReadingThatStopsEarlyIsAFailureNotAnEnd) {

@@ -7,6 +7,7 @@
 
 #include "Core/Console.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Onboarding/OnboardingPaggesFactory.h"
 #include "Flows/Onboarding/OnboardingSizes.h"
 #include "Flows/Onboarding/PageControlView.h"
@@ -23,6 +24,7 @@ constexpr double kProgressHeight = 50;
 PaggingViewController::PaggingViewController(std::shared_ptr<PaggingViewControllerModel> viewModel,
                                              QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)) {
+    markPresentedScreen(this);
     pageViewControllers_ = OnboardingPaggesFactory().makePages(*viewModel_);
     viewDidLoad();
 }

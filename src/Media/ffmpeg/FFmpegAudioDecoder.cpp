@@ -27,7 +27,7 @@ AudioDecoder::~AudioDecoder() = default;
 MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string& path,
                                                               int streamIndex, int sampleRate) {
     if (sampleRate <= 0)
-        return MediaError("invalid sample rate");
+        return MediaError(MediaErrorKind::invalid, "invalid sample rate");
     auto opened = openStream(path, streamIndex, AVMEDIA_TYPE_AUDIO, 1);
     if (!opened)
         return opened.error();
@@ -53,9 +53,9 @@ MediaResult<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const std::string&
     return d;
 }
 
-void AudioDecoder::fail(std::string text) {
+void AudioDecoder::fail(std::string text, int code) {
     if (!error_)
-        error_ = MediaError(std::move(text)).within(path_);
+        error_ = MediaError(errorKind(code, MediaErrorKind::decode), std::move(text)).within(path_);
     eof_ = true;
 }
 
@@ -72,7 +72,7 @@ bool AudioDecoder::seekTo(int64_t position) {
     positioned_ = false;
     eof_ = false;
     if (rc < 0) {
-        fail("seeking the audio failed: " + errorText(rc));
+        fail("seeking the audio failed: " + errorText(rc), rc);
         return false;
     }
     return true;
@@ -126,7 +126,7 @@ bool AudioDecoder::appendConverted(const AVFrame* frame) {
                           const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (got < 0) {
         buffer_.resize(old);
-        fail("converting the audio failed: " + errorText(got));
+        fail("converting the audio failed: " + errorText(got), got);
         return false;
     }
     buffer_.resize(old + static_cast<size_t>(got) * 2);
@@ -170,7 +170,7 @@ bool AudioDecoder::decodeMore() {
             return false;
         }
         if (rc != AVERROR(EAGAIN)) {
-            fail("decoding the audio failed: " + errorText(rc));
+            fail("decoding the audio failed: " + errorText(rc), rc);
             return false;
         }
         if (draining) {
@@ -184,7 +184,7 @@ bool AudioDecoder::decodeMore() {
             continue;
         }
         if (rc < 0) {
-            fail("reading the audio failed: " + errorText(rc));
+            fail("reading the audio failed: " + errorText(rc), rc);
             return false;
         }
         if (packet_->stream_index != streamIndex_) {
@@ -195,7 +195,7 @@ bool AudioDecoder::decodeMore() {
         av_packet_unref(packet_.get());
         // A damaged packet is skipped; a missing stretch is caught by the length check.
         if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-            fail("decoding the audio failed: " + errorText(rc));
+            fail("decoding the audio failed: " + errorText(rc), rc);
             return false;
         }
     }

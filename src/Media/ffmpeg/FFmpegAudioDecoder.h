@@ -36,7 +36,8 @@ class AudioDecoder {
     bool decodeMore();
     bool appendConverted(const AVFrame* frame);
     void finishStream();
-    void fail(std::string text);
+    // CODE: FFmpeg's error code when it gave one, for the kind of failure.
+    void fail(std::string text, int code = 0);
 
     std::string path_;
     FormatInputPtr format_;

@@ -2,10 +2,15 @@
 #include <vector>
 
 #include "Media/CompositionVideoReader.h"
+#include "Media/FrameInterpolator.h"
 #include "Media/ffmpeg/FFmpegTrackPictures.h"
 
 namespace vantro {
 namespace {
+
+// A stretch is slowed when its output frames step through source time by less than this share of
+// the source frames' own spacing: at normal speed, rounding alone must not start interpolating.
+constexpr double kSlowedShare = 0.999;
 
 // Reads a composition's first video track frame by frame: output time → segment → source time →
 // the picture shown there. Sequential reads only decode forward.
@@ -15,7 +20,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         : frameDuration_(frameDuration), duration_(composition.playbackDuration()) {
         auto tracks = composition.tracksWithMediaType(MediaType::video);
         if (tracks.empty()) {
-            error_ = MediaError("the composition has no video track");
+            error_ = MediaError(MediaErrorKind::invalid, "the composition has no video track");
             return;
         }
         segments_ = tracks.front()->segments();
@@ -62,8 +67,12 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
             int width = 0, height = 0;
             ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
                                  &width, &height);
+            // Source seconds per output frame in this stretch.
+            const double step = frameDuration_.seconds() * segment->source.duration.seconds() /
+                                segment->target.duration.seconds();
             if (planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0) {
-                auto planar = pictures_->planarAt(source);
+                auto planar = interpolator_ ? smoothed(pictures_->planarAround(source), step)
+                                            : pictures_->planarAt(source);
                 if (!planar) {
                     error_ = planar.error();
                     return std::nullopt;
@@ -71,7 +80,9 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
                 frame.planar = *planar;
             }
             if (!frame.planar) {
-                auto pixels = pictures_->pixelsAt(source, width, height);
+                auto pixels = interpolator_
+                                  ? smoothed(pictures_->pixelsAround(source, width, height), step)
+                                  : pictures_->pixelsAt(source, width, height);
                 if (!pixels) {
                     error_ = pixels.error();
                     return std::nullopt;
@@ -86,12 +97,32 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
     std::optional<MediaError> error() const override { return error_; }
     MediaTime duration() const override { return duration_; }
     void setPlanarFrames(bool planar) override { planar_ = planar; }
+    void setSmoothing(FrameSmoothing smoothing) override {
+        interpolator_ = FrameInterpolator::make(smoothing);
+    }
     void setMaximumSize(Size size) override {
         maximumSize_ = size;
         black_.reset();
     }
 
   private:
+    // The picture shown between the two source pictures `found` holds, `step` source seconds
+    // after the previous output frame: the earlier one, or, in a slowed stretch, one made from
+    // both.
+    template <class Picture>
+    MediaResult<std::shared_ptr<const Picture>> smoothed(
+        MediaResult<ff::TrackPictures::Around<Picture>> found, double step) {
+        if (!found)
+            return found.error();
+        const auto& a = *found;
+        if (!a.earlier || !a.later)
+            return a.earlier;
+        const double spacing = (a.laterTime - a.earlierTime).seconds();
+        if (!(step < spacing * kSlowedShare))
+            return a.earlier;
+        return interpolator_->between(a.earlier, a.later, a.position);
+    }
+
     const CompositionSegment* segmentAt(MediaTime t) {
         if (segmentHint_ >= segments_.size() || segments_[segmentHint_].target.start > t)
             segmentHint_ = 0;
@@ -143,6 +174,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
     bool planar_ = false;
     std::unique_ptr<ff::TrackPictures> pictures_;
     std::shared_ptr<const PixelBuffer> black_;
+    std::unique_ptr<FrameInterpolator> interpolator_;
     std::optional<MediaError> error_;
 };
 

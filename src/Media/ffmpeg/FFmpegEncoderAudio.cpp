@@ -13,10 +13,10 @@ namespace vantro::ff {
 MediaStatus AudioEncoder::open(int sampleRate, int64_t bitRate, bool globalHeader) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec)
-        return codecFailure("the AAC encoder is not available", 0);
+        return codecFailure("the AAC encoder is not available", 0, MediaErrorKind::unsupported);
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_)
-        return codecFailure("out of memory", 0);
+        return codecFailure("out of memory", 0, MediaErrorKind::outOfMemory);
     codec_->sample_rate = sampleRate;
     codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -36,7 +36,7 @@ MediaStatus AudioEncoder::open(int sampleRate, int64_t bitRate, bool globalHeade
     frame_->nb_samples = codec_->frame_size;
     rc = av_frame_get_buffer(frame_.get(), 0);
     if (rc < 0)
-        return codecFailure("out of memory", rc);
+        return codecFailure("out of memory", rc, MediaErrorKind::outOfMemory);
     return {};
 }
 
@@ -57,7 +57,7 @@ MediaStatus AudioEncoder::drain(const Sink& sink) {
 MediaStatus AudioEncoder::sendFrame(int frames, const Sink& sink) {
     int rc = av_frame_make_writable(frame_.get());
     if (rc < 0)
-        return codecFailure("out of memory", rc);
+        return codecFailure("out of memory", rc, MediaErrorKind::outOfMemory);
     frame_->nb_samples = frames;
     auto* l = reinterpret_cast<float*>(frame_->data[0]);
     auto* r = reinterpret_cast<float*>(frame_->data[1]);

@@ -21,10 +21,11 @@ MediaStatus VideoEncoder::open(const Settings& s) {
         return codecFailure("invalid frame duration", 0);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
-        return codecFailure("the H.264 encoder (libx264) is not available", 0);
+        return codecFailure("the H.264 encoder (libx264) is not available", 0,
+                            MediaErrorKind::unsupported);
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_)
-        return codecFailure("out of memory", 0);
+        return codecFailure("out of memory", 0, MediaErrorKind::outOfMemory);
     int64_t g = std::gcd(s.frameDuration.value, static_cast<int64_t>(s.frameDuration.timescale));
     AVRational tb{static_cast<int>(s.frameDuration.value / g),
                   static_cast<int>(s.frameDuration.timescale / g)};
@@ -70,14 +71,14 @@ MediaStatus VideoEncoder::prepareConverter() {
     sws_setColorspaceDetails(sws_.get(), fromRGB, 1, fromRGB, 0, 0, 1 << 16, 1 << 16);
     frame_ = makeFrame();
     if (!frame_)
-        return codecFailure("out of memory", 0);
+        return codecFailure("out of memory", 0, MediaErrorKind::outOfMemory);
     frame_->format = AV_PIX_FMT_YUV420P;
     frame_->width = w;
     frame_->height = h;
     int rc = av_frame_get_buffer(frame_.get(), 0);
     if (rc < 0) {
         frame_.reset();
-        return codecFailure("out of memory", rc);
+        return codecFailure("out of memory", rc, MediaErrorKind::outOfMemory);
     }
     return {};
 }
@@ -108,7 +109,7 @@ MediaStatus VideoEncoder::encode(const uint8_t* rgba, int stride, int64_t index,
     // The encoder may still hold the previous picture's buffer; write into a fresh one then.
     int rc = av_frame_make_writable(frame_.get());
     if (rc < 0)
-        return codecFailure("out of memory", rc);
+        return codecFailure("out of memory", rc, MediaErrorKind::outOfMemory);
     const uint8_t* src[4] = {rgba, nullptr, nullptr, nullptr};
     int srcStride[4] = {stride, 0, 0, 0};
     sws_scale(sws_.get(), src, srcStride, 0, codec_->height, frame_->data, frame_->linesize);

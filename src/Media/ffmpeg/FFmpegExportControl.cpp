@@ -1,19 +1,22 @@
 #include "Media/ffmpeg/FFmpegExportControl.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace vantro::ff {
 
 void ExportControl::fail(const MediaError& error) {
-    const std::string memory = outOfMemory().message();
-    const std::string& text = error.message();
-    const bool explained = text.compare(0, memory.size(), memory) == 0;
-    const bool noMemory = !explained && !memoryToSpare();
+    // A library's allocation that failed says so in the picture size's words, its own after them.
+    if (error.kind() == MediaErrorKind::outOfMemory) {
+        const MediaError memory = outOfMemory();
+        keep(MediaError(memory.kind(), memory.message() + " (" + error.message() + ")"));
+    } else {
+        keep(error);
+    }
+}
+
+void ExportControl::keep(const MediaError& error) {
     {
         std::lock_guard lock(errorMutex_);
         if (!error_)
-            error_ = noMemory ? MediaError(memory + " (" + text + ")") : error;
+            error_ = error;
     }
     failed_ = true;
     wake();
@@ -56,18 +59,11 @@ void ExportControl::setPictureSize(int width, int height) {
 
 MediaError ExportControl::outOfMemory() const {
     const int64_t bytes = frameBytes_.load();
-    return MediaError("not enough memory to export " +
-                      (bytes > 0 ? "pictures of " + std::to_string(width_.load()) + "x" +
-                                       std::to_string(height_.load())
-                                 : std::string("this video")));
-}
-
-// Whether a few more pictures would still fit: asked after a failure only.
-bool ExportControl::memoryToSpare() const {
-    const int64_t bytes = std::max<int64_t>(frameBytes_.load(), int64_t{1} << 20) * 4;
-    void* probe = std::malloc(static_cast<size_t>(bytes));
-    std::free(probe);
-    return probe != nullptr;
+    return MediaError(MediaErrorKind::outOfMemory,
+                      "not enough memory to export " +
+                          (bytes > 0 ? "pictures of " + std::to_string(width_.load()) + "x" +
+                                           std::to_string(height_.load())
+                                     : std::string("this video")));
 }
 
 }  // namespace vantro::ff

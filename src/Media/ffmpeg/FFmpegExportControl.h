@@ -16,8 +16,8 @@ namespace vantro::ff {
 // failure or a cancel stops every stage by waking what the running pipeline waits on. Any thread.
 class ExportControl {
   public:
-    // Keeps the first failure and stops the export. A failure while memory is exhausted (a
-    // library's allocation failed, not ours) says so.
+    // Keeps the first failure and stops the export. A failure of kind outOfMemory (an
+    // allocation that failed) is told in the size of the pictures being exported.
     void fail(const MediaError& error);
     // Stops a running export; a no-op once the export has committed to publishing its movie.
     void cancel();
@@ -41,14 +41,14 @@ class ExportControl {
         try {
             body();
         } catch (const std::bad_alloc&) {
-            fail(outOfMemory());
+            keep(outOfMemory());
         }
     }
 
   private:
+    void keep(const MediaError& error);
     void wake();
     MediaError outOfMemory() const;
-    bool memoryToSpare() const;
 
     enum class Phase { running, cancelled, committed };
     std::atomic<Phase> phase_{Phase::running};

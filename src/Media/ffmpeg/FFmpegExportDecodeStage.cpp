@@ -17,7 +17,8 @@ void ExportDecodeStage::run(std::stop_token stop) {
     control_.guarded([&] {
         auto reader = CompositionVideoReader::make(composition_, frameDuration_);
         if (!reader) {
-            control_.fail(MediaError("cannot read the composition's video"));
+            control_.fail(
+                MediaError(MediaErrorKind::decode, "cannot read the composition's video"));
             return;
         }
         // The renderer samples the decoder's planes itself.

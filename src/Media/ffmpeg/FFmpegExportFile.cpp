@@ -26,16 +26,17 @@ std::string randomTag() {
 
 MediaStatus ExportFile::check(const std::string& outputPath) {
     if (outputPath.empty())
-        return MediaError("no output file given");
+        return MediaError(MediaErrorKind::invalid, "no output file given");
     fs::path out(outputPath);
     if (!out.has_filename())
-        return MediaError("the output " + outputPath + " names no file");
+        return MediaError(MediaErrorKind::invalid, "the output " + outputPath + " names no file");
     std::error_code ec;
     fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
     if (!fs::is_directory(folder, ec))
-        return MediaError("the output folder " + folder.string() + " does not exist");
+        return MediaError(MediaErrorKind::io,
+                          "the output folder " + folder.string() + " does not exist");
     if (fs::exists(fs::symlink_status(out, ec)))
-        return MediaError("a file already exists at " + outputPath);
+        return MediaError(MediaErrorKind::io, "a file already exists at " + outputPath);
     return {};
 }
 
@@ -65,16 +66,18 @@ MediaStatus ExportFile::publish() {
     }
     int err = errno;
     if (err == EEXIST)
-        return MediaError("a file already exists at " + output_);
+        return MediaError(MediaErrorKind::io, "a file already exists at " + output_);
     if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP)
-        return MediaError("cannot move the movie to " + output_ + ": " + std::strerror(err));
+        return MediaError(MediaErrorKind::io,
+                          "cannot move the movie to " + output_ + ": " + std::strerror(err));
     // File systems without hard links: rename after checking the name is still free.
     std::error_code ec;
     if (fs::exists(fs::symlink_status(output_, ec)))
-        return MediaError("a file already exists at " + output_);
+        return MediaError(MediaErrorKind::io, "a file already exists at " + output_);
     fs::rename(temporary_, output_, ec);
     if (ec)
-        return MediaError("cannot move the movie to " + output_ + ": " + ec.message());
+        return MediaError(MediaErrorKind::io,
+                          "cannot move the movie to " + output_ + ": " + ec.message());
     published_ = true;
     return {};
 }

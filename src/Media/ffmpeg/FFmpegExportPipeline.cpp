@@ -92,7 +92,7 @@ void runExportPipeline(const ExportJob& job, ExportMovie& movie, ExportControl& 
     if (control.stopping())
         return;
     if (frames == 0) {
-        control.fail(MediaError("the composition gave no video frames"));
+        control.fail(MediaError(MediaErrorKind::decode, "the composition gave no video frames"));
         return;
     }
     control.guarded([&] {

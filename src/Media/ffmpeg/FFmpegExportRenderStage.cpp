@@ -53,7 +53,8 @@ bool ExportRenderStage::render(const CompositionVideoReader::Frame& frame, std::
     if (!Renderer::shared().renderYUV420(
             image, area, target_.width, target_.height, picture->data[0], picture->linesize[0],
             picture->data[1], picture->linesize[1], picture->data[2], picture->linesize[2])) {
-        control_.fail(MediaError("rendering frame " + std::to_string(index_) + " failed"));
+        control_.fail(MediaError(MediaErrorKind::other,
+                                 "rendering frame " + std::to_string(index_) + " failed"));
         return false;
     }
     lastPicture_.reset();
@@ -75,7 +76,8 @@ bool ExportRenderStage::handOverAgain(std::stop_token stop) {
 }
 
 bool ExportRenderStage::outOfMemory() {
-    control_.fail(MediaError("out of memory for frame " + std::to_string(index_)));
+    control_.fail(MediaError(MediaErrorKind::outOfMemory,
+                             "out of memory for frame " + std::to_string(index_)));
     return false;
 }
 

@@ -71,14 +71,17 @@ class FFmpegExportSession final : public ExportSession {
   private:
     MediaStatus validate() const {
         if (!exportContainerOfFileType(fileType_))
-            return MediaError("unsupported output file type \"" + fileType_ + "\"");
+            return MediaError(MediaErrorKind::unsupported,
+                              "unsupported output file type \"" + fileType_ + "\"");
         if (videoSettings_.frameRate < 0 || videoSettings_.frameRate > kMaximumFrameRate)
-            return MediaError("cannot write " + std::to_string(videoSettings_.frameRate) +
-                              " frames per second");
+            return MediaError(
+                MediaErrorKind::invalid,
+                "cannot write " + std::to_string(videoSettings_.frameRate) + " frames per second");
         if (composition_.tracksWithMediaType(MediaType::video).empty())
-            return MediaError("the composition has no video track to export");
+            return MediaError(MediaErrorKind::invalid,
+                              "the composition has no video track to export");
         if (!(composition_.playbackDuration() > MediaTime::zero()))
-            return MediaError("the composition is empty");
+            return MediaError(MediaErrorKind::invalid, "the composition is empty");
         return ff::ExportFile::check(outputURL_);
     }
 

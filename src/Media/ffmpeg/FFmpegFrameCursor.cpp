@@ -10,7 +10,7 @@ namespace vantro::ff {
 FrameCursor::FrameCursor(std::unique_ptr<VideoDecoder> decoder) : decoder_(std::move(decoder)) {}
 
 MediaError FrameCursor::failure(const std::optional<MediaError>& cause) {
-    return cause ? *cause : MediaError("no picture could be decoded");
+    return cause ? *cause : MediaError(MediaErrorKind::decode, "no picture could be decoded");
 }
 
 void FrameCursor::makeCurrent(FramePtr frame) {
@@ -132,7 +132,7 @@ MediaResult<const AVFrame*> FrameCursor::frameAt(int64_t ticks) {
                 "damaged or incomplete",
                 timeOfTicks(current_->pts - d.originTicks(), d.timeBase()).seconds(),
                 timeOfTicks(d.declaredEndTicks() - d.originTicks(), d.timeBase()).seconds());
-            return MediaError(text);
+            return MediaError(MediaErrorKind::decode, text);
         }
     }
     return current_.get();

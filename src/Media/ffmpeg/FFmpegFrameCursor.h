@@ -22,6 +22,9 @@ class FrameCursor {
     // The keyframe at or before `ticks` (what a seek lands on), unless the picture shown at
     // `ticks` is already at hand, which is returned instead.
     MediaResult<const AVFrame*> nearbyFrameAt(int64_t ticks);
+    // The picture after the one frameAt returned last, in presentation order; null at the end of
+    // the stream (or before any call). Valid until the next call.
+    const AVFrame* nextFrame() const { return lookaheadFetched_ ? lookahead_.get() : nullptr; }
     // Changes whenever a call returns another picture than the previous call.
     uint64_t serial() const { return serial_; }
     const VideoDecoder& decoder() const { return *decoder_; }

@@ -65,15 +65,16 @@ class FFmpegImageGenerator final : public ImageGenerator {
         if (!track_) {
             if (asset_ && asset_->error())
                 return *asset_->error();
-            return MediaError("the asset has no video track");
+            return MediaError(MediaErrorKind::invalid, "the asset has no video track");
         }
         if (!time.isValid() || time < MediaTime::zero())
-            return MediaError("invalid time " + time.description());
+            return MediaError(MediaErrorKind::invalid, "invalid time " + time.description());
         MediaTime end = track_->timeRange.end();
         if (end > MediaTime::zero() && time > end) {
-            return MediaError("the time " + std::to_string(time.seconds()) +
-                              " s is past the end of the video (" + std::to_string(end.seconds()) +
-                              " s)");
+            return MediaError(MediaErrorKind::invalid, "the time " +
+                                                           std::to_string(time.seconds()) +
+                                                           " s is past the end of the video (" +
+                                                           std::to_string(end.seconds()) + " s)");
         }
         if (!pictures_) {
             auto opened = ff::TrackPictures::open(*track_);

@@ -1,5 +1,7 @@
 #include "Media/ffmpeg/FFmpegInput.h"
 
+#include "Media/MediaLog.h"
+
 #include <mutex>
 
 extern "C" {
@@ -24,12 +26,23 @@ MediaResult<FormatInputPtr> openInputFile(const std::string& path) {
     int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0)
-        return MediaError("cannot open " + path + ": " + errorText(rc));
+        return MediaError(errorKind(rc, MediaErrorKind::unsupported),
+                          "cannot open " + path + ": " + errorText(rc));
     FormatInputPtr format(raw);
     rc = avformat_find_stream_info(raw, nullptr);
     if (rc < 0)
-        return MediaError("cannot read the streams of " + path + ": " + errorText(rc));
+        return MediaError(errorKind(rc, MediaErrorKind::decode),
+                          "cannot read the streams of " + path + ": " + errorText(rc));
     return format;
 }
 
 }  // namespace vantro::ff
+
+namespace vantro {
+
+void silenceMediaLibraryLog() {
+    ff::quietFFmpegLogs();  // first, so that its own setting never comes after this one
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+}  // namespace vantro

@@ -1,6 +1,11 @@
 #include "Media/ffmpeg/FFmpegPictureBudget.h"
 
+#include "Media/Asset.h"
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace vantro::ff {
 
@@ -21,6 +26,31 @@ PictureSlots pictureSlots(int width, int height) {
     if (s.reuse)
         ++s.pool;
     return s;
+}
+
+std::optional<std::string> pictureRefusal(int width, int height, int64_t memory) {
+    const int64_t pixels = int64_t{width} * height;
+    char text[200];
+    if (pixels > kMaxSourcePixels) {
+        std::snprintf(text, sizeof text,
+                      "%s%d×%d pixels, more than the %lld million the editor draws",
+                      Asset::kPictureTooLarge, width, height,
+                      static_cast<long long>(kMaxSourcePixels / 1000000));
+        return std::string(text);
+    }
+    if (memory > 0 && pixels * kBytesPerSourcePixel > memory) {
+        std::snprintf(text, sizeof text,
+                      "%s%d×%d pixels, too large to edit in this machine's %.1f GB of "
+                      "memory",
+                      Asset::kPictureTooLarge, width, height, static_cast<double>(memory) / 1e9);
+        return std::string(text);
+    }
+    return std::nullopt;
+}
+
+int64_t physicalMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? int64_t{pages} * pageSize : 0;
 }
 
 }  // namespace vantro::ff

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace vantro::ff {
 
@@ -22,5 +24,15 @@ struct PictureSlots {
 // The slots for width × height pictures: (decoded + rendered + pool) within the budget, at least
 // one each; at the minimum, drawing waits for the picture being encoded.
 PictureSlots pictureSlots(int width, int height);
+
+// The largest source picture the editor takes: the renderer draws at most 2^26 pixels, and preview
+// plus export keep several pictures of the source size in flight, about 100 bytes a source pixel
+// (measured at 4K and 8K), which must fit in the machine's memory.
+constexpr int64_t kMaxSourcePixels = int64_t{1} << 26;
+constexpr int64_t kBytesPerSourcePixel = 100;
+// Why a width × height source cannot be edited with MEMORY bytes (0: unknown); nothing when it can.
+std::optional<std::string> pictureRefusal(int width, int height, int64_t memory);
+// The machine's physical memory in bytes; 0 when unknown.
+int64_t physicalMemory();
 
 }  // namespace vantro::ff

@@ -13,6 +13,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "Media/MediaError.h"
+
 namespace vantro::ff {
 
 struct FormatInputDeleter {
@@ -51,6 +53,37 @@ inline FramePtr makeFrame() {
 }
 inline PacketPtr makePacket() {
     return PacketPtr(av_packet_alloc());
+}
+
+// The kind of failure an FFmpeg error code stands for; OTHERWISE for the codes that only say
+// that the step failed (a damaged stream, an encoder's refusal).
+inline MediaErrorKind errorKind(int code, MediaErrorKind otherwise) {
+    switch (code) {
+        case AVERROR(ENOMEM):
+            return MediaErrorKind::outOfMemory;
+        case AVERROR(EIO):
+        case AVERROR(ENOENT):
+        case AVERROR(EACCES):
+        case AVERROR(EPERM):
+        case AVERROR(ENOSPC):
+        case AVERROR(EROFS):
+        case AVERROR(EISDIR):
+            return MediaErrorKind::io;
+        case AVERROR_DECODER_NOT_FOUND:
+        case AVERROR_ENCODER_NOT_FOUND:
+        case AVERROR_DEMUXER_NOT_FOUND:
+        case AVERROR_MUXER_NOT_FOUND:
+        case AVERROR_PATCHWELCOME:
+        case AVERROR(ENOSYS):
+            return MediaErrorKind::unsupported;
+        case AVERROR_INVALIDDATA:
+        case AVERROR_EOF:
+            return MediaErrorKind::decode;
+        case AVERROR_EXIT:
+            return MediaErrorKind::cancelled;
+        default:
+            return otherwise;
+    }
 }
 
 // FFmpeg's text for an error code.

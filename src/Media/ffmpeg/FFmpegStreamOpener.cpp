@@ -15,7 +15,8 @@ MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, A
     AVFormatContext* raw = s.format.get();
     if (streamIndex < 0 || streamIndex >= static_cast<int>(raw->nb_streams) ||
         raw->streams[streamIndex]->codecpar->codec_type != type)
-        return MediaError(path + " has no " + kind + " stream " + std::to_string(streamIndex));
+        return MediaError(MediaErrorKind::invalid,
+                          path + " has no " + kind + " stream " + std::to_string(streamIndex));
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         if (static_cast<int>(i) != streamIndex)
             raw->streams[i]->discard = AVDISCARD_ALL;
@@ -23,14 +24,15 @@ MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, A
     s.stream = raw->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(s.stream->codecpar->codec_id);
     if (!codec)
-        return MediaError(path + ": no decoder for " +
-                          std::string(avcodec_get_name(s.stream->codecpar->codec_id)));
+        return MediaError(MediaErrorKind::unsupported,
+                          path + ": no decoder for " +
+                              std::string(avcodec_get_name(s.stream->codecpar->codec_id)));
     s.codec.reset(avcodec_alloc_context3(codec));
     if (!s.codec)
-        return MediaError("out of memory");
+        return MediaError(MediaErrorKind::outOfMemory, "out of memory");
     int rc = avcodec_parameters_to_context(s.codec.get(), s.stream->codecpar);
     if (rc < 0)
-        return MediaError(path + ": " + errorText(rc));
+        return MediaError(errorKind(rc, MediaErrorKind::unsupported), path + ": " + errorText(rc));
     s.codec->pkt_timebase = s.stream->time_base;
     if (decoderThreads > 1) {
         s.codec->thread_count = decoderThreads;
@@ -38,7 +40,8 @@ MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, A
     }
     rc = avcodec_open2(s.codec.get(), codec, nullptr);
     if (rc < 0)
-        return MediaError(path + ": cannot open the " + kind + " decoder: " + errorText(rc));
+        return MediaError(errorKind(rc, MediaErrorKind::unsupported),
+                          path + ": cannot open the " + kind + " decoder: " + errorText(rc));
     if (raw->start_time != AV_NOPTS_VALUE)
         s.originTicks = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, s.stream->time_base);
     else if (s.stream->start_time != AV_NOPTS_VALUE)

@@ -1,5 +1,6 @@
 #include "Media/ffmpeg/FFmpegTrackPictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -107,6 +108,83 @@ MediaResult<std::shared_ptr<const PlanarPicture>> TrackPictures::planarAt(
     if (planar_)
         planarSerial_ = cursor_.serial();
     return planar_;
+}
+
+template <class Picture>
+void TrackPictures::placeBetween(Around<Picture>& around, const Fraction& sourceSeconds,
+                                 const AVFrame* earlier, const AVFrame* later) const {
+    around.earlierTime = timeOf(earlier->pts);
+    if (!later || later->pts <= earlier->pts) {
+        around.later.reset();
+        return;
+    }
+    around.laterTime = timeOf(later->pts);
+    // The exact time in stream ticks, against the two pictures' starts.
+    const AVRational tb = timeBase();
+    Fraction ticks = sourceSeconds / Fraction::reduce(tb.num, tb.den) +
+                     Fraction::reduce(cursor_.decoder().originTicks(), 1);
+    Fraction share = (ticks - Fraction::reduce(earlier->pts, 1)) /
+                     Fraction::reduce(later->pts - earlier->pts, 1);
+    around.position =
+        std::clamp(static_cast<double>(share.num) / static_cast<double>(share.den), 0.0, 1.0);
+}
+
+MediaResult<TrackPictures::Around<PixelBuffer>> TrackPictures::pixelsAround(
+    const Fraction& sourceSeconds, int width, int height) {
+    auto found = cursor_.frameAt(ticksOf(sourceSeconds));
+    if (!found)
+        return found.error();
+    const AVFrame* shown = *found;
+    // The picture that was next is now the one shown: its bitmap is at hand.
+    if (nextPixels_ && shown->pts == nextPts_ && width == nextWidth_ && height == nextHeight_ &&
+        cursor_.serial() != serial_) {
+        pixels_ = nextPixels_;
+        serial_ = cursor_.serial();
+        width_ = width;
+        height_ = height;
+    }
+    auto earlier = pixelsAt(sourceSeconds, width, height);
+    if (!earlier)
+        return earlier.error();
+    Around<PixelBuffer> around;
+    around.earlier = *earlier;
+    const AVFrame* next = cursor_.nextFrame();
+    if (next &&
+        (!nextPixels_ || next->pts != nextPts_ || width != nextWidth_ || height != nextHeight_)) {
+        auto converted = converter_.convert(next, width, height);
+        nextPixels_.reset();
+        nextPlanar_.reset();
+        if (converted) {
+            nextPixels_ = std::move(*converted);
+            nextPts_ = next->pts;
+            nextWidth_ = width;
+            nextHeight_ = height;
+        }
+    }
+    around.later = next ? nextPixels_ : nullptr;
+    placeBetween(around, sourceSeconds, shown, around.later ? next : nullptr);
+    return around;
+}
+
+MediaResult<TrackPictures::Around<PlanarPicture>> TrackPictures::planarAround(
+    const Fraction& sourceSeconds) {
+    auto earlier = planarAt(sourceSeconds);
+    if (!earlier)
+        return earlier.error();
+    Around<PlanarPicture> around;
+    around.earlier = *earlier;
+    // planarAt found the picture: asking again returns it without decoding.
+    const AVFrame* shown = cursor_.frameAt(ticksOf(sourceSeconds)).value();
+    const AVFrame* next = cursor_.nextFrame();
+    if (next && (!nextPlanar_ || next->pts != nextPts_)) {
+        nextPixels_.reset();
+        nextPlanar_ = borrowedPlanes(next);
+        nextPts_ = next->pts;
+        nextWidth_ = nextHeight_ = -1;
+    }
+    around.later = next && around.earlier ? nextPlanar_ : nullptr;
+    placeBetween(around, sourceSeconds, shown, around.later ? next : nullptr);
+    return around;
 }
 
 void codedSizeFitting(Size coded, const AffineTransform& t, Size maximum, int* width, int* height) {

@@ -45,6 +45,20 @@ class TrackPictures {
     MediaResult<std::shared_ptr<const PlanarPicture>> planarAt(const Fraction& sourceSeconds);
     const FrameCursor& cursor() const { return cursor_; }
 
+    // The two pictures around a source time: the one shown there and the one after it (null at
+    // the end of the stream), and where the time lies between their starts (0 … 1).
+    template <class Picture>
+    struct Around {
+        std::shared_ptr<const Picture> earlier, later;
+        MediaTime earlierTime, laterTime = MediaTime::invalid();
+        double position = 0;
+    };
+    // As pixelsAt; the later picture is converted alike.
+    MediaResult<Around<PixelBuffer>> pixelsAround(const Fraction& sourceSeconds, int width,
+                                                  int height);
+    // As planarAt: both null when the pictures are in a format the planar path does not take.
+    MediaResult<Around<PlanarPicture>> planarAround(const Fraction& sourceSeconds);
+
   private:
     TrackPictures(const AssetTrack& track, std::unique_ptr<VideoDecoder> decoder);
 
@@ -57,6 +71,16 @@ class TrackPictures {
     std::shared_ptr<const PixelBuffer> pixels_;
     uint64_t planarSerial_ = 0;
     std::shared_ptr<const PlanarPicture> planar_;
+    // The picture after the current one, kept while it is next, so that every output instant
+    // between the same two pictures gets the same objects.
+    int64_t nextPts_ = 0;
+    int nextWidth_ = -1, nextHeight_ = -1;
+    std::shared_ptr<const PixelBuffer> nextPixels_;
+    std::shared_ptr<const PlanarPicture> nextPlanar_;
+
+    template <class Picture>
+    void placeBetween(Around<Picture>& around, const Fraction& sourceSeconds,
+                      const AVFrame* earlier, const AVFrame* later) const;
 };
 
 // The size of a coded picture scaled to fit `maximum` once turned by `transform` (the maximum is

@@ -77,7 +77,8 @@ MediaStatus VideoDecoder::seek(int64_t ticks) {
     }
     if (rc < 0) {
         resetAfterSeek();
-        error_ = MediaError("seeking failed: " + errorText(rc));
+        error_ =
+            MediaError(errorKind(rc, MediaErrorKind::decode), "seeking failed: " + errorText(rc));
         finished_ = true;
         return *error_;
     }
@@ -93,7 +94,8 @@ MediaStatus VideoDecoder::seekToStart() {
                            AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     resetAfterSeek();
     if (rc < 0) {
-        error_ = MediaError("seeking to the start failed: " + errorText(rc));
+        error_ = MediaError(errorKind(rc, MediaErrorKind::decode),
+                            "seeking to the start failed: " + errorText(rc));
         finished_ = true;
         return *error_;
     }
@@ -126,7 +128,8 @@ bool VideoDecoder::readAndSend() {
         int rc = av_read_frame(format_.get(), packet_.get());
         if (rc < 0) {
             if (rc != AVERROR_EOF)
-                error_ = MediaError("reading the video failed: " + errorText(rc));
+                error_ = MediaError(errorKind(rc, MediaErrorKind::decode),
+                                    "reading the video failed: " + errorText(rc));
             // Frame threads hold pictures back; flushing lets them out.
             avcodec_send_packet(codec_.get(), nullptr);
             draining_ = true;
@@ -145,7 +148,8 @@ bool VideoDecoder::readAndSend() {
         av_packet_unref(packet_.get());
         // A damaged packet is skipped; the decoder conceals what depends on it.
         if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-            error_ = MediaError("decoding the video failed: " + errorText(rc));
+            error_ = MediaError(errorKind(rc, MediaErrorKind::decode),
+                                "decoding the video failed: " + errorText(rc));
             avcodec_send_packet(codec_.get(), nullptr);
             draining_ = true;
             return false;
@@ -176,7 +180,8 @@ FramePtr VideoDecoder::decodeNext() {
         if (rc == AVERROR_INVALIDDATA)
             continue;
         if (rc != AVERROR_EOF && rc != AVERROR(EAGAIN) && !error_)
-            error_ = MediaError("decoding the video failed: " + errorText(rc));
+            error_ = MediaError(errorKind(rc, MediaErrorKind::decode),
+                                "decoding the video failed: " + errorText(rc));
         finished_ = true;
         return nullptr;
     }

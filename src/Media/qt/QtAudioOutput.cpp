@@ -10,55 +10,134 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <chrono>
+#include <deque>
+#include <mutex>
 
 #include "Core/Console.h"
+#include "Media/AudioOutputClock.h"
 
 namespace vantro {
+namespace {
 
-struct QtAudioOutput::Shared {
-    std::mutex mutex;
+constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(float));
+// What the sound server holds ahead of what is heard. Sound queued before a seek or a stroke
+// plays out before the new sound, so this is also how long the picture waits after one.
+constexpr double kDeviceBufferSeconds = 0.06;
+
+int64_t monotonicNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+// One output's part of the shared stream: its source, and which device frames carry its sound.
+struct QtAudioOutput::Channel {
+    struct Span {
+        int64_t deviceStart;
+        int64_t channelStart;
+        int64_t count;
+    };
+
+    // Held while the channel is pulled and while its listener runs, so that pause() and
+    // setSource() return with no pull of the old source running.
+    std::mutex pullMutex;
     Source source;
     ClockListener listener;
-    std::atomic<int64_t> framesPlayed{0};
-    int64_t framesCounted = 0;  // source frames handed to the device (audio thread)
+    bool running = false;
+
+    // Guards what follows; taken last, never held while calling out.
+    mutable std::mutex mapMutex;
+    mutable std::deque<Span> spans;  // in device order
+    int64_t handedOver = 0;          // this channel's frames given to the device
+    mutable int64_t heard = 0;       // the clock's last answer
+    bool frozen = true;              // paused: the clock stands
+
+    // The channel's frames heard once the device has played `deviceHeard`. mapMutex held.
+    int64_t heardAt(int64_t deviceHeard) const {
+        while (spans.size() >= 2 && spans[1].deviceStart <= deviceHeard)
+            spans.pop_front();
+        if (!spans.empty() && spans.front().deviceStart <= deviceHeard) {
+            const Span& span = spans.front();
+            heard = std::max(
+                heard, span.channelStart + std::min(deviceHeard - span.deviceStart, span.count));
+        }
+        return heard;
+    }
+    void append(int64_t deviceStart, int64_t count) {
+        if (!spans.empty()) {
+            Span& last = spans.back();
+            if (last.deviceStart + last.count == deviceStart &&
+                last.channelStart + last.count == handedOver) {
+                last.count += count;
+                handedOver += count;
+                return;
+            }
+        }
+        spans.push_back({deviceStart, handedOver, count});
+        handedOver += count;
+    }
+};
+
+// The one stream to the device, shared by every output while any lives.
+class QtAudioOutput::DeviceStream {
+  public:
+    static std::shared_ptr<DeviceStream> acquire(int sampleRate);
+    DeviceStream(int sampleRate, const QAudioDevice& device, const QAudioFormat& format);
+    ~DeviceStream();
+    DeviceStream(const DeviceStream&) = delete;
+    DeviceStream& operator=(const DeviceStream&) = delete;
+
+    int sampleRate() const { return sampleRate_; }
+    // The channel becomes the one heard; the stream starts or resumes. Any thread.
+    void activate(std::shared_ptr<Channel> channel);
+    // When the channel is the one heard, nothing is any longer and the stream is suspended.
+    void deactivate(const Channel* channel);
+    // The device's heard position now, in device frames.
+    int64_t heardNow() const { return clock_.heardAt(monotonicNanos()); }
+
+    // The device asks for `frames`; fills them all (silence where there is no sound). Audio
+    // thread.
+    void fill(float* out, int frames, int64_t deviceHeard);
+    AudioOutputClock& clock() { return clock_; }
+    bool wantsToPlay() const {
+        std::lock_guard lock(activeMutex_);
+        return active_ != nullptr;
+    }
+
+  private:
+    class Worker;
+    void syncLater();
+
+    const int sampleRate_;
+    AudioOutputClock clock_;
+    int64_t written_ = 0;  // device frames handed over (audio thread)
+    mutable std::mutex activeMutex_;
+    std::shared_ptr<Channel> active_;
+    QThread* thread_ = nullptr;
+    Worker* worker_ = nullptr;
 };
 
 namespace {
 
-constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(float));
-
-// The device pulls from here on the audio thread.
+// The device pulls from here on the audio thread. Unbuffered: every byte read is a byte the
+// device was given, so the count of frames handed over is exact.
 class SourceDevice final : public QIODevice {
   public:
-    SourceDevice(std::shared_ptr<QtAudioOutput::Shared> shared, QAudioSink** sink)
-        : shared_(std::move(shared)), sink_(sink) {}
+    SourceDevice(QtAudioOutput::DeviceStream& stream, int sampleRate, QAudioSink** sink)
+        : stream_(stream), sampleRate_(sampleRate), sink_(sink) {}
 
   protected:
     qint64 readData(char* data, qint64 maxSize) override {
         int frames = static_cast<int>(maxSize / kBytesPerFrame);
         if (frames <= 0)
             return 0;
-        auto* out = reinterpret_cast<float*>(data);
-        QtAudioOutput::ClockListener listener;
-        {
-            std::lock_guard lock(shared_->mutex);
-            int got = shared_->source ? shared_->source(out, frames) : 0;
-            got = std::clamp(got, 0, frames);
-            std::fill(out + got * 2, out + frames * 2, 0.0f);
-            // What the device still holds has not been heard yet.
-            int64_t queued = 0;
-            if (*sink_)
-                queued = ((*sink_)->bufferSize() - (*sink_)->bytesFree()) / kBytesPerFrame;
-            int64_t heard = std::max<int64_t>(0, shared_->framesCounted - queued);
-            shared_->framesCounted += got;
-            if (heard > shared_->framesPlayed.load())
-                shared_->framesPlayed.store(heard);
-            listener = shared_->listener;
-        }
-        if (listener)
-            listener();
+        // The device's report: what the server has read from the stream minus its latency.
+        const int64_t heard =
+            *sink_ ? (*sink_)->processedUSecs() * static_cast<int64_t>(sampleRate_) / 1000000 : 0;
+        stream_.fill(reinterpret_cast<float*>(data), frames, heard);
         return static_cast<qint64>(frames) * kBytesPerFrame;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -66,36 +145,53 @@ class SourceDevice final : public QIODevice {
     bool isSequential() const override { return true; }
 
   private:
-    std::shared_ptr<QtAudioOutput::Shared> shared_;
+    QtAudioOutput::DeviceStream& stream_;
+    const int sampleRate_;
     QAudioSink** sink_;
 };
 
+}  // namespace
+
 // Lives on the audio thread and owns the sink there.
-class Worker final : public QObject {
+class QtAudioOutput::DeviceStream::Worker final : public QObject {
   public:
-    Worker(std::shared_ptr<QtAudioOutput::Shared> shared, int sampleRate)
-        : shared_(std::move(shared)), sampleRate_(sampleRate), device_(shared_, &sink_) {}
+    Worker(DeviceStream& stream, QAudioDevice device, QAudioFormat format)
+        : stream_(stream),
+          device_(std::move(device)),
+          format_(std::move(format)),
+          source_(stream, format_.sampleRate(), &sink_) {}
     ~Worker() override { delete sink_; }
 
-    void resume() {
-        ensureSink();
-        if (!sink_)
+    // Opens the stream to the sound server ahead of the first play (that takes a while), and
+    // leaves it suspended unless a channel is to be heard by then.
+    void open() {
+        if (sink_)
             return;
-        if (sink_->state() == QAudio::SuspendedState)
-            sink_->resume();
-        else if (sink_->state() != QAudio::ActiveState && sink_->state() != QAudio::IdleState)
-            sink_->start(&device_);
+        sink_ = new QAudioSink(device_, format_);
+        sink_->setBufferSize(static_cast<qsizetype>(format_.sampleRate() * kDeviceBufferSeconds) *
+                             kBytesPerFrame);
+        source_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        sink_->start(&source_);
+        stream_.clock().setRunning(true, monotonicNanos());
+        sync();
     }
-    void pause() {
-        if (sink_ && (sink_->state() == QAudio::ActiveState || sink_->state() == QAudio::IdleState))
+    // Plays while some channel is to be heard, suspends otherwise; the latest state wins.
+    void sync() {
+        if (stream_.wantsToPlay()) {
+            if (!sink_) {
+                open();
+                return;
+            }
+            if (sink_->state() == QAudio::SuspendedState)
+                sink_->resume();
+            else if (sink_->state() == QAudio::StoppedState)
+                sink_->start(&source_);
+            stream_.clock().setRunning(true, monotonicNanos());
+        } else if (sink_ &&
+                   (sink_->state() == QAudio::ActiveState || sink_->state() == QAudio::IdleState)) {
             sink_->suspend();
-    }
-    void flush() {
-        if (!sink_)
-            return;
-        sink_->stop();  // drops what the device holds
-        std::lock_guard lock(shared_->mutex);
-        shared_->framesCounted = shared_->framesPlayed.load();
+            stream_.clock().setRunning(false, monotonicNanos());
+        }
     }
     void shutDown() {
         if (sink_)
@@ -105,82 +201,179 @@ class Worker final : public QObject {
     }
 
   private:
-    void ensureSink() {
-        if (sink_)
-            return;
-        QAudioFormat format;
-        format.setSampleRate(sampleRate_);
-        format.setChannelCount(2);
-        format.setSampleFormat(QAudioFormat::Float);
-        QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(format)) {
-            consoleLog("Audio output: the device does not take stereo float; playing silent");
-            return;
-        }
-        sink_ = new QAudioSink(device, format);
-        sink_->setBufferSize(sampleRate_ / 10 * kBytesPerFrame);  // 0.1 s
-        device_.open(QIODevice::ReadOnly);
-    }
-
-    std::shared_ptr<QtAudioOutput::Shared> shared_;
-    int sampleRate_;
+    DeviceStream& stream_;
+    const QAudioDevice device_;
+    const QAudioFormat format_;
     QAudioSink* sink_ = nullptr;
-    SourceDevice device_;
+    SourceDevice source_;
 };
 
-}  // namespace
-
-std::shared_ptr<QtAudioOutput> QtAudioOutput::make(int sampleRate) {
-    if (QMediaDevices::defaultAudioOutput().isNull())
+std::shared_ptr<QtAudioOutput::DeviceStream> QtAudioOutput::DeviceStream::acquire(int sampleRate) {
+    static std::mutex mutex;
+    static std::weak_ptr<DeviceStream> current;
+    std::lock_guard lock(mutex);
+    if (auto stream = current.lock())
+        return stream->sampleRate() == sampleRate ? stream : nullptr;
+    QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
         return nullptr;
-    return std::make_shared<QtAudioOutput>(sampleRate);
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Float);
+    if (!device.isFormatSupported(format)) {
+        consoleLog("Audio output: the device does not take stereo float; playing without it");
+        return nullptr;
+    }
+    auto stream = std::make_shared<DeviceStream>(sampleRate, device, format);
+    current = stream;
+    return stream;
 }
 
-QtAudioOutput::QtAudioOutput(int sampleRate)
-    : sampleRate_(sampleRate > 0 ? sampleRate : 48000),
-      shared_(std::make_shared<Shared>()),
-      framesPlayed_(shared_->framesPlayed) {
+QtAudioOutput::DeviceStream::DeviceStream(int sampleRate, const QAudioDevice& device,
+                                          const QAudioFormat& format)
+    : sampleRate_(sampleRate), clock_(sampleRate) {
     thread_ = new QThread;
     thread_->setObjectName("audio");  // Qt names the OS thread after the object
-    auto* worker = new Worker(shared_, sampleRate_);
-    worker->moveToThread(thread_);
-    worker_ = worker;
+    worker_ = new Worker(*this, device, format);
+    worker_->moveToThread(thread_);
     thread_->start();
+    Worker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->open(); }, Qt::QueuedConnection);
 }
 
-QtAudioOutput::~QtAudioOutput() {
-    auto* worker = static_cast<Worker*>(worker_);
+QtAudioOutput::DeviceStream::~DeviceStream() {
+    Worker* worker = worker_;
     QMetaObject::invokeMethod(
-        worker, [worker] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(
-        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+        worker,
+        [worker] {
+            worker->shutDown();
+            delete worker;
+        },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete thread_;
 }
 
+void QtAudioOutput::DeviceStream::syncLater() {
+    Worker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->sync(); }, Qt::QueuedConnection);
+}
+
+void QtAudioOutput::DeviceStream::activate(std::shared_ptr<Channel> channel) {
+    {
+        std::lock_guard lock(activeMutex_);
+        active_ = std::move(channel);
+    }
+    syncLater();
+}
+
+void QtAudioOutput::DeviceStream::deactivate(const Channel* channel) {
+    {
+        std::lock_guard lock(activeMutex_);
+        if (active_.get() != channel)
+            return;
+        active_.reset();
+    }
+    syncLater();
+}
+
+void QtAudioOutput::DeviceStream::fill(float* out, int frames, int64_t deviceHeard) {
+    clock_.report(deviceHeard, written_, monotonicNanos());
+    std::shared_ptr<Channel> channel;
+    {
+        std::lock_guard lock(activeMutex_);
+        channel = active_;
+    }
+    int got = 0;
+    if (channel) {
+        std::lock_guard pull(channel->pullMutex);
+        if (channel->running && channel->source)
+            got = std::clamp(channel->source(out, frames), 0, frames);
+        if (got > 0) {
+            std::lock_guard map(channel->mapMutex);
+            channel->append(written_, got);
+        }
+        std::fill(out + got * 2, out + frames * 2, 0.0f);
+        if (channel->listener)
+            channel->listener();
+    } else {
+        std::fill(out, out + frames * 2, 0.0f);
+    }
+    written_ += frames;
+}
+
+std::shared_ptr<QtAudioOutput> QtAudioOutput::make(int sampleRate) {
+    auto device = DeviceStream::acquire(sampleRate > 0 ? sampleRate : 48000);
+    if (!device)
+        return nullptr;
+    return std::make_shared<QtAudioOutput>(std::move(device), std::make_shared<Channel>());
+}
+
+QtAudioOutput::QtAudioOutput(std::shared_ptr<DeviceStream> device, std::shared_ptr<Channel> channel)
+    : device_(std::move(device)), channel_(std::move(channel)) {}
+
+QtAudioOutput::~QtAudioOutput() {
+    pause();
+    std::lock_guard pull(channel_->pullMutex);
+    channel_->source = nullptr;
+    channel_->listener = nullptr;
+}
+
+int QtAudioOutput::sampleRate() const {
+    return device_->sampleRate();
+}
+
 void QtAudioOutput::setSource(Source source, ClockListener listener) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->source = std::move(source);
-    shared_->listener = std::move(listener);
+    std::lock_guard pull(channel_->pullMutex);
+    channel_->source = std::move(source);
+    channel_->listener = std::move(listener);
 }
 
 void QtAudioOutput::resume() {
-    auto* worker = static_cast<Worker*>(worker_);
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->resume(); }, Qt::BlockingQueuedConnection);
+    {
+        std::lock_guard map(channel_->mapMutex);
+        channel_->frozen = false;
+    }
+    {
+        std::lock_guard pull(channel_->pullMutex);
+        channel_->running = true;
+    }
+    device_->activate(channel_);
 }
 
 void QtAudioOutput::pause() {
-    auto* worker = static_cast<Worker*>(worker_);
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->pause(); }, Qt::BlockingQueuedConnection);
+    {
+        std::lock_guard pull(channel_->pullMutex);
+        channel_->running = false;
+    }
+    {
+        std::lock_guard map(channel_->mapMutex);
+        if (!channel_->frozen)
+            channel_->heardAt(device_->heardNow());
+        channel_->frozen = true;
+    }
+    device_->deactivate(channel_.get());
 }
 
 void QtAudioOutput::flush() {
-    auto* worker = static_cast<Worker*>(worker_);
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->flush(); }, Qt::BlockingQueuedConnection);
+    std::lock_guard map(channel_->mapMutex);
+    if (!channel_->frozen)
+        channel_->heardAt(device_->heardNow());
+    // What was queued is still played by the device, but no longer counts: the clock goes on
+    // with the sound handed over from now on.
+    channel_->spans.clear();
+    channel_->handedOver = channel_->heard;
+}
+
+int64_t QtAudioOutput::framesPlayed() const {
+    std::lock_guard map(channel_->mapMutex);
+    if (channel_->frozen)
+        return channel_->heard;
+    return channel_->heardAt(device_->heardNow());
 }
 
 void installQtAudioOutput() {

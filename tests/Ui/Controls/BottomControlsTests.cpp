@@ -283,7 +283,9 @@ TEST(BottomControls, SpaceHoldsTheApplyButtonAndSwitchingTabsMidStrokeClosesIt) 
     ASSERT_EQ(undo.speedStates().size(), 2u);
     // The snapshot has the stroke's own colours, not the effect tab's empty strip.
     const auto& colours = undo.speedStates().back()->timeLineSegmentColors;
-    const auto slow = speedColor(SpeedControlsViewModelImpl::speedFactor(0));
+    // The resting dial's speed, as it shows it.
+    const auto slow = speedColor(SpeedControlsViewModelImpl::speedFactor(
+        c.controls->speedControls()->layersContainer()->sliderLayer()->slider()->value()));
     EXPECT_GE(std::count(colours.begin(), colours.end(), slow), 3);
     EXPECT_EQ(c.paintedCells(), 0);  // the effect tab shows its own (empty) history
     test::keyEvent(&c.window, QEvent::KeyRelease, Qt::Key_Space);

@@ -226,7 +226,8 @@ TEST(ApplySpeedButton, HidingTheDialInTheMiddleOfAHoldClosesTheStroke) {
     EXPECT_EQ(ends, 1);  // the late release adds nothing
 }
 
-TEST(SpeedDialView, LosingTheVideoReturnsTheDialToRest) {
+// At rest the band shows where the slider stands, and a hold applies that speed.
+TEST(SpeedDialView, LosingTheVideoReturnsTheDialToRestAndAHoldAppliesWhatItShows) {
     test::Session session;
     auto model = std::make_shared<SpeedControlsViewModelImpl>(session.session->redactorMediator,
                                                               std::make_shared<CountingHaptics>());
@@ -242,8 +243,10 @@ TEST(SpeedDialView, LosingTheVideoReturnsTheDialToRest) {
     auto* arc = view.layersContainer()->arcLayer();
     EXPECT_NEAR(arc->viewOpacity(), 1.0, 1e-9);
     session.hub().videoAsset = nullptr;
-    EXPECT_EQ(model->radianAngle().value(), 0.0);
     EXPECT_NEAR(slider->value(), 0.35, 1e-9);
+    const double shown = slider->thumbAngle() - view.layersContainer()->sliderLayer()->startAngle();
+    EXPECT_NEAR(model->radianAngle().value(), shown, 1e-9);
+    EXPECT_LT(shown, 0);  // left of the top: slower than 1x
     EXPECT_NEAR(arc->viewOpacity(), 0.4, 1e-9);
     EXPECT_NEAR(view.layersContainer()->applyButton()->opacity(), 0.4, 1e-9);
     std::optional<double> start;
@@ -251,8 +254,15 @@ TEST(SpeedDialView, LosingTheVideoReturnsTheDialToRest) {
     session.hub().startSpeedApplying.bind(lifetime, true, {kNew},
                                           [&](const auto& v, auto) { start = v; });
     model->beginSpeedApplying();
-    EXPECT_NEAR(start.value_or(-1), 0.3, 1e-9);
+    EXPECT_NEAR(start.value_or(-1), SpeedControlsViewModelImpl::speedFactor(0.35), 1e-9);
     model->finishSpeedApplying();
+    // The same on a fresh dial that has never had a video.
+    auto fresh = std::make_shared<SpeedControlsViewModelImpl>(session.session->redactorMediator,
+                                                              std::make_shared<CountingHaptics>());
+    SpeedControlsView freshView(fresh);
+    fresh->beginSpeedApplying();
+    EXPECT_NEAR(start.value_or(-1), SpeedControlsViewModelImpl::speedFactor(0.35), 1e-9);
+    fresh->finishSpeedApplying();
 }
 
 // The band is drawn where the model says: collapsed to the top cap in the centre band, grown to

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <filesystem>
 #include <fstream>
 
+#include "Core/RedactorMediator.h"
+#include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
@@ -337,6 +342,18 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
         EXPECT_EQ(f.hub().videoAsset.value(), kept) << path;
         EXPECT_TRUE(waitUntil([&] { return !f.hub().isSpinnerAnimating.value(); })) << path;
     }
+    // A picture larger than the editor can draw is refused at once, and the message names it.
+    const std::string huge = f.dir.file("huge.y4m");
+    std::ofstream(huge, std::ios::binary)
+        << "YUV4MPEG2 W16000 H16000 F30:1 Ip A1:1 C420jpeg\nFRAME\n"
+        << std::string(4096, '\x80');
+    f.screen->messageView()->hide();
+    f.screen->openFile(huge);
+    ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }, 5000));
+    EXPECT_NE(f.screen->messageView()->text().toStdString().find("16000×16000 pixels"),
+              std::string::npos)
+        << f.screen->messageView()->text().toStdString();
+    EXPECT_EQ(f.hub().videoAsset.value(), kept);
     EXPECT_TRUE(f.consoleSaid("The video can't be download!"));
     EXPECT_TRUE(f.consoleSaid("The picked item has no file"));
 }
@@ -400,6 +417,68 @@ TEST(EditorScreenTest, SaveWithoutPermissionOpensTheSettingsAndStaysEditing) {
     f.screen->navBarView()->saveButton()->click();
     EXPECT_TRUE(waitUntil([&] { return f.opener->opened == 1; }));
     EXPECT_FALSE(f.hub().isSaved.value().has_value());
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+QShortcut* editorShortcut(RedactorScreen* screen, const QKeySequence& keys) {
+    for (auto* shortcut : screen->findChildren<QShortcut*>()) {
+        if (shortcut->key() == keys)
+            return shortcut;
+    }
+    return nullptr;
+}
+
+// The editor's keys are its own only while nothing is presented over it; a Space tap plays and
+// pauses on the speed tab too (holding it there is the apply button).
+TEST(EditorShortcuts, QuietUnderTheMusicListAndASpaceTapPlaysOnTheSpeedTab) {
+    test::EditorFixture editor;
+    editor.screen->setMusicListScreenMaker([] { return new MusicListScreen; });
+    ASSERT_TRUE(editor.open(editor.clip("keys-clip")));
+    auto& hub = editor.hub();
+    QShortcut* open = editorShortcut(editor.screen.get(), QKeySequence::Open);
+    QShortcut* save = editorShortcut(editor.screen.get(), QKeySequence::Save);
+    ASSERT_TRUE(open && save);
+    int pickerAsks = 0;
+    Lifetime lifetime;
+    hub.isNeedToOpenRhotoLibrary.bind(lifetime, true, {kNew}, [&](bool ask, auto) {
+        if (ask)
+            ++pickerAsks;
+    });
+    auto tapSpace = [&] {
+        for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(editor.screen.get(), &key);
+        }
+    };
+    ASSERT_EQ(hub.currentTabItem.value(), ToolType::speed);
+    test::waitUntil([&] { return hub.isPlaying.value(); }, 3000);  // a new video starts playing
+    const bool playing = hub.isPlaying.value();
+    tapSpace();
+    ASSERT_TRUE(test::waitUntil([&] { return hub.isPlaying.value() != playing; }));
+    EXPECT_FALSE(hub.startSpeedApplying.value().has_value()) << "a tap is not a hold";
+    tapSpace();
+    ASSERT_TRUE(test::waitUntil([&] { return hub.isPlaying.value() == playing; }));
+
+    hub.openChooseMusic = true;
+    auto* list = editor.screen->findChild<MusicListScreen*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->isVisible(); }));
+    emit open->activated();
+    emit save->activated();
+    tapSpace();
+    test::spinFor(100);
+    EXPECT_EQ(pickerAsks, 0);
+    EXPECT_FALSE(hub.isSaved.value().has_value()) << "saved from under the music list";
+    EXPECT_EQ(hub.isPlaying.value(), playing);
+
+    delete list;  // the editor is on top again
+    emit open->activated();
+    EXPECT_EQ(pickerAsks, 1);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "Core/Console.h"
 #include "Flows/Common/Accessibility.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/DesktopWindow.h"
 #include "Flows/Common/KeyboardFocus.h"
 #include "Flows/Common/RovingFocus.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Controller/MusicListViewModel.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
@@ -35,7 +37,7 @@ constexpr int kSlideMs = 300;
 
 void openFileDialog(QWidget* parent, std::function<void(std::optional<std::string>)> chosen) {
     auto* dialog = new QFileDialog(
-        parent, MusicListScreen::tr("Choose a music file"),
+        desktopWindow(parent), MusicListScreen::tr("Choose a music file"),
         QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
         MusicListScreen::tr("Audio files (%1)").arg("*.mp3 *.m4a *.wav *.flac *.ogg"));
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -71,6 +73,7 @@ MusicListScreen::MusicListScreen(QWidget* parent)
       topBar(new TopBarMusicListScreen),
       tableView(new QScrollArea),
       fileChooser(openFileDialog) {
+    markPresentedScreen(this);
     viewDidLoad();
 }
 

@@ -17,7 +17,9 @@
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Colors.h"
+#include "Flows/Common/DesktopWindow.h"
 #include "Flows/Common/EngineTexts.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreenViews.h"
@@ -150,11 +152,22 @@ void RedactorScreen::bind() {
                             if (why)
                                 self->showMessage(EngineTexts::message(*why), kFailedSaveMessageMs);
                         });
+    hub.playbackFailed.bind(
+        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
+            if (why)
+                self->showMessage(
+                    tr("The video can't be played any more: %1").arg(QString::fromStdString(*why)),
+                    kFailedSaveMessageMs);
+        });
 }
 
 void RedactorScreen::installShortcuts() {
+    // The editor's keys act only while no screen is presented over it (the onboarding, the
+    // music list, the terms page).
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] {
+        if (!isOnTopScreen(this))
+            return;
         auto& hub = *viewModel_->redactorMediator();
         if (isSaving()) {
             showMessage(tr(kWaitForSaveMessage));
@@ -164,10 +177,15 @@ void RedactorScreen::installShortcuts() {
         hub.isNeedToOpenRhotoLibrary = true;
     });
     auto* save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, [this] { saveShortcut(); });
+    connect(save, &QShortcut::activated, this, [this] {
+        if (isOnTopScreen(this))
+            saveShortcut();
+    });
     // Controls that need Space (the speed dial's apply button) claim it ahead of this shortcut.
     auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
     connect(play, &QShortcut::activated, this, [this] {
+        if (!isOnTopScreen(this))
+            return;
         const auto& hub = *viewModel_->redactorMediator();
         if (hub.videoAsset.value() && !hub.isSaved.value().has_value())
             viewModel_->factory()->playersManager()->togglePlay();
@@ -209,7 +227,7 @@ bool RedactorScreen::isSaving() const {
 void RedactorScreen::openPhotoPicker() {
     if (picker_)
         picker_->deleteLater();
-    auto* dialog = new QFileDialog(window(), tr("Open a video"));
+    auto* dialog = new QFileDialog(desktopWindow(this), tr("Open a video"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(tr("Videos (%1)").arg(kVideoFilter));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -261,6 +279,11 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
             onMain([asset](RedactorScreen& s) { s.handOver(asset); });
             return;
         }
+        if (const std::string why = asset ? asset->pictureRefusal() : ""; !why.empty()) {
+            consoleLog("The video is too large: " + why);
+            onMain([why](RedactorScreen& s) { s.pickFailed(why); });
+            return;  // reading it again would not make it smaller
+        }
         setSpinner(true);
         provider->loadDataRepresentation(kMovieType, [=](bool gotData) {
             if (!gotData) {
@@ -289,8 +312,10 @@ HelpView* RedactorScreen::helpView() const {
     return helpView_;
 }
 
-void RedactorScreen::pickFailed() {
-    showMessage(tr(kUnusableFileMessage));
+void RedactorScreen::pickFailed(const std::string& why) {
+    showMessage(why.empty()
+                    ? tr(kUnusableFileMessage)
+                    : tr("%1: %2").arg(tr(kUnusableFileMessage), QString::fromStdString(why)));
 }
 
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {

@@ -85,7 +85,8 @@ class RedactorScreen final : public QWidget {
     void bind();
     void installShortcuts();
     void handOver(std::shared_ptr<Asset> asset);
-    void pickFailed();
+    // WHY, when given, follows the message (a picture too large to edit names its size).
+    void pickFailed(const std::string& why = {});
     void showHelpView();
     void presentFullScreen(QWidget* screen);
     void setBackground(bool onSaveScreen);

@@ -4,12 +4,14 @@
 #include <QKeyEvent>
 
 #include "Core/RedactorMediator.h"
+#include "Engine/PlayersManager.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Engine/UndoManager.h"
 #include "Engine/VideoCompositor.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/ApplySpeedButton.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
@@ -55,6 +57,15 @@ BottomControlsView::BottomControlsView(std::shared_ptr<RedactorScreenViewModel> 
     adjustToScreen();
     layOut();
     bind();
+    spaceHold_ = new QTimer(this);
+    spaceHold_->setSingleShot(true);
+    spaceHold_->setInterval(kSpaceHoldMs);
+    connect(spaceHold_, &QTimer::timeout, this, [this] {
+        if (!spaceDown_ || !speedControls_->isVisible() || !isUserInteractionEnabled())
+            return;
+        spaceHeld_ = true;
+        speedControls_->layersContainer()->applyButton()->pressBegan();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -297,6 +308,8 @@ bool BottomControlsView::eventFilter(QObject* watched, QEvent* event) {
 bool BottomControlsView::wantsKey(QKeyEvent* event) const {
     if (!isVisible() || !isUserInteractionEnabled())
         return false;
+    if (!isOnTopScreen(this))
+        return false;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         // A focused button, tile or row takes Space itself.
         if (KeyboardFocus::takesActivationKeys(QApplication::focusWidget()))
@@ -311,19 +324,25 @@ bool BottomControlsView::handleKey(QKeyEvent* event) {
     auto* apply = speedControls_->layersContainer()->applyButton();
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         if (event->isAutoRepeat())
-            return spaceHeld_;
+            return spaceDown_;
         if (press) {
             // Only while the speed dial is up and takes touches (a video is loaded).
             if (!wantsKey(event))
                 return false;
-            spaceHeld_ = true;
-            apply->pressBegan();
+            spaceDown_ = true;
+            spaceHold_->start();
             return true;
         }
-        if (!spaceHeld_)
+        if (!spaceDown_)
             return false;
-        spaceHeld_ = false;
-        apply->pressEnded();
+        spaceDown_ = false;
+        if (spaceHold_->isActive()) {
+            spaceHold_->stop();
+            viewModel_->factory()->playersManager()->togglePlay();
+        } else if (spaceHeld_) {
+            spaceHeld_ = false;
+            apply->pressEnded();
+        }
         return true;
     }
     if (press && event->matches(QKeySequence::Undo)) {

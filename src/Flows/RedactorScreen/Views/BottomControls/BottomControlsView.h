@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -104,6 +105,11 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
 
     AnchorLayout* layout_ = nullptr;
     ConstraintRef speedControlsSide_ = Constraint::make(0);
+    // Space on the speed tab: a tap plays or pauses, a hold (past kSpaceHoldMs) is the apply
+    // button. spaceDown_ from the press to the release, spaceHeld_ once the hold began.
+    static constexpr int kSpaceHoldMs = 250;
+    QTimer* spaceHold_ = nullptr;
+    bool spaceDown_ = false;
     bool spaceHeld_ = false;
     Lifetime strokeCloser_;  // its own token: one binding per observer and observable
     Lifetime lifetime_;

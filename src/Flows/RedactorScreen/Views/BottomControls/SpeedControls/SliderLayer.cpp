@@ -14,9 +14,12 @@ SliderLayer::SliderLayer(std::shared_ptr<SpeedControlsViewModel> viewModel, QWid
         describeValue();
     });
     startAngle_ = slider_->thumbAngle();
+    // A value set from here reaches the model as a user's would: what the dial shows at rest is
+    // what a hold applies.
     viewModel_->newSliderValue().bind(lifetime_, true, {kInitial, kNew},
                                       [this](double value, auto) {
                                           slider_->setValue(value);
+                                          listener();
                                           describeValue();
                                       });
 }

@@ -45,8 +45,9 @@ bool SpeedControlsViewModelImpl::isInHapticWindow(double v) {
 void SpeedControlsViewModelImpl::reset() {
     radianAngle_ = 0.0;
     whiteCircleCenter_ = QPointF(0, 0);
-    newSliderValue_ = 0.35;
+    // Before the slider is moved back: the slider reports where it now stands, and that stays.
     currentSliderValue_ = 0;
+    newSliderValue_ = 0.35;
 }
 
 void SpeedControlsViewModelImpl::sliderValueChanged(double angle, double value) {

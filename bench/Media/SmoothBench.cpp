@@ -1,0 +1,244 @@
+// Slow motion between source frames against the known truth: a detailed picture under a moving
+// camera with an object crossing it, rendered at 300 fps; every 10th frame is the 30 fps input,
+// slowed to 0.3×, so output frame k shows source time k/100 s, whose true picture is the 300 fps
+// frame 3k. Prints RGB PSNR against the truth and the time of each way of making the frames:
+// repetition (smoothing off), blend, motion, and ffmpeg's minterpolate (blend and mci), then the
+// motion estimator's presets. Run pinned to two cores:
+//   taskset -c 0,1 vantro_smooth_bench [work folder]
+
+#include <sched.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <opencv2/video/tracking.hpp>
+
+#include "Media/Asset.h"
+#include "Media/CompositionVideoReader.h"
+#include "Media/MutableComposition.h"
+#include "Media/opencv/OpenCVFrameInterpolator.h"
+
+namespace fs = std::filesystem;
+using namespace vantro;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360, kOutputFrames = 200;
+constexpr double kSpeed = 0.3;
+
+using Clock = std::chrono::steady_clock;
+
+void run(const std::string& cmd) {
+    int status = std::system(cmd.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+        std::exit(1);
+    }
+}
+
+double timed(const std::string& cmd) {
+    auto a = Clock::now();
+    run(cmd);
+    return std::chrono::duration<double>(Clock::now() - a).count();
+}
+
+// The scene at 300 fps (lossless RGB), the 30 fps input (lossless 4:2:0) and the true frames.
+struct Scene {
+    std::string input;
+    std::vector<std::vector<uint8_t>> truth;  // RGB, one per output frame
+};
+
+std::vector<std::vector<uint8_t>> readRgbFrames(const std::string& path, int count) {
+    std::vector<std::vector<uint8_t>> frames;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        std::exit(1);
+    const size_t size = static_cast<size_t>(kWidth) * kHeight * 3;
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint8_t> frame(size);
+        if (std::fread(frame.data(), 1, size, f) != size)
+            break;
+        frames.push_back(std::move(frame));
+    }
+    std::fclose(f);
+    return frames;
+}
+
+Scene makeScene(const fs::path& work) {
+    const std::string q = "ffmpeg -nostdin -loglevel error -y ";
+    const std::string bg = (work / "bg.png").string(), object = (work / "object.png").string();
+    const std::string scene = (work / "scene300.mkv").string();
+    Scene s{(work / "input30.mp4").string(), {}};
+    if (!fs::exists(s.input)) {
+        // Drawn at four times the size and scaled down: the motion is continuous to a quarter
+        // pixel and the detail is smoothed as a camera's optics would.
+        run(q +
+            "-f lavfi -i \"mandelbrot=s=4800x2700:start_x=-0.743643887:start_y=0.131825904:"
+            "start_scale=0.02:end_scale=0.02:maxiter=200\" -frames:v 1 " +
+            bg);
+        run(q + "-f lavfi -i testsrc=s=512x512:r=1 -frames:v 1 " + object);
+        run(q + "-loop 1 -framerate 300 -i " + bg + " -loop 1 -framerate 300 -i " + object +
+            " -filter_complex \"[0:v]crop=w=2560:h=1440:x='1120+800*sin(1.3*t)':"
+            "y='630+400*sin(0.9*t+0.5)'[bg];[bg][1:v]overlay=x='-512+1520*t':"
+            "y='464+160*sin(2*t)',scale=640:360:flags=area,format=bgr0\" -t 2.1 -c:v ffv1 " +
+            scene);
+        run(q + "-i " + scene +
+            " -vf \"select=not(mod(n\\,10)),setpts=N/30/TB\" -r 30 -c:v libx264 -qp 0 "
+            "-pix_fmt yuv420p " +
+            s.input);
+    }
+    const std::string truth = (work / "truth.rgb").string();
+    run(q + "-i " + scene + " -vf \"select=not(mod(n\\,3))\" -vsync 0 -frames:v " +
+        std::to_string(kOutputFrames) + " -f rawvideo -pix_fmt rgb24 " + truth);
+    s.truth = readRgbFrames(truth, kOutputFrames);
+    fs::remove(truth);
+    return s;
+}
+
+// Squared error of an RGB picture against the truth (RGBA or RGB `channels`).
+double squaredError(const uint8_t* picture, int channels, int stride,
+                    const std::vector<uint8_t>& truth) {
+    double sum = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* p = picture + static_cast<size_t>(y) * stride;
+        const uint8_t* t = truth.data() + static_cast<size_t>(y) * kWidth * 3;
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double d = double(p[x * channels + c]) - t[x * 3 + c];
+                sum += d * d;
+            }
+    }
+    return sum;
+}
+
+double psnrOf(double squared, int frames) {
+    double mse = squared / (static_cast<double>(frames) * kWidth * kHeight * 3);
+    return mse <= 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Row {
+    std::string method;
+    double psnr, seconds;
+};
+
+// The composition of the input slowed to 0.3× as the editor builds it.
+MutableComposition slowed(const Asset& asset) {
+    auto source = asset.firstTrack(MediaType::video);
+    MutableComposition c;
+    auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
+    if (!source || !track->insertTimeRange(source->timeRange, source, MediaTime::zero())) {
+        std::fprintf(stderr, "the input cannot be laid on a track\n");
+        std::exit(1);
+    }
+    MediaTime length = source->timeRange.duration;
+    track->scaleTimeRange({MediaTime::zero(), length},
+                          MediaTime::makeWithSeconds(length.seconds() / kSpeed, 600000));
+    return c;
+}
+
+Row ours(const char* name, FrameSmoothing smoothing, const Scene& scene) {
+    auto asset = Asset::assetWithURL(scene.input);
+    MutableComposition c = slowed(*asset);
+    double squared = 0, seconds = 0;
+    int frames = 0;
+    auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+    reader->setSmoothing(smoothing);
+    while (frames < static_cast<int>(scene.truth.size())) {
+        auto a = Clock::now();
+        auto frame = reader->nextFrame();
+        seconds += std::chrono::duration<double>(Clock::now() - a).count();
+        if (!frame || !frame->pixels)
+            break;
+        squared += squaredError(frame->pixels->data.data(), 4, frame->pixels->stride,
+                                scene.truth[static_cast<size_t>(frames)]);
+        ++frames;
+    }
+    return {name, psnrOf(squared, frames), seconds};
+}
+
+Row minterpolate(const char* name, const std::string& options, const Scene& scene,
+                 const fs::path& work) {
+    const std::string out = (work / "minterpolate.rgb").string();
+    double seconds =
+        timed("ffmpeg -nostdin -loglevel error -y -i " + scene.input + " -vf \"setpts=PTS/" +
+              std::to_string(kSpeed) + ",minterpolate=fps=30:" + options + "\" -frames:v " +
+              std::to_string(kOutputFrames) + " -f rawvideo -pix_fmt rgb24 " + out);
+    auto frames = readRgbFrames(out, kOutputFrames);
+    fs::remove(out);
+    double squared = 0;
+    for (size_t i = 0; i < frames.size() && i < scene.truth.size(); ++i)
+        squared += squaredError(frames[i].data(), 3, kWidth * 3, scene.truth[i]);
+    return {name, psnrOf(squared, static_cast<int>(frames.size())), seconds};
+}
+
+// The motion estimator's presets on the same pairs: the source frames read once, then every
+// output instant made from its two neighbours.
+Row preset(const char* name, int presetId, const Scene& scene) {
+    auto asset = Asset::assetWithURL(scene.input);
+    MutableComposition plain;
+    auto track = plain.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
+    auto source = asset->firstTrack(MediaType::video);
+    if (!track->insertTimeRange(source->timeRange, source, MediaTime::zero()))
+        std::exit(1);
+    std::vector<std::shared_ptr<const PixelBuffer>> sources;
+    // Each source frame read in the middle of its time, away from any rounding of its start.
+    auto reader = CompositionVideoReader::make(plain, MediaTime::make(1, 60));
+    for (int index = 0; auto f = reader->nextFrame(); ++index)
+        if (index % 2 == 1)
+            sources.push_back(f->pixels);
+    cv_::OpenCVFrameInterpolator interpolator(FrameSmoothing::motion, presetId);
+    double squared = 0, seconds = 0;
+    int frames = 0;
+    for (; frames < static_cast<int>(scene.truth.size()); ++frames) {
+        // Output k at source frame 0.3 k.
+        const double at = frames * kSpeed;
+        const size_t i = static_cast<size_t>(at + 1e-9);
+        if (i + 1 >= sources.size())
+            break;
+        auto a = Clock::now();
+        auto picture = interpolator.between(sources[i], sources[i + 1], at - i);
+        seconds += std::chrono::duration<double>(Clock::now() - a).count();
+        squared += squaredError(picture->data.data(), 4, picture->stride,
+                                scene.truth[static_cast<size_t>(frames)]);
+    }
+    return {name, psnrOf(squared, frames), seconds};
+}
+
+void print(const std::vector<Row>& rows) {
+    std::printf("| Method | PSNR vs truth | Time |\n|---|---|---|\n");
+    for (const auto& r : rows)
+        std::printf("| %s | %.1f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path work =
+        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantro-smooth-bench";
+    fs::create_directories(work);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    Scene scene = makeScene(work);
+    std::printf("%zu output frames, %dx%d, %d cores\n\n", scene.truth.size(), kWidth, kHeight,
+                CPU_COUNT(&cpus));
+    print({ours("repetition (off)", FrameSmoothing::off, scene),
+           ours("blend", FrameSmoothing::blend, scene),
+           ours("motion", FrameSmoothing::motion, scene),
+           minterpolate("minterpolate mi_mode=blend", "mi_mode=blend", scene, work),
+           minterpolate("minterpolate mi_mode=mci, mc_mode=aobmc, me_mode=bidir, vsbmc=1",
+                        "mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1", scene, work)});
+    std::printf(
+        "\nMotion estimator presets (interpolation alone, source frames decoded once):\n\n");
+    print({preset("DIS ultrafast", cv::DISOpticalFlow::PRESET_ULTRAFAST, scene),
+           preset("DIS fast", cv::DISOpticalFlow::PRESET_FAST, scene),
+           preset("DIS medium", cv::DISOpticalFlow::PRESET_MEDIUM, scene)});
+    return 0;
+}

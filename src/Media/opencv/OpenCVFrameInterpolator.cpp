@@ -1,0 +1,184 @@
+#include "Media/opencv/OpenCVFrameInterpolator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "Media/opencv/MotionWarp.h"
+
+namespace vantro {
+namespace cv_ {
+namespace {
+
+cv::Size workingSize(int width, int height) {
+    double scale = std::min(1.0, std::max(kWorkingScale, double(kWorkingMinimumWidth) / width));
+    scale = std::min({scale, double(kWorkingWidth) / width, double(kWorkingHeight) / height});
+    return {std::max(1, static_cast<int>(std::lround(width * scale))),
+            std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+cv::Mat viewOf(const PixelBuffer& b) {
+    return cv::Mat(b.height, b.width, CV_8UC4, const_cast<uint8_t*>(b.data.data()),
+                   static_cast<size_t>(b.stride));
+}
+
+cv::Mat viewOf(const PlanarPicture& p, int plane) {
+    const int w = plane == 0 ? p.width : p.chromaWidth();
+    const int h = plane == 0 ? p.height : p.chromaHeight();
+    return cv::Mat(h, w, CV_8UC1, const_cast<uint8_t*>(p.planes[plane]),
+                   static_cast<size_t>(p.strides[plane]));
+}
+
+cv::Mat greyOf(const PixelBuffer& b) {
+    cv::Mat small, grey;
+    cv::Size size = workingSize(b.width, b.height);
+    if (size == cv::Size(b.width, b.height))
+        small = viewOf(b);
+    else
+        cv::resize(viewOf(b), small, size, 0, 0, cv::INTER_AREA);
+    cv::cvtColor(small, grey, cv::COLOR_RGBA2GRAY);
+    return grey;
+}
+
+cv::Mat greyOf(const PlanarPicture& p) {
+    cv::Mat grey;
+    cv::Size size = workingSize(p.width, p.height);
+    if (size == cv::Size(p.width, p.height))
+        viewOf(p, 0).copyTo(grey);
+    else
+        cv::resize(viewOf(p, 0), grey, size, 0, 0, cv::INTER_AREA);
+    return grey;
+}
+
+bool sameShape(const PixelBuffer& a, const PixelBuffer& b) {
+    return a.width == b.width && a.height == b.height && a.width > 0 && a.height > 0 &&
+           a.stride >= a.width * 4 && b.stride >= b.width * 4;
+}
+
+bool sameShape(const PlanarPicture& a, const PlanarPicture& b) {
+    return a.width == b.width && a.height == b.height && a.width > 0 && a.height > 0 &&
+           a.matrix == b.matrix && a.fullRange == b.fullRange;
+}
+
+// An RGBA bitmap for `out` to be written into.
+std::shared_ptr<PixelBuffer> pixelsLike(const PixelBuffer& like, cv::Mat* view) {
+    auto out = PixelBuffer::make(like.width, like.height);
+    out->opaque = like.opaque;
+    *view = viewOf(*out);
+    return out;
+}
+
+// A planar picture owning its planes, for the three planes to be written into.
+std::shared_ptr<PlanarPicture> planarLike(const PlanarPicture& like, cv::Mat views[3]) {
+    auto p = std::make_shared<PlanarPicture>();
+    p->width = like.width;
+    p->height = like.height;
+    p->matrix = like.matrix;
+    p->fullRange = like.fullRange;
+    const size_t luma = static_cast<size_t>(p->width) * p->height;
+    const size_t chroma = static_cast<size_t>(p->chromaWidth()) * p->chromaHeight();
+    auto storage = std::make_shared<std::vector<uint8_t>>(luma + 2 * chroma);
+    uint8_t* base = storage->data();
+    p->planes[0] = base;
+    p->planes[1] = base + luma;
+    p->planes[2] = base + luma + chroma;
+    p->strides[0] = p->width;
+    p->strides[1] = p->strides[2] = p->chromaWidth();
+    p->owner = std::move(storage);
+    for (int i = 0; i < 3; ++i)
+        views[i] = viewOf(*p, i);
+    return p;
+}
+
+void crossFade(const cv::Mat& earlier, const cv::Mat& later, double position, cv::Mat& out) {
+    cv::addWeighted(earlier, 1 - position, later, position, 0, out);
+}
+
+}  // namespace
+
+OpenCVFrameInterpolator::OpenCVFrameInterpolator(FrameSmoothing smoothing, int preset)
+    : smoothing_(smoothing), preset_(preset) {}
+
+template <class Grey>
+const MotionPair& OpenCVFrameInterpolator::pairFor(const std::shared_ptr<const void>& earlier,
+                                                   const std::shared_ptr<const void>& later,
+                                                   Grey&& grey) {
+    if (!pair_ || earlier != earlierKey_ || later != laterKey_) {
+        // A frame that ends one pair starts the next: its grey picture could be kept, but the
+        // estimate dominates the cost by far.
+        auto [a, b] = grey();
+        pair_ = std::make_unique<MotionPair>(a, b, preset_);
+        earlierKey_ = earlier;
+        laterKey_ = later;
+    }
+    return *pair_;
+}
+
+std::shared_ptr<const PixelBuffer> OpenCVFrameInterpolator::between(
+    const std::shared_ptr<const PixelBuffer>& earlier,
+    const std::shared_ptr<const PixelBuffer>& later, double position) {
+    if (!(position > 0) || !later)
+        return earlier;
+    if (position >= 1 || !earlier)
+        return later;
+    const auto& nearer = position < 0.5 ? earlier : later;
+    if (!sameShape(*earlier, *later))
+        return nearer;
+    cv::Mat view;
+    if (smoothing_ == FrameSmoothing::blend) {
+        auto out = pixelsLike(*earlier, &view);
+        crossFade(viewOf(*earlier), viewOf(*later), position, view);
+        return out;
+    }
+    const MotionPair& pair = pairFor(earlier, later, [&] {
+        return std::pair{greyOf(*earlier), greyOf(*later)};
+    });
+    if (pair.untrusted())
+        return nearer;
+    auto out = pixelsLike(*earlier, &view);
+    warpPlane(viewOf(*earlier), viewOf(*later), pair.at(position), view);
+    return out;
+}
+
+std::shared_ptr<const PlanarPicture> OpenCVFrameInterpolator::between(
+    const std::shared_ptr<const PlanarPicture>& earlier,
+    const std::shared_ptr<const PlanarPicture>& later, double position) {
+    if (!(position > 0) || !later)
+        return earlier;
+    if (position >= 1 || !earlier)
+        return later;
+    const auto& nearer = position < 0.5 ? earlier : later;
+    if (!sameShape(*earlier, *later))
+        return nearer;
+    cv::Mat views[3];
+    if (smoothing_ == FrameSmoothing::blend) {
+        auto out = planarLike(*earlier, views);
+        for (int i = 0; i < 3; ++i)
+            crossFade(viewOf(*earlier, i), viewOf(*later, i), position, views[i]);
+        return out;
+    }
+    const MotionPair& pair = pairFor(earlier, later, [&] {
+        return std::pair{greyOf(*earlier), greyOf(*later)};
+    });
+    if (pair.untrusted())
+        return nearer;
+    auto out = planarLike(*earlier, views);
+    const MotionPair::Instant instant = pair.at(position);
+    for (int i = 0; i < 3; ++i)
+        warpPlane(viewOf(*earlier, i), viewOf(*later, i), instant, views[i]);
+    return out;
+}
+
+}  // namespace cv_
+
+std::unique_ptr<FrameInterpolator> FrameInterpolator::make(FrameSmoothing smoothing) {
+    if (smoothing == FrameSmoothing::off)
+        return nullptr;
+    return std::make_unique<cv_::OpenCVFrameInterpolator>(smoothing,
+                                                          cv::DISOpticalFlow::PRESET_FAST);
+}
+
+}  // namespace vantro

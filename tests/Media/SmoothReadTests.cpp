@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Media/Asset.h"
+#include "Media/CompositionVideoReader.h"
+#include "Media/MutableComposition.h"
+#include "ReadTestMedia.h"
+#include "support/MediaErrorText.h"
+
+namespace vantro {
+namespace {
+
+using testing::TempDir;
+
+MediaTime at600(double seconds) {
+    return MediaTime::makeWithSeconds(seconds, 600);
+}
+
+MutableComposition compositionOf(const std::string& path) {
+    auto asset = Asset::assetWithURL(path);
+    MutableComposition c;
+    auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
+    auto source = asset->firstTrack(MediaType::video);
+    EXPECT_NE(source, nullptr) << testing::textOf(asset->error());
+    if (source) {
+        EXPECT_TRUE(track->insertTimeRange({MediaTime::zero(), asset->duration()}, source,
+                                           MediaTime::zero()));
+    }
+    return c;
+}
+
+struct Read {
+    std::vector<std::shared_ptr<const PixelBuffer>> pixels;
+    std::vector<std::shared_ptr<const PlanarPicture>> planar;
+};
+
+// Every output frame of `c` at 30 fps; `smoothing` unset reads as the reader always has.
+Read readAll(const MutableComposition& c, std::optional<FrameSmoothing> smoothing,
+             bool planar = false) {
+    auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+    if (smoothing)
+        reader->setSmoothing(*smoothing);
+    reader->setPlanarFrames(planar);
+    Read r;
+    while (auto f = reader->nextFrame()) {
+        r.pixels.push_back(f->pixels);
+        r.planar.push_back(f->planar);
+    }
+    EXPECT_EQ(testing::textOf(reader->error()), "");
+    return r;
+}
+
+bool samePixels(const PixelBuffer& a, const PixelBuffer& b) {
+    return a.width == b.width && a.height == b.height && a.data == b.data;
+}
+
+class SmoothRead : public ::testing::Test {
+  protected:
+    TempDir dir_;
+};
+
+// 0–0.3 s at normal speed, 0.3–0.6 s slowed to 0.3× (1 s of output), 0.6–1 s at 2× (0.2 s).
+// Output frame k of the slowed run shows source frame 9 + 0.3 (k − 9): on a source frame for
+// every tenth k, between two for the others.
+TEST_F(SmoothRead, OnlyInstantsBetweenSourceFramesOfSlowedStretchesChange) {
+    const std::string clip = testing::makeClip(
+        dir_, "moving", {.seconds = 1.0, .width = 160, .height = 90, .audio = false});
+    MutableComposition c = compositionOf(clip);
+    c.tracks()[0]->scaleTimeRange({at600(0.3), at600(0.3)}, at600(1.0));
+    c.tracks()[0]->scaleTimeRange({at600(1.3), at600(0.4)}, at600(0.2));
+    const Read today = readAll(c, std::nullopt);
+    const Read off = readAll(c, FrameSmoothing::off);
+    ASSERT_EQ(today.pixels.size(), 45u);
+    ASSERT_EQ(off.pixels.size(), today.pixels.size());
+    for (size_t k = 0; k < today.pixels.size(); ++k)
+        EXPECT_TRUE(samePixels(*off.pixels[k], *today.pixels[k])) << "off, output frame " << k;
+    for (FrameSmoothing mode : {FrameSmoothing::blend, FrameSmoothing::motion}) {
+        const Read smooth = readAll(c, mode);
+        ASSERT_EQ(smooth.pixels.size(), today.pixels.size());
+        for (size_t k = 0; k < today.pixels.size(); ++k) {
+            const bool slowed = k >= 9 && k < 39;
+            const bool between = slowed && (k - 9) % 10 != 0;
+            EXPECT_EQ(samePixels(*smooth.pixels[k], *today.pixels[k]), !between)
+                << nameOf(mode) << ", output frame " << k;
+        }
+    }
+}
+
+// Pictures of one solid colour each: between two of them, blend shows the mix by position.
+TEST_F(SmoothRead, BlendMixesTheNeighboursByPosition) {
+    const std::string clip = testing::makeIndexClip(dir_, "index", {.frames = 30});
+    struct Case {
+        double speed;
+        bool planar;
+    };
+    for (Case cs : {Case{0.5, false}, Case{0.3, false}, Case{0.3, true}}) {
+        MutableComposition c = compositionOf(clip);
+        c.tracks()[0]->scaleTimeRange({at600(0), at600(1.0)}, at600(1.0 / cs.speed));
+        const Read off = readAll(c, FrameSmoothing::off, cs.planar);
+        const Read blend = readAll(c, FrameSmoothing::blend, cs.planar);
+        ASSERT_EQ(blend.pixels.size(), off.pixels.size());
+        for (size_t k = 1; k < 12; ++k) {
+            const double source = k * cs.speed;
+            const size_t earlier = static_cast<size_t>(std::floor(source + 1e-9));
+            const double position = source - earlier;
+            // The off reading of the output frames that show the two source frames.
+            const size_t e = static_cast<size_t>(std::ceil(earlier / cs.speed - 1e-9));
+            const size_t l = static_cast<size_t>(std::ceil((earlier + 1) / cs.speed - 1e-9));
+            auto valueOf = [&](const Read& r, size_t i) {
+                return cs.planar ? double(r.planar[i]->row(0, 32)[32])
+                                 : double(r.pixels[i]->row(32)[32 * 4]);
+            };
+            const double expected = (1 - position) * valueOf(off, e) + position * valueOf(off, l);
+            EXPECT_NEAR(valueOf(blend, k), expected, 1.0)
+                << "speed " << cs.speed << ", output frame " << k;
+        }
+    }
+}
+
+// A cut inside a slowed stretch: the instants between the last picture before it and the first
+// after it are one of the two, never a mix.
+TEST_F(SmoothRead, ACutInASlowedStretchIsNotGhosted) {
+    const std::string clip = dir_.file("cut.mp4");
+    ASSERT_EQ(testing::runCommand(
+                  "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=160x90:r=30:d=0.5 "
+                  "-f lavfi -i \"mandelbrot=s=160x90:r=30,trim=duration=0.5\" -filter_complex "
+                  "\"[0:v][1:v]concat=n=2:v=1[v]\" -map \"[v]\" -c:v libx264 -preset ultrafast "
+                  "-pix_fmt yuv420p " +
+                  clip),
+              0);
+    MutableComposition c = compositionOf(clip);
+    c.tracks()[0]->scaleTimeRange({at600(0), at600(1.0)}, at600(1.0 / 0.3));
+    const Read off = readAll(c, FrameSmoothing::off);
+    const Read motion = readAll(c, FrameSmoothing::motion);
+    ASSERT_GT(motion.pixels.size(), 52u);
+    // Source frames 14 (before the cut) and 15 (after it) are output frames 47 and 50.
+    for (size_t k : {48u, 49u}) {
+        const bool isEarlier = samePixels(*motion.pixels[k], *off.pixels[47]);
+        const bool isLater = samePixels(*motion.pixels[k], *off.pixels[50]);
+        EXPECT_TRUE(isEarlier || isLater) << "output frame " << k;
+        EXPECT_EQ(isLater, k == 49u) << "output frame " << k;
+    }
+}
+
+}  // namespace
+}  // namespace vantro
