@@ -20,24 +20,6 @@ namespace {
 constexpr int kStillSize = 540;
 constexpr int kIconSize = 200;
 
-// The output time each tile shows: a moment where the effect looks its part.
-double tileTime(Effect e) {
-    switch (e) {
-        case Effect::rainbow:
-            return 2.6;
-        case Effect::black3:
-            return 0.35;
-        case Effect::snow:
-        case Effect::lights:
-        case Effect::space:
-            return 2.0;
-        case Effect::flare:
-            return 1.0;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<PixelBuffer> iconStill(int size) {
@@ -115,7 +97,7 @@ bool writeIcons(const std::string& dir) {
     Renderer renderer;
     bool ok = true;
     for (Effect e : selectableEffects()) {
-        Image tile = factory.effectFor(e)->apply(still, tileTime(e));
+        Image tile = factory.effectFor(e)->apply(still, effectRow(e).iconSeconds);
         auto pixels =
             renderer.render(tile, Rect::make(0, 0, kStillSize, kStillSize), kIconSize, kIconSize);
         std::string path = dir + "/" + iconName(e).value_or("") + ".png";

@@ -43,6 +43,18 @@ void AppSettings::setWindowScale(UserDefaults& defaults, double scale) {
     defaults.setArray(kWindowScaleKey, {DefaultsValue(scale)});
 }
 
+FrameSmoothing AppSettings::smoothSlowMotion(const UserDefaults& defaults) {
+    auto value = defaults.arrayForKey(kSmoothSlowMotionKey);
+    const std::string* name =
+        value && !value->empty() ? std::get_if<std::string>(&value->front()) : nullptr;
+    auto smoothing = name ? frameSmoothingNamed(*name) : std::nullopt;
+    return smoothing.value_or(kDefaultFrameSmoothing);
+}
+
+void AppSettings::setSmoothSlowMotion(UserDefaults& defaults, FrameSmoothing smoothing) {
+    defaults.setArray(kSmoothSlowMotionKey, {DefaultsValue(std::string(nameOf(smoothing)))});
+}
+
 std::string AppSettings::musicSource() {
     return SettingsUserDefaults::current()->stringForKey(OnDemandResources::kSourceKey);
 }

@@ -1,11 +1,13 @@
 #include "App/ControllersFactory.h"
 
+#include "App/AppSettings.h"
 #include "App/AppStoreReviewImpl.h"
 #include "App/PoliticsTermController.h"
 #include "Engine/DraftKeeper.h"
 #include "Engine/DraftWriter.h"
 #include "Engine/EditingSession.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Engine/VideoCompositor.h"
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/Onboarding/PaggingViewController.h"
@@ -65,6 +67,7 @@ RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefau
     EditingSession::Options options;
     options.appStoreReview = AppStoreReviewImpl::make(defaults);
     EditingSession session(std::move(options));
+    session.videoCompositor->setFrameSmoothing(AppSettings::smoothSlowMotion(*defaults));
     // Step 9: the screen; the view model holds the rest of the session.
     std::shared_ptr<DraftKeeper> keeper;
     if (!draftFolder().empty())

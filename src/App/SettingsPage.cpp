@@ -38,6 +38,13 @@ const ScreenChoice kScreens[] = {
 
 const char* const kAccessValues[] = {"notDetermined", "authorized", "denied"};
 
+// The smoothing choices' titles, for the translation tools (shown through tr()).
+[[maybe_unused]] const char* const kSmoothingTitles[] = {
+    QT_TRANSLATE_NOOP("vantro::SettingsPage", "Off"),
+    QT_TRANSLATE_NOOP("vantro::SettingsPage", "Blend"),
+    QT_TRANSLATE_NOOP("vantro::SettingsPage", "Motion"),
+};
+
 }  // namespace
 
 SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* parent)
@@ -92,7 +99,14 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     music_->setPlaceholderText(tr("the pack installed with Vantro"));
     form->addRow(tr("Music source"), music_);
 
-    auto* note = new QLabel(tr("Folder, screen and scale apply the next time Vantro starts."));
+    smooth_ = new QComboBox;
+    for (const auto& row : kFrameSmoothingNames)
+        smooth_->addItem(tr(std::string(row.title).c_str()));
+    smooth_->setCurrentIndex(static_cast<int>(AppSettings::smoothSlowMotion(*defaults_)));
+    form->addRow(tr("Smooth slow motion"), smooth_);
+
+    auto* note = new QLabel(
+        tr("Folder, screen, scale and smooth slow motion apply the next time Vantro starts."));
     note->setWordWrap(true);
     form->addRow(note);
 
@@ -125,6 +139,8 @@ void SettingsPage::store() {
     AppSettings::setScreenSize(*defaults_, screen.width, screen.height);
     AppSettings::setWindowScale(*defaults_, scale_->value());
     AppSettings::setMusicSource(music_->text().trimmed().toStdString());
+    AppSettings::setSmoothSlowMotion(
+        *defaults_, kFrameSmoothingNames[static_cast<size_t>(smooth_->currentIndex())].smoothing);
 }
 
 void SettingsPageOpener::openSettings() {

@@ -16,7 +16,8 @@ namespace vantro {
 class UserDefaults;
 
 // Vantro's settings page: access to the video library and its folder, the simulated screen, the
-// window scale and the music pack's source. Access applies at once; the rest at the next start.
+// window scale, the music pack's source and the smoothing of slow motion. Access applies at once;
+// the rest at the next start.
 class SettingsPage final : public QDialog {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ class SettingsPage final : public QDialog {
     QComboBox* screen_;
     QDoubleSpinBox* scale_;
     QLineEdit* music_;
+    QComboBox* smooth_;
     QLabel* terms_;
 };
 

@@ -110,18 +110,20 @@ void WindowFrame::openAt(double preferred) {
     view_->setFocus();
     // Once decorated, the window and its title bar together must still fit the desktop.
     QPointer<WindowFrame> self(this);
-    QTimer::singleShot(kDecorationWaitMs, this, [self, preferred, points, available] {
-        if (!self || !available.isValid() || self->isMaximized() || self->isFullScreen())
+    QTimer::singleShot(kDecorationWaitMs, this, [self, preferred, points, available, size] {
+        // A window resized meanwhile (by the user) keeps the size it was given.
+        if (!self || !available.isValid() || self->isMaximized() || self->isFullScreen() ||
+            self->size() != size)
             return;
         const QSize decoration = self->frameGeometry().size() - self->size();
         if (decoration.isEmpty() && self->frameGeometry().contains(self->geometry()))
             return;
-        const QSize size = fittingSize(points, preferred, available.size(), decoration);
-        if (size.width() < self->width() || size.height() < self->height()) {
-            self->resize(size);
+        const QSize fits = fittingSize(points, preferred, available.size(), decoration);
+        if (fits.width() < self->width() || fits.height() < self->height()) {
+            self->resize(fits);
             self->move(available.topLeft() +
-                       QPoint((available.width() - size.width() - decoration.width()) / 2,
-                              (available.height() - size.height() - decoration.height()) / 2));
+                       QPoint((available.width() - fits.width() - decoration.width()) / 2,
+                              (available.height() - fits.height() - decoration.height()) / 2));
         }
     });
 }

@@ -165,6 +165,7 @@ void RenderJob::start(Finished finished) {
         return std::make_shared<HeadlessPlayer>(std::move(item));
     };
     session_ = std::make_unique<EditingSession>(std::move(sessionOptions));
+    session_->videoCompositor->setFrameSmoothing(options_.smoothing);
     session_->redactorMediator->videoAsset = asset;
     session_->videoCompositor->setExportOptions(options_.exportOptions);
 
@@ -242,6 +243,8 @@ void RenderJob::writeFrame() {
                                                   secondsText(total) + " s movie");
     }
     auto reader = CompositionVideoReader::make(item->composition(), composition->frameDuration());
+    if (reader)
+        reader->setSmoothing(session_->videoCompositor->frameSmoothing());
     std::optional<CompositionVideoReader::Frame> frame;
     if (reader && reader->seek(MediaTime::makeWithSeconds(seconds, 600000)))
         frame = reader->nextFrame();

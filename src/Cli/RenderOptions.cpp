@@ -77,10 +77,10 @@ std::string renderUsage() {
     return "usage: vantro-render INPUT -o OUT.mov [-y] [--speed A:B=F]... [--effect A:B=NAME]...\n"
            "                     [--music FILE|TAG] [--video-volume V] [--music-volume V]\n"
            "                     [--size 2160p|1080p|720p|480p|WxH] [--fps N]\n"
-           "                     [--quality standard|high|best] [--frame SECONDS]\n"
-           "                     [--save-draft FILE] [--quiet]\n"
+           "                     [--quality standard|high|best] [--smooth off|blend|motion]\n"
+           "                     [--frame SECONDS] [--save-draft FILE] [--quiet]\n"
            "       vantro-render --draft FILE -o OUT.mov [-y] [--size …] [--fps N] [--quality Q]\n"
-           "                     [--frame SECONDS] [--quiet]\n"
+           "                     [--smooth S] [--frame SECONDS] [--quiet]\n"
            "       vantro-render --list-music\n"
            "\n"
            "Retimes INPUT and writes a movie (H.264 + AAC) to OUT.mov (QuickTime) or OUT.mp4\n"
@@ -100,8 +100,11 @@ std::string renderUsage() {
            "  --size S            the picture's short side (2160p ... 480p), or a box WxH it\n"
            "                      is fitted into; never larger than the video (default: its own)\n"
            "  --fps N             frames per second, 1...120 (default: the video's own); above\n"
-           "                      the video's rate frames repeat\n"
+           "                      the video's rate new frames are made as --smooth says\n"
            "  --quality Q         standard, high (default) or best\n"
+           "  --smooth S          slowed stretches between source frames: off (each frame\n"
+           "                      repeated), blend (cross-faded) or motion (made along the\n"
+           "                      motion, the default)\n"
            "  --frame SECONDS     write the output frame at that time as a PNG instead\n"
            "  --draft FILE        render an editor's draft (its video, edits, music, volumes)\n"
            "  --save-draft FILE   also write the job's draft to FILE (-o may then be left out)\n"
@@ -185,6 +188,11 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             if (!quality)
                 return fail("--quality: expected standard, high or best");
             o.exportOptions.quality = *quality;
+        } else if (a == "--smooth") {
+            auto smoothing = next(&value) ? frameSmoothingNamed(value) : std::nullopt;
+            if (!smoothing)
+                return fail("--smooth: expected off, blend or motion");
+            o.smoothing = *smoothing;
         } else if (a == "--frame") {
             double t = 0;
             if (!next(&value) || !parseNumber(value, &t) || t < 0)
@@ -206,7 +214,7 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             o.saveDraft)
             return fail(
                 "--draft: the draft holds the edits; give only -o, -y, --size, --fps, --quality, "
-                "--frame, --quiet");
+                "--smooth, --frame, --quiet");
     } else if (o.input.empty()) {
         return fail("INPUT: no input video given");
     }

@@ -6,6 +6,7 @@
 
 #include "Engine/Draft.h"
 #include "Engine/ExportOptions.h"
+#include "Media/FrameSmoothing.h"
 
 namespace vantro {
 
@@ -42,6 +43,9 @@ struct RenderOptions {
     // Size, frame rate and quality from --size, --fps and --quality; the container from the
     // output's extension.
     ExportOptions exportOptions;
+    // --smooth: how slowed stretches show the instants between source frames (as the editor's
+    // default unless given).
+    FrameSmoothing smoothing = kDefaultFrameSmoothing;
     bool quiet = false;
     bool help = false;
     bool listMusic = false;

@@ -10,7 +10,8 @@
 
 namespace vantro {
 
-// The fourteen kinds of effect, in the order the picker and the saved ordinals use.
+// The kinds of effect, in the order the picker and the saved ordinals use. A new kind goes before
+// `count` and gets its row in the effect table (EffectTable.h), or the build stops.
 enum class Effect {
     none,
     glitch,
@@ -26,6 +27,7 @@ enum class Effect {
     colorPop9,
     oldFilm,
     rainbow,
+    count,  // not a kind: how many there are
 };
 
 // Every case in declaration order.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "Effects/Black3Effect.h"
@@ -8,6 +9,7 @@
 #include "Effects/ColorPop9Effect.h"
 #include "Effects/ColorPopEffect.h"
 #include "Effects/Effect.h"
+#include "Effects/EffectTable.h"
 #include "Effects/FlareEffect.h"
 #include "Effects/Glitch.h"
 #include "Effects/LightsEffect.h"
@@ -20,32 +22,24 @@
 
 namespace vantro {
 
-// One ready-built instance of every effect, all for the frame size of one video; a kind always
-// maps to the same instance, so slices painted with one kind share it. Built on the main thread
-// (the glitch effect schedules its text there).
+// One ready-built instance of every effect of the effect table, all for the frame size of one
+// video; a kind always maps to the same instance, so slices painted with one kind share it. Any
+// thread may build one (the glitch effect schedules its text on the main queue).
 class EffectFactory {
   public:
     EffectFactory(double width, double height);
     EffectFactory(const EffectFactory&) = delete;
     EffectFactory& operator=(const EffectFactory&) = delete;
 
-    // The field of the same name (oldFilm gives oldFilf).
     std::shared_ptr<EffectType> effectFor(Effect effect) const;
+    // The instance as its own class, for what only that class offers (null for another class).
+    template <class T>
+    std::shared_ptr<T> effectAs(Effect effect) const {
+        return std::dynamic_pointer_cast<T>(effectFor(effect));
+    }
 
-    const std::shared_ptr<NoneEffect> none;
-    const std::shared_ptr<Glitch> glitch;
-    const std::shared_ptr<SnowFilter> snow;
-    const std::shared_ptr<LightsEffect> lights;
-    const std::shared_ptr<SpaceEffect> space;
-    const std::shared_ptr<ColorMirrorEffect> colorMirror;
-    const std::shared_ptr<ColorMirror2Effect> colorMirror2;
-    const std::shared_ptr<FlareEffect> flare;
-    const std::shared_ptr<ColorPopEffect> colorPop;
-    const std::shared_ptr<SeparateEffect> separate;
-    const std::shared_ptr<OldFilmEffect> oldFilf;
-    const std::shared_ptr<ColorPop9Effect> colorPop9;
-    const std::shared_ptr<RainbowEffect> rainbow;
-    const std::shared_ptr<Black3Effect> black3;
+  private:
+    std::array<std::shared_ptr<EffectType>, kEffectCount> effects_;
 };
 
 }  // namespace vantro

@@ -37,6 +37,11 @@ class VideoCompositor {
     virtual const ExportOptions& exportOptions() const = 0;
     virtual void setExportOptions(const ExportOptions& options) = 0;
 
+    // How slowed stretches show the instants between source frames; the next item built and the
+    // next export follow a change.
+    virtual FrameSmoothing frameSmoothing() const = 0;
+    virtual void setFrameSmoothing(FrameSmoothing smoothing) = 0;
+
     virtual std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>& asset) = 0;
     virtual void updateAudioMix() = 0;
     // Exports the latest composition to a new temporary movie with the export options. `completion`

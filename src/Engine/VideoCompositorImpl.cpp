@@ -63,8 +63,10 @@ std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
     retime();
     if (musicURL_)
         layMusic(*musicURL_);
-    videoComposition_ =
+    auto video =
         VideoComposition::videoCompositionWithAsset(mixComposition_, makeHandler(segmentManager_));
+    video->setSmoothing(frameSmoothing_);
+    videoComposition_ = video;
     auto item = PlayerItem::make(mixComposition_);
     item->setAudioMix(audioMix_);
     item->setVideoComposition(videoComposition_);
@@ -211,7 +213,10 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
     session->setOutputURL(ExportFolder::newFileURL(container.extension));
     session->setOutputFileType(container.fileType);
     session->setShouldOptimizeForNetworkUse(true);
-    session->setVideoComposition(videoComposition_);
+    // The smoothing chosen now, also when it changed after the item was built.
+    auto video = std::make_shared<VideoComposition>(*videoComposition_);
+    video->setSmoothing(frameSmoothing_);
+    session->setVideoComposition(video);
     session->setVideoSettings(videoSettingsFor(
         exportOptions_, videoComposition_ ? videoComposition_->renderSize() : Size{}));
     fillAudioMix();

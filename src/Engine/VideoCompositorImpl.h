@@ -23,6 +23,8 @@ class VideoCompositorImpl final : public VideoCompositor,
     float musicVolume() const override { return musicVolume_; }
     void setVideoVolume(float volume) override { videoVolume_ = volume; }
     void setMusicVolume(float volume) override { musicVolume_ = volume; }
+    FrameSmoothing frameSmoothing() const override { return frameSmoothing_; }
+    void setFrameSmoothing(FrameSmoothing smoothing) override { frameSmoothing_ = smoothing; }
 
     const ExportOptions& exportOptions() const override { return exportOptions_; }
     void setExportOptions(const ExportOptions& options) override { exportOptions_ = options; }
@@ -57,6 +59,7 @@ class VideoCompositorImpl final : public VideoCompositor,
     std::optional<std::string> musicURL_;
     float videoVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
+    FrameSmoothing frameSmoothing_ = kDefaultFrameSmoothing;
     ExportOptions exportOptions_;
     MutableComposition mixComposition_;
     AudioMix audioMix_;

@@ -48,7 +48,8 @@ struct ExportVideoSettings {
     // The largest picture, as a box the upright picture is fitted into keeping its proportions
     // (0 × 0: the composition's render size). Never larger than the render size.
     Size maximumSize{};
-    // Frames per second; 0: the composition's own rate. Above the source's rate, frames repeat.
+    // Frames per second; 0: the composition's own rate. Above the source's rate, the new frames are
+    // made as the video composition's smoothing says.
     int frameRate = 0;
     ExportQuality quality = ExportQuality::high;
 };

@@ -29,9 +29,18 @@ PlayerParts PlayerParts::defaults() {
 std::shared_ptr<Player> Player::make(std::shared_ptr<PlayerItem> item) {
     if (!item)
         return nullptr;
+    PlayerParts parts = PlayerParts::defaults();
+    // Slowed stretches are smoothed as the item's video composition says.
+    auto video = item->videoComposition();
+    const FrameSmoothing smoothing = video ? video->smoothing() : FrameSmoothing::off;
+    parts.makeVideoReader = [smoothing](const MutableComposition& composition,
+                                        MediaTime frameDuration) {
+        auto reader = CompositionVideoReader::make(composition, frameDuration);
+        reader->setSmoothing(smoothing);
+        return reader;
+    };
     // Its end joins threads: it happens on the reaper's thread, not on the one letting go.
-    return PlayerReaper::adopt(
-        std::make_unique<PlayerImpl>(std::move(item), PlayerParts::defaults()));
+    return PlayerReaper::adopt(std::make_unique<PlayerImpl>(std::move(item), std::move(parts)));
 }
 
 }  // namespace vantro

@@ -6,6 +6,7 @@
 #include "Imaging/Geometry.h"
 #include "Imaging/Image.h"
 #include "Imaging/PixelBuffer.h"
+#include "Media/FrameSmoothing.h"
 #include "Media/MediaTime.h"
 
 namespace vantro {
@@ -37,6 +38,10 @@ class VideoComposition {
     MediaTime frameDuration() const { return frameDuration_; }
     Size renderSize() const { return renderSize_; }
     const VideoCompositionHandler& handler() const { return handler_; }
+    // How slowed stretches show the instants between source frames, for preview and export
+    // alike (the handler then sees the made frame as its source). Off unless set.
+    FrameSmoothing smoothing() const { return smoothing_; }
+    void setSmoothing(FrameSmoothing smoothing) { smoothing_ = smoothing; }
     // Applies the handler; without one the source image is returned.
     Image apply(const VideoCompositionRequest& request) const;
 
@@ -44,6 +49,7 @@ class VideoComposition {
     MediaTime frameDuration_;
     Size renderSize_;
     VideoCompositionHandler handler_;
+    FrameSmoothing smoothing_ = FrameSmoothing::off;
 };
 
 // A decoded frame (coded orientation, top row first) turned upright by its track's preferred

@@ -44,6 +44,18 @@ check_case(Media/ffmpeg/Input.cpp PASS
     "#include <libavformat/avformat.h>" "#include <soundtouch/SoundTouch.h>" "#include \"Media/Asset.h\"")
 check_case(Engine/Builder.cpp "Engine may not include Media/ffmpeg/FFmpegPtr.h \\(Media/ffmpeg\\)"
     "#include \"Media/MutableComposition.h\"" "#include \"Media/ffmpeg/FFmpegPtr.h\"")
+check_case(Flows/RedactorScreen/Views/Player/PlayerView.cpp
+    "Flows may not include Media/PlayerImpl.h, it is private to Media"
+    "#include \"Media/Player.h\"" "#include \"Media/PlayerImpl.h\"")
+check_case(Flows/RedactorScreen/Views/Player/PlayerView.cpp
+    "Flows may not include Engine/VideoCompositorImpl.h, it is private to Engine"
+    "#include \"Engine/VideoCompositor.h\"" "#include \"Engine/VideoCompositorImpl.h\"")
+check_case(Cli/RenderJob.cpp "Cli may not include Media/PlayerDecodeStage.h, it is private to Media"
+    "#include \"Media/PlayerDecodeStage.h\"")
+check_case(App/AppDelegate.cpp PASS
+    "#include \"Engine/MediaManagerImpl.h\"" "#include \"Media/qt/QtAudioOutput.h\"")
+check_case(Media/ffmpeg/PlayerBackend.cpp PASS
+    "#include \"Media/PlayerImpl.h\"" "#include \"Media/PlayerDecodeStage.h\"")
 check_case(Core/Thing.h "name headers from the source root"
     "#include \"../Engine/Segment.h\"")
 check_case(Widgets/Button.cpp "src/Widgets/Button.cpp: its folder is not a layer"

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -195,6 +196,25 @@ TEST_P(RenderError, ExitsWithAMessageAndLeavesNothing) {
         EXPECT_FALSE(std::filesystem::exists(out_.file(name))) << name;
 }
 
+// Between two source frames of a slowed stretch each mode makes its own picture; on a source
+// frame's instant all three show that frame.
+TEST_F(RenderCommand, SmoothChoosesHowSlowedFramesBetweenSourceFramesAreMade) {
+    auto frame = [&](const std::string& mode, const std::string& at) {
+        const std::string png = out_.file(mode + at + ".png");
+        auto r = render(q(clip_) + " -o " + q(png) + " -y --speed 0:1=0.5 --smooth " + mode +
+                        " --frame " + at);
+        EXPECT_EQ(r.code, 0) << r.output;
+        std::ifstream in(png, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string between = "0.7", onFrame = "0.8";  // source 0.35 s and 0.4 s
+    EXPECT_NE(frame("off", between), frame("blend", between));
+    EXPECT_NE(frame("blend", between), frame("motion", between));
+    EXPECT_NE(frame("off", between), frame("motion", between));
+    EXPECT_EQ(frame("off", onFrame), frame("blend", onFrame));
+    EXPECT_EQ(frame("off", onFrame), frame("motion", onFrame));
+}
+
 // The size, rate, quality and format asked for on the command line are the movie's.
 TEST_F(RenderCommand, SizeRateQualityAndFormatComeFromTheCommandLine) {
     const std::string out = out_.file("small.MP4");
@@ -234,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fps_fraction", "{clip} -o {out} --fps 29.97", 2, "--fps"},
         ErrorCase{"fps_too_high", "{clip} -o {out} --fps 500", 2, "--fps"},
         ErrorCase{"quality_unknown", "{clip} -o {out} --quality ultra", 2, "--quality"},
+        ErrorCase{"smooth_unknown", "{clip} -o {out} --smooth fast", 2, "--smooth"},
         ErrorCase{"other_extension", "{clip} -o {outmkv}", 2, ".mov or .mp4"},
         ErrorCase{"no_extension", "{clip} -o {outbare}", 2, ".mov or .mp4"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -11,35 +11,45 @@
 namespace vantro {
 namespace {
 
+template <class T>
+bool is(const EffectType& effect) {
+    return dynamic_cast<const T*>(&effect) != nullptr;
+}
+
 class EffectFactoryTest : public testing::EffectsTest {};
 
-TEST_F(EffectFactoryTest, EachKindMapsToItsField) {
+// Every kind of the table is built once, of its own class, for the factory's frame size.
+TEST_F(EffectFactoryTest, EachKindMapsToOneInstanceOfItsClass) {
     EffectFactory f(640, 360);
-    const std::pair<Effect, std::shared_ptr<EffectType>> fields[] = {
-        {Effect::none, f.none},
-        {Effect::glitch, f.glitch},
-        {Effect::colorMirror, f.colorMirror},
-        {Effect::colorMirror2, f.colorMirror2},
-        {Effect::snow, f.snow},
-        {Effect::colorPop, f.colorPop},
-        {Effect::lights, f.lights},
-        {Effect::space, f.space},
-        {Effect::flare, f.flare},
-        {Effect::separate, f.separate},
-        {Effect::black3, f.black3},
-        {Effect::colorPop9, f.colorPop9},
-        {Effect::oldFilm, f.oldFilf},
-        {Effect::rainbow, f.rainbow},
+    const std::pair<Effect, bool (*)(const EffectType&)> classes[] = {
+        {Effect::none, [](const EffectType& e) { return is<NoneEffect>(e); }},
+        {Effect::glitch, [](const EffectType& e) { return is<Glitch>(e); }},
+        {Effect::colorMirror, [](const EffectType& e) { return is<ColorMirrorEffect>(e); }},
+        {Effect::colorMirror2, [](const EffectType& e) { return is<ColorMirror2Effect>(e); }},
+        {Effect::snow, [](const EffectType& e) { return is<SnowFilter>(e); }},
+        {Effect::colorPop, [](const EffectType& e) { return is<ColorPopEffect>(e); }},
+        {Effect::lights, [](const EffectType& e) { return is<LightsEffect>(e); }},
+        {Effect::space, [](const EffectType& e) { return is<SpaceEffect>(e); }},
+        {Effect::flare, [](const EffectType& e) { return is<FlareEffect>(e); }},
+        {Effect::separate, [](const EffectType& e) { return is<SeparateEffect>(e); }},
+        {Effect::black3, [](const EffectType& e) { return is<Black3Effect>(e); }},
+        {Effect::colorPop9, [](const EffectType& e) { return is<ColorPop9Effect>(e); }},
+        {Effect::oldFilm, [](const EffectType& e) { return is<OldFilmEffect>(e); }},
+        {Effect::rainbow, [](const EffectType& e) { return is<RainbowEffect>(e); }},
     };
-    for (const auto& [kind, field] : fields) {
+    ASSERT_EQ(std::size(classes), allCases().size());
+    for (const auto& [kind, isItsClass] : classes) {
         SCOPED_TRACE(title(kind));
-        ASSERT_TRUE(field);
-        EXPECT_EQ(f.effectFor(kind), field);
-        EXPECT_EQ(f.effectFor(kind), f.effectFor(kind));
-        EXPECT_EQ(field->timeLineColor(), timeLineColor(kind));
-        EXPECT_EQ(field->imageSize(), (Size{640, 360}));
+        auto effect = f.effectFor(kind);
+        ASSERT_TRUE(effect);
+        EXPECT_TRUE(isItsClass(*effect));
+        EXPECT_EQ(f.effectFor(kind), effect);
+        EXPECT_EQ(effect->timeLineColor(), timeLineColor(kind));
+        EXPECT_EQ(effect->imageSize(), (Size{640, 360}));
     }
-    EXPECT_TRUE(f.colorPop->color1());
+    ASSERT_TRUE(f.effectAs<ColorPopEffect>(Effect::colorPop));
+    EXPECT_TRUE(f.effectAs<ColorPopEffect>(Effect::colorPop)->color1());
+    EXPECT_FALSE(f.effectAs<ColorPopEffect>(Effect::glitch));
     queue->runPending();
 }
 
@@ -61,7 +71,7 @@ TEST_F(EffectFactoryTest, EveryEffectsFiltersResolveAndChangeTheFrame) {
     queue->runPending();
     Image frame = testing::colourfulFrame(320, 180);
     auto input = testing::renderFrame(frame, 320, 180);
-    auto zoomed = testing::renderFrame(f.none->apply(frame, 1.0), 320, 180);
+    auto zoomed = testing::renderFrame(f.effectFor(Effect::none)->apply(frame, 1.0), 320, 180);
     EXPECT_NE(zoomed->data, input->data);
     for (Effect kind : selectableEffects()) {
         SCOPED_TRACE(title(kind));

@@ -234,6 +234,8 @@ class FakeCompositor final : public VideoCompositor {
     float musicVolume() const override { return 1; }
     void setVideoVolume(float) override {}
     void setMusicVolume(float) override {}
+    FrameSmoothing frameSmoothing() const override { return FrameSmoothing::off; }
+    void setFrameSmoothing(FrameSmoothing) override {}
     std::shared_ptr<PlayerItem> makePlayerItem(const std::shared_ptr<Asset>&) override {
         return PlayerItem::make(composition_);
     }

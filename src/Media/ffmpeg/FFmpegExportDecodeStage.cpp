@@ -5,9 +5,11 @@
 namespace vantro::ff {
 
 ExportDecodeStage::ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
-                                     DecodedFrames& decoded, ExportControl& control)
+                                     DecodedFrames& decoded, ExportControl& control,
+                                     FrameSmoothing smoothing)
     : composition_(composition),
       frameDuration_(frameDuration),
+      smoothing_(smoothing),
       decoded_(decoded),
       control_(control),
       thread_([this](std::stop_token stop) { run(stop); }) {}
@@ -23,6 +25,7 @@ void ExportDecodeStage::run(std::stop_token stop) {
         }
         // The renderer samples the decoder's planes itself.
         reader->setPlanarFrames(true);
+        reader->setSmoothing(smoothing_);
         while (!control_.stopping() && !stop.stop_requested()) {
             auto frame = reader->nextFrame();
             if (!frame)

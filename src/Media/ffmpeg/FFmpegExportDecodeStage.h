@@ -17,9 +17,10 @@ using DecodedFrames = ExportQueue<CompositionVideoReader::Frame>;
 // join() or, at the latest, by the destructor, which first asks it to stop.
 class ExportDecodeStage {
   public:
-    // Everything given must outlive the stage.
+    // Everything given must outlive the stage. `smoothing`: how the reader fills slowed stretches.
     ExportDecodeStage(const MutableComposition& composition, MediaTime frameDuration,
-                      DecodedFrames& decoded, ExportControl& control);
+                      DecodedFrames& decoded, ExportControl& control,
+                      FrameSmoothing smoothing = FrameSmoothing::off);
 
     void join() { thread_.join(); }
 
@@ -28,6 +29,7 @@ class ExportDecodeStage {
 
     const MutableComposition& composition_;
     const MediaTime frameDuration_;
+    const FrameSmoothing smoothing_;
     DecodedFrames& decoded_;
     ExportControl& control_;
     std::jthread thread_;  // last: starts once everything it reads is set

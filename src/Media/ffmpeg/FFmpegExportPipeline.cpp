@@ -77,7 +77,8 @@ void runExportPipeline(const ExportJob& job, ExportMovie& movie, ExportControl& 
     ExportPicturePool pool(job.width, job.height, slots.pool);
     WakeOnStop wake(control, decoded, rendered, pool);
     // Declared after what they use, so they are joined before it goes, on every way out.
-    ExportDecodeStage decode(job.composition, job.video.frameDuration(), decoded, control);
+    ExportDecodeStage decode(job.composition, job.video.frameDuration(), decoded, control,
+                             job.video.smoothing());
     ExportRenderStage render(job.video, {job.width, job.height, slots.reuse}, decoded, pool,
                              rendered, control);
     std::optional<ExportSound> sound;

@@ -165,5 +165,26 @@ TEST(SettingsPageTest, KeepsWhatItShowsAndTheScreenAndScaleReadBack) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// The page shows the smoothing of slow motion kept in the settings and keeps what it shows; unset
+// or unknown reads as motion.
+TEST(SettingsPageTest, SmoothSlowMotionIsKeptAndReadBack) {
+    vantro::testing::TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    test::qtTestApp();
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    EXPECT_EQ(AppSettings::smoothSlowMotion(*defaults), FrameSmoothing::motion);
+    for (FrameSmoothing smoothing :
+         {FrameSmoothing::off, FrameSmoothing::blend, FrameSmoothing::motion}) {
+        AppSettings::setSmoothSlowMotion(*defaults, smoothing);
+        SettingsPage page(defaults);
+        defaults->removeKey(AppSettings::kSmoothSlowMotionKey);
+        page.store();
+        EXPECT_EQ(AppSettings::smoothSlowMotion(*defaults), smoothing);
+    }
+    defaults->setArray(AppSettings::kSmoothSlowMotionKey, {DefaultsValue(std::string("fancy"))});
+    EXPECT_EQ(AppSettings::smoothSlowMotion(*defaults), FrameSmoothing::motion);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
 }  // namespace vantro

@@ -143,6 +143,23 @@ TEST(BottomControls, TabsSwitchPanelsAndTheUndoButtonFollowsTheShownTab) {
     EXPECT_EQ(hub.currentTabItem.value(), ToolType::speed);
 }
 
+// The bar's tabs are the tool table's rows, in its order: tapping each selects its tool, and
+// no raw value past the table names a tool.
+TEST(BottomControls, TheTabsAreTheToolTablesRows) {
+    Controls c;
+    const auto& controls = c.controls->tabBarView()->controls();
+    ASSERT_EQ(static_cast<size_t>(controls.size()), kToolCount);
+    for (size_t i = 0; i < kToolCount; ++i) {
+        SCOPED_TRACE(kToolTabs[i].name);
+        EXPECT_EQ(controls[static_cast<qsizetype>(i)]->title().toStdString(), kToolTabs[i].name);
+        c.tapTab(static_cast<int>(i));
+        EXPECT_EQ(c.session.hub().currentTabItem.value(), kToolTabs[i].tool);
+        EXPECT_EQ(toolTypeFromRaw(static_cast<int>(i)), kToolTabs[i].tool);
+    }
+    EXPECT_FALSE(toolTypeFromRaw(static_cast<int>(kToolCount)));
+    EXPECT_FALSE(toolTypeFromRaw(-1));
+}
+
 TEST(BottomControls, UndoWithNothingToUndoKeepsTheHistory) {
     Controls c;
     c.session.load(1.0);

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ControlsTestSupport.h"
 #include "Core/Console.h"
 #include "Effects/EffectFactory.h"
+#include "Effects/EffectTable.h"
 #include "Engine/EffectState.h"
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionCell.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewLayout.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewModel.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectView.h"
@@ -59,7 +62,7 @@ TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishe
     ASSERT_TRUE(test::holdUntil(viewport, picker.tileCentre(0),
                                 [&] { return picker.collection->isHolding(); }));
     ASSERT_EQ(picker.published->size(), 2u);
-    EXPECT_EQ((*picker.published)[0], factory->glitch);
+    EXPECT_EQ((*picker.published)[0], factory->effectFor(Effect::glitch));
     EXPECT_EQ((*picker.published)[1], nullptr);
 
     // The last tile, after scrolling the row to its end with the wheel.
@@ -70,7 +73,7 @@ TEST(EffectPicker, HoldingATilePublishesThatFactorysInstanceAndLettingGoPublishe
     ASSERT_TRUE(test::holdUntil(viewport, picker.tileCentre(12),
                                 [&] { return picker.collection->isHolding(); }));
     ASSERT_EQ(picker.published->size(), 4u);
-    EXPECT_EQ((*picker.published)[2], factory->rainbow);
+    EXPECT_EQ((*picker.published)[2], factory->effectFor(Effect::rainbow));
     EXPECT_EQ((*picker.published)[3], nullptr);
     EXPECT_FALSE(picker.collection->viewModel()->nowEffectApplied());
 }
@@ -148,7 +151,8 @@ TEST(EffectPicker, HoldingPastTheEndOfTheVideoClosesTheStrokeOnRelease) {
     EXPECT_TRUE(hub.isEffectUndoEnabled.value());
     // The whole strip from the press to the end took the glitch's colour.
     const auto& colours = undo.effectStates().back()->timeLineSegmentColors;
-    const auto glitch = picker.collection->viewModel()->effectFactory()->glitch->timeLineColor();
+    const auto glitch =
+        picker.collection->viewModel()->effectFactory()->effectFor(Effect::glitch)->timeLineColor();
     EXPECT_EQ(colours.back(), glitch);
     EXPECT_GT(std::count(colours.begin(), colours.end(), glitch), 0.9 * colours.size());
 }
@@ -163,6 +167,25 @@ TEST(EffectPicker, HidingTheRowInTheMiddleOfAHoldClosesTheStroke) {
     EXPECT_EQ(picker.published->back(), nullptr);
     test::release(picker.collection->viewport(), picker.tileCentre(3));
     EXPECT_EQ(picker.published->size(), 2u);
+}
+
+// The row's tiles are the effect table's rows that have an icon, in the table's order, each with
+// its title: an effect added to the table reaches the picker without another list to update.
+TEST(EffectPicker, TheTilesAreTheEffectTablesRowsWithAnIcon) {
+    Picker picker;
+    std::vector<std::string> expected;
+    for (const EffectRow& row : effectTable()) {
+        if (row.iconName)
+            expected.emplace_back(row.title);
+    }
+    auto cells = picker.collection->findChildren<EffectCollectionCell*>();
+    std::sort(cells.begin(), cells.end(),
+              [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    std::vector<std::string> shown;
+    for (const auto* cell : cells)
+        shown.push_back(cell->label()->text().toStdString());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(picker.collection->numberOfItems(), static_cast<int>(expected.size()));
 }
 
 TEST(EffectPicker, TileSizesFollowTheScreen) {

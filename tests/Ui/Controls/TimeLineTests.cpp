@@ -87,7 +87,8 @@ TEST(VideoTimeLine, APressAtTheVeryEndPaintsTheLastCellAndALoopCompletesTheStrok
     hub.effectApplying = factory->effectFor(Effect::glitch);
     strip.players().playerProgress() = 0.0;  // looped back to the start
     EXPECT_EQ(strip.paintedCells(), 167 - 150);
-    EXPECT_EQ(strip.timeLine->segmentColors().back(), factory->glitch->timeLineColor());
+    EXPECT_EQ(strip.timeLine->segmentColors().back(),
+              factory->effectFor(Effect::glitch)->timeLineColor());
     hub.effectApplying = nullptr;
 }
 

@@ -17,11 +17,17 @@
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
+#include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
+#include "Flows/RedactorScreen/Views/BottomControls/UndoButton.h"
+#include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBar.h"
+#include "Flows/RedactorScreen/Views/CustomTabBar/TabBarControls/CommonTabBarControl.h"
+#include "Flows/RedactorScreen/Views/Effect/EffectView.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
 #include "Flows/RedactorScreen/Views/Save/SaveView.h"
 #include "Flows/RedactorScreen/Views/Spinner/SpinnerView.h"
+#include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 #include "Ui/Editor/EditorFixture.h"
 
 namespace vantro {
@@ -479,6 +485,60 @@ TEST(EditorShortcuts, QuietUnderTheMusicListAndASpaceTapPlaysOnTheSpeedTab) {
     delete list;  // the editor is on top again
     emit open->activated();
     EXPECT_EQ(pickerAsks, 1);
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// TEXT as LABEL draws it, in TARGET's coordinates.
+QRect drawnText(const QLabel* label, const QWidget* target) {
+    int flags = static_cast<int>(label->alignment());
+    if (label->wordWrap())
+        flags |= Qt::TextWordWrap;
+    const QRect box =
+        QFontMetrics(label->font()).boundingRect(label->contentsRect(), flags, label->text());
+    return QRect(label->mapTo(target, box.topLeft()), box.size());
+}
+
+// Every tab's title lies inside its tab and the tab inside the bar, on the screens whose bar is
+// only as tall as the tabs; the effect hint keeps clear of the undo button on narrow screens.
+TEST(EditorLayout, TabTitlesAreWholeAndTheEffectHintClearsTheUndoButton) {
+    struct Case {
+        double width, height;
+    };
+    for (const Case& c : {Case{320, 568}, Case{375, 667}, Case{414, 736}, Case{390, 844}}) {
+        const std::string at = std::to_string(int(c.width)) + "x" + std::to_string(int(c.height));
+        test::EditorFixture editor(c.height, c.width);
+        test::spinFor(20);
+        auto* controls = editor.screen->bottomControlsView();
+        auto* bar = controls->tabBarView();
+        const QRect barOnScreen(bar->mapTo(editor.screen.get(), QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(editor.screen->rect().contains(barOnScreen)) << at;
+        for (auto* tab : bar->controls()) {
+            const QRect tabRect(tab->mapTo(bar, QPoint(0, 0)), tab->size());
+            EXPECT_TRUE(bar->rect().contains(tabRect)) << at << " " << tab->title().toStdString();
+            const QRect text = drawnText(tab->textLabel(), bar);
+            EXPECT_TRUE(tabRect.contains(text))
+                << at << " " << tab->title().toStdString() << " text bottom " << text.bottom()
+                << " tab bottom " << tabRect.bottom();
+            const QRect icon(tab->imageView()->mapTo(bar, QPoint(0, 0)), tab->imageView()->size());
+            EXPECT_FALSE(icon.intersects(text)) << at << " the title runs into the icon";
+        }
+        editor.hub().currentTabItem = ToolType::effect;
+        test::spinFor(10);
+        auto* hint = controls->effectView()->holdLabel();
+        ASSERT_TRUE(hint->isVisible()) << at;
+        const QRect text = drawnText(hint, controls);
+        const QRect undo = controls->undoButton()->geometry();
+        EXPECT_FALSE(text.intersects(undo)) << at << " the hint runs under the undo button";
+        EXPECT_TRUE(QRect(hint->mapTo(controls, QPoint(0, 0)), hint->size()).contains(text))
+            << at << " the hint is cut";
+        const QRect timeLine = controls->timeLine()->geometry();
+        EXPECT_FALSE(text.intersects(timeLine)) << at << " the hint runs into the strip";
+    }
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ void BottomControlsView::layOut() {
         effectView_,
         Anchors().withLeft(0).withRight(0).withHeight(musicViewHeight_).withBottom(tabBarHeight_));
     effectView_->hide();
+    // The effect hint stops short of the undo button above its right end.
+    effectView_->keepHintClearOfRight(undoButtonRight_ + 46 + 8);
     layout_->addWidget(timeLine_, Anchors().withLeft(0).withRight(0).withTop(0).withHeight(60));
     layout_->addWidget(
         undoButton_,

@@ -6,6 +6,10 @@
 #include "Flows/Common/RovingFocus.h"
 #include "ui_CustomTabBar.h"
 
+#include <QLayout>
+
+#include <algorithm>
+
 namespace vantro {
 
 CustomTabBar::CustomTabBar(QWidget* parent) : QWidget(parent) {
@@ -13,6 +17,7 @@ CustomTabBar::CustomTabBar(QWidget* parent) : QWidget(parent) {
     Ui::CustomTabBar form;
     form.setupUi(content);
     controls_ = {form.speedControl, form.effectControl, form.musicControl};
+    formLayout_ = content->layout();
     auto* layout = new AnchorLayout(this);
     layout->addWidget(content, Anchors::pinAll());
     for (auto* control : controls_)
@@ -31,6 +36,18 @@ CustomTabBar::CustomTabBar(QWidget* parent) : QWidget(parent) {
     roving_->refresh();
     if (!controls_.isEmpty())
         controls_.front()->setSelected(true);
+}
+
+void CustomTabBar::resizeEvent(QResizeEvent* event) {
+    // The tabs are 49 points tall; a taller bar keeps a 6-point margin above them, a 49-point bar
+    // none, so their titles are never cut at the bottom.
+    if (formLayout_) {
+        const QMargins m = formLayout_->contentsMargins();
+        const int top = std::clamp(height() - kTabHeight, 0, kTabTopMargin);
+        if (m.top() != top)
+            formLayout_->setContentsMargins(m.left(), top, m.right(), m.bottom());
+    }
+    QWidget::resizeEvent(event);
 }
 
 void CustomTabBar::setViewModel(CustomTabBarViewModel viewModel) {

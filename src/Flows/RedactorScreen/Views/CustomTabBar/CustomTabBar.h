@@ -7,6 +7,8 @@
 #include "Core/Lifetime.h"
 #include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBarViewModel.h"
 
+class QLayout;
+
 namespace vantro {
 
 class CommonTabBarControl;
@@ -25,7 +27,13 @@ class CustomTabBar final : public QWidget {
     // The action every tab sends when tapped.
     void tappedTabBar(QObject* sender);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    static constexpr int kTabHeight = 49;
+    static constexpr int kTabTopMargin = 6;
+    QLayout* formLayout_ = nullptr;
     void selectOnly(CommonTabBarControl* control);
 
     QList<CommonTabBarControl*> controls_;

@@ -6,7 +6,13 @@
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewModel.h"
+#include "Platform/MainScreen.h"
 #include "ui_EffectView.h"
+
+#include <QLabel>
+#include <QLayout>
+
+#include <algorithm>
 
 namespace vantro {
 
@@ -27,7 +33,10 @@ EffectView::EffectView(QWidget* parent) : QWidget(parent) {
     Anchors labelAnchors;
     labelAnchors.left = holdLabelLeft_;
     labelAnchors.bottom = holdLabelBottom_;
-    labelAnchors.withRight(12).withHeight(label.height());
+    holdLabelLineHeight_ = label.height();
+    holdLabelHeight_ = Constraint::make(label.height());
+    labelAnchors.right = holdLabelRight_;
+    labelAnchors.height = holdLabelHeight_;
     inner->addWidget(holdLabel_, labelAnchors);
     auto* layout = new AnchorLayout(this);
     layout->addWidget(content_, Anchors::pinAll());
@@ -54,6 +63,16 @@ void EffectView::adaptToScreen() {
     effectsCollectionBottom_ = row.bottom;
     holdLabelLeft_->setConstant(row.left);
     holdLabelBottom_->setConstant(row.labelBottom);
+}
+
+void EffectView::keepHintClearOfRight(double right) {
+    holdLabelRight_->setConstant(right);
+    holdLabel_->setWordWrap(true);
+    const int width = static_cast<int>(MainScreen::width() - holdLabelLeft_->constant() - right);
+    const int needed = holdLabel_->heightForWidth(width);
+    holdLabelHeight_->setConstant(std::max(holdLabelLineHeight_, needed));
+    if (content_->layout())
+        content_->layout()->invalidate();
 }
 
 void EffectView::buildCollection() {

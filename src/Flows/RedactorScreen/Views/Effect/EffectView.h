@@ -24,6 +24,9 @@ class EffectView final : public QWidget {
     const std::optional<EffectViewViewModel>& viewModel() const { return viewModel_; }
     // The screen's offsets for the hint and the row.
     void adaptToScreen();
+    // Keeps the hint RIGHT points clear of the view's right edge (where the undo button sits),
+    // wrapping it onto a second line when it does not fit.
+    void keepHintClearOfRight(double right);
     // Builds the row on the model's hub (after setViewModel).
     void buildCollection();
 
@@ -38,6 +41,9 @@ class EffectView final : public QWidget {
     double effectsCollectionBottom_ = 26;
     ConstraintRef holdLabelLeft_;
     ConstraintRef holdLabelBottom_;
+    ConstraintRef holdLabelRight_ = Constraint::make(12);
+    ConstraintRef holdLabelHeight_;
+    int holdLabelLineHeight_ = 22;
     QWidget* content_ = nullptr;
     QLabel* holdLabel_ = nullptr;
     EffectCollection* collection_ = nullptr;
