@@ -520,12 +520,28 @@ Effekten</translation>
             <translation>Musikquelle</translation>
         </message>
         <message>
-            <source>Folder, screen and scale apply the next time Vantro starts.</source>
-            <translation>Ordner, Bildschirm und Größe gelten ab dem nächsten Start von Vantro.</translation>
-        </message>
-        <message>
             <source>Terms of Use</source>
             <translation>Nutzungsbedingungen</translation>
+        </message>
+        <message>
+            <source>Off</source>
+            <translation>Aus</translation>
+        </message>
+        <message>
+            <source>Blend</source>
+            <translation>Überblenden</translation>
+        </message>
+        <message>
+            <source>Motion</source>
+            <translation>Bewegung</translation>
+        </message>
+        <message>
+            <source>Smooth slow motion</source>
+            <translation>Weiche Zeitlupe</translation>
+        </message>
+        <message>
+            <source>Folder, screen, scale and smooth slow motion apply the next time Vantro starts.</source>
+            <translation>Ordner, Bildschirm, Größe und weiche Zeitlupe gelten ab dem nächsten Start von Vantro.</translation>
         </message>
     </context>
     <context>
