@@ -56,7 +56,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE zstd)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET vantro)
-    # Qt's window-system plugins and the interface font are loaded at run time, not linked.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-lato")
+    # Qt's window-system plugins and the interface font are loaded at run time, not linked; the
+    # ffmpeg program makes the clips of the tour (vantro --tour).
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-lato, ffmpeg")
 endif()
 include(CPack)

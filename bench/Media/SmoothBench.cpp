@@ -5,16 +5,20 @@
 // repetition (smoothing off), blend, motion, and ffmpeg's minterpolate (blend and mci), then the
 // motion estimator's presets. Run pinned to two cores:
 //   taskset -c 0,1 vantro_smooth_bench [work folder]
+// With --export MODE it times a 1080p export of a slowed clip instead (see exportRun).
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,9 @@
 
 #include "Media/Asset.h"
 #include "Media/CompositionVideoReader.h"
+#include "Media/ExportSession.h"
 #include "Media/MutableComposition.h"
+#include "Media/VideoComposition.h"
 #include "Media/opencv/OpenCVFrameInterpolator.h"
 
 namespace fs = std::filesystem;
@@ -217,9 +223,67 @@ void print(const std::vector<Row>& rows) {
         std::printf("| %s | %.1f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
 }
 
+// A 1080p30 export of a 3 s clip slowed to 0.3× (10 s), made as `smoothing` says: its time and the
+// process's peak memory. One mode per run, so that each peak is its own:
+//   taskset -c 0,1 vantro_smooth_bench --export off|blend|motion [work folder]
+int exportRun(FrameSmoothing smoothing, const fs::path& work) {
+    const std::string clip = (work / "clip1080.mp4").string();
+    if (!fs::exists(clip))
+        run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:"
+            "duration=3 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 " +
+            clip);
+    auto asset = Asset::assetWithURL(clip);
+    auto source = asset->firstTrack(MediaType::video);
+    MutableComposition c;
+    auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
+    if (!source || !track->insertTimeRange(source->timeRange, source, MediaTime::zero()))
+        return 1;
+    track->scaleTimeRange(
+        source->timeRange,
+        MediaTime::makeWithSeconds(source->timeRange.duration.seconds() / kSpeed, 600000));
+    auto video = VideoComposition::videoCompositionWithAsset(c, nullptr);
+    video->setSmoothing(smoothing);
+    const std::string out = (work / ("export-" + std::string(nameOf(smoothing)) + ".mov")).string();
+    fs::remove(out);
+    auto session = ExportSession::make(c, kAVAssetExportPresetHighestQuality);
+    session->setOutputURL(out);
+    session->setOutputFileType(kAVFileTypeQuickTimeMovie);
+    session->setVideoComposition(video);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    auto a = Clock::now();
+    session->exportAsynchronously([&] {
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - a).count();
+    if (session->status() != ExportStatus::completed) {
+        std::fprintf(stderr, "export failed\n");
+        return 1;
+    }
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("export 1080p30, 3 s at 0.3x, smoothing %s: %.2f s, peak memory %.0f MB\n",
+                std::string(nameOf(smoothing)).c_str(), seconds, self.ru_maxrss / 1024.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--export") {
+        auto smoothing = frameSmoothingNamed(argv[2]);
+        fs::path work =
+            argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "vantro-smooth-bench";
+        fs::create_directories(work);
+        return smoothing ? exportRun(*smoothing, work) : 2;
+    }
     fs::path work =
         argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantro-smooth-bench";
     fs::create_directories(work);

@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "Media/Asset.h"
 #include "Media/AudioOutputClockOnly.h"
 #include "Media/CompositionVideoReader.h"
+#include "Media/MutableComposition.h"
 #include "Media/PlayerImpl.h"
+#include "Media/PlayerItem.h"
 #include "Media/PlayerSourceFile.h"
 #include "Media/VideoComposition.h"
 
@@ -178,6 +181,94 @@ void BM_ExactSeekToFrame1080p(benchmark::State& state) {
     state.counters["p95_ms"] = percentile(ms, 0.95);
 }
 BENCHMARK(BM_ExactSeekToFrame1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first 3 s of the 1080p clip slowed to 0.3× (10 s), its frames between source frames made
+// as `smoothing` says, through the player's own reader.
+struct SlowedPlayback {
+    std::shared_ptr<PlayerItem> item;
+    PlayerParts parts;
+};
+
+SlowedPlayback slowedPlayback(FrameSmoothing smoothing) {
+    auto asset = Asset::assetWithURL(clip1080());
+    MutableComposition c;
+    auto source = asset->firstTrack(MediaType::video);
+    auto track = c.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
+    if (!source || !track->insertTimeRange({MediaTime::zero(), MediaTime::make(3, 1)}, source,
+                                           MediaTime::zero()))
+        std::abort();
+    track->scaleTimeRange({MediaTime::zero(), MediaTime::make(3, 1)}, MediaTime::make(10, 1));
+    SlowedPlayback p{PlayerItem::make(c), PlayerParts::defaults()};
+    Size size = p.item->composition().naturalSize();
+    auto video =
+        VideoComposition::videoCompositionWithAsset(p.item->composition(), zoomHandler(size));
+    video->setSmoothing(smoothing);
+    p.item->setVideoComposition(video);
+    p.parts.audioOutput = std::make_shared<AudioOutputClockOnly>(48000);
+    p.parts.makeVideoReader = [smoothing](const MutableComposition& composition,
+                                          MediaTime frameDuration) {
+        auto reader = CompositionVideoReader::make(composition, frameDuration);
+        reader->setSmoothing(smoothing);
+        return reader;
+    };
+    return p;
+}
+
+// Plays the slowed clip into a 780 × 440 preview in real time: off, blend, motion.
+void BM_PlaySlowed1080pInto780x440(benchmark::State& state) {
+    const auto smoothing = static_cast<FrameSmoothing>(state.range(0));
+    for (auto _ : state) {
+        auto p = slowedPlayback(smoothing);
+        auto player = std::make_shared<PlayerImpl>(p.item, p.parts);
+        auto sink = std::make_shared<CountingSink>(Size{780, 440});
+        player->setVideoSink(sink);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // opened and pre-rolled
+        auto start = Clock::now();
+        player->play();
+        while (player->rate() > 0 && Clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double frames = p.item->duration().seconds() * 30;
+        state.counters["presented"] = sink->presented();
+        state.counters["dropped"] = static_cast<double>(player->droppedFrameCount());
+        state.counters["dropped_pct"] = 100.0 * player->droppedFrameCount() / frames;
+        state.counters["wall_per_media_s"] = wall / p.item->duration().seconds();
+    }
+}
+BENCHMARK(BM_PlaySlowed1080pInto780x440)
+    ->Arg(static_cast<int>(FrameSmoothing::off))
+    ->Arg(static_cast<int>(FrameSmoothing::motion))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// A paused player's exact seek into the slowed clip until its frame reaches the preview: off
+// against motion (most output instants lie between two source frames).
+void BM_ExactSeekSlowed1080p(benchmark::State& state) {
+    const auto smoothing = static_cast<FrameSmoothing>(state.range(0));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto p = slowedPlayback(smoothing);
+        auto player = std::make_shared<PlayerImpl>(p.item, p.parts);
+        auto sink = std::make_shared<CountingSink>(Size{780, 440});
+        player->setVideoSink(sink);
+        sink->waitFor(MediaTime::zero());
+        for (MediaTime t : randomFrameTimes(40)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+            auto start = Clock::now();
+            player->seek(t, MediaTime::zero(), MediaTime::zero());
+            if (!sink->waitFor(t))
+                state.SkipWithError("frame never shown");
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+}
+BENCHMARK(BM_ExactSeekSlowed1080p)
+    ->Arg(static_cast<int>(FrameSmoothing::off))
+    ->Arg(static_cast<int>(FrameSmoothing::motion))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantro

@@ -19,6 +19,7 @@
 #include "App/MainThreadProbe.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
+#include "App/QuitSignals.h"
 #include "App/RemoteConfig.h"
 #include "App/SettingsPage.h"
 #include "App/Tour.h"
@@ -132,7 +133,18 @@ int AppDelegate::main(int argc, char** argv) {
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
+        // A stop request closes the window as a click would: a running save is cancelled and
+        // its files removed before the process ends, with 128 + the signal's number.
+        int stoppedBy = 0;
+        QuitSignals quitSignals([&delegate, &stoppedBy](int signal) {
+            stoppedBy = signal;
+            if (auto* window = delegate.window())
+                window->close();
+            QApplication::quit();
+        });
         code = QApplication::exec();
+        if (stoppedBy != 0)
+            code = 128 + stoppedBy;
         ControllersFactory::finishDrafts();
     }
     // Players let go of at the end finish on their own thread while the sound system is still up.

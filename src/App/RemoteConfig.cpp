@@ -226,6 +226,9 @@ void RemoteConfig::startFetch(FetchCompletion completion) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
     QNetworkReply* reply = network().get(request);
+    // The network layer holds at most this much unread: an answer of any length, chunked or not,
+    // is counted as it arrives and cut off at the cap.
+    reply->setReadBufferSize(kReadBufferBytes);
     struct State {
         QByteArray body;
         bool tooLarge = false;
@@ -240,6 +243,14 @@ void RemoteConfig::startFetch(FetchCompletion completion) {
         reply->abort();
     });
     deadline->start(timeoutMs);
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply,
+        [reply, state](qint64 received, qint64 total) {
+            if ((received > kMaxBodyBytes || total > kMaxBodyBytes) && !state->tooLarge) {
+                state->tooLarge = true;
+                reply->abort();
+            }
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state] {
         state->body.append(reply->readAll());
         if (state->body.size() > kMaxBodyBytes && !state->tooLarge) {

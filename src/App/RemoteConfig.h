@@ -38,6 +38,7 @@ class RemoteConfig final : public std::enable_shared_from_this<RemoteConfig> {
     static constexpr const char* kAddressKey = "remoteConfigURL";
     // Larger answers are refused: settings are a few kilobytes.
     static constexpr long long kMaxBodyBytes = 256 * 1024;
+    static constexpr long long kReadBufferBytes = 64 * 1024;
 
     // The shared client, configured from the settings on first use (or by configure()).
     static std::shared_ptr<RemoteConfig> remoteConfig();

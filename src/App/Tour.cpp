@@ -24,6 +24,7 @@
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/Help/HelpView.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
+#include "Media/Player.h"
 #include "Music/MemoryUserDefaults.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
@@ -149,6 +150,25 @@ std::vector<Tour::State> Tour::states() {
                         hubOf(s).isSaved = false;
                     },
                     [](Stage& s) { return hubOf(s).saveFailed.value().has_value(); }, 400});
+    // A slowed stretch paused between two source frames: the preview shows the frame smooth slow
+    // motion makes there (0.3× from the start; output 0.5 s is source 0.15 s, halfway between
+    // source frames 4 and 5).
+    list.push_back({"slow-motion-between-frames", openClipWithoutHelp,
+                    [](Stage& s) {
+                        s.editor->openFile(s.clip);
+                        waitFor([&] { return previewPainted(s); }, kStateTimeoutMs);
+                        auto before = s.editor->playerView()->player();
+                        hubOf(s).startSpeedApplying = 0.3;
+                        waitFor([&] { return s.editor->playerView()->player() != before; });
+                        hubOf(s).isPlaying = false;
+                        s.editor->playerView()->player()->seek(
+                            MediaTime::make(1, 2), MediaTime::zero(), MediaTime::zero());
+                    },
+                    [](Stage& s) {
+                        auto player = s.editor->playerView()->player();
+                        return player && player->currentTime() == MediaTime::make(1, 2);
+                    },
+                    800});
     appendControlsTourStates(list);
     appendOnboardingTourStates(list);
     MusicTour::addStates(list);

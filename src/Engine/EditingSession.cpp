@@ -12,12 +12,8 @@
 
 namespace vantro {
 
-// Exports stay in the temporary folder after they were copied into the library; a day later
-// nobody needs them.
-constexpr std::chrono::hours kExportRetention{24};
-
 EditingSession::EditingSession(Options options) {
-    ExportFolder::removeOlderThan(kExportRetention);
+    ExportFolder::removeAbandoned();
     redactorMediator = std::make_shared<RedactorMediator>();
     undoManager = UndoManager::make(redactorMediator);
     mediaManager = options.mediaManager ? options.mediaManager : MediaManagerImpl::shared();

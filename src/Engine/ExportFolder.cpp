@@ -1,10 +1,16 @@
 #include "Engine/ExportFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "Core/Console.h"
 
@@ -23,6 +29,12 @@ bool startsWithUUID(const std::string& name) {
             return false;
     }
     return true;
+}
+
+// An unfinished export: "." + UUID + ".partial-…".
+bool isUnfinishedExport(const std::string& name) {
+    return name.size() > 37 && name[0] == '.' && startsWithUUID(name.substr(1)) &&
+           name.compare(37, 9, ".partial-") == 0;
 }
 
 }  // namespace
@@ -53,6 +65,46 @@ std::string ExportFolder::newFileURL(const std::string& extension) {
     return (fs::path(path()) / (randomUUIDString() + "." + extension)).string();
 }
 
+int ExportFolder::removeAbandoned() {
+    // Each folder's lock is held for the life of the process: it says a Vantro runs.
+    static std::mutex mutex;
+    static std::set<std::string> held;
+    std::lock_guard lock(mutex);
+    const std::string dir = path();
+    if (!held.insert(dir).second)
+        return 0;
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return 0;
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        // Another Vantro runs: its exports are its own until they are a day old.
+        ::flock(folder, LOCK_SH);
+        return removeOlderThan(std::chrono::hours(24));
+    }
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if ((startsWithUUID(name) || isUnfinishedExport(name)) && it->is_regular_file(typeError) &&
+            fs::remove(it->path(), typeError))
+            ++removed;
+    }
+    ::flock(folder, LOCK_SH);
+    if (removed > 0)
+        consoleLog("Removed " + std::to_string(removed) + " export file(s) left by an earlier run");
+    return removed;
+}
+
+bool ExportFolder::removeExport(const std::string& file) {
+    const fs::path p(file);
+    std::error_code ec;
+    if (!startsWithUUID(p.filename().string()) ||
+        !fs::equivalent(p.parent_path(), fs::path(path()), ec))
+        return false;
+    return fs::remove(p, ec);
+}
+
 int ExportFolder::removeOlderThan(std::chrono::seconds age) {
     std::error_code ec;
     fs::directory_iterator it(path(), ec);
@@ -61,7 +113,8 @@ int ExportFolder::removeOlderThan(std::chrono::seconds age) {
     auto now = fs::file_time_type::clock::now();
     int removed = 0;
     for (const auto& entry : it) {
-        if (!entry.is_regular_file(ec) || !startsWithUUID(entry.path().filename().string()))
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || !(startsWithUUID(name) || isUnfinishedExport(name)))
             continue;
         auto written = entry.last_write_time(ec);
         if (ec || now - written < age)

@@ -17,6 +17,12 @@ class ExportFolder {
     // Removes our export files (names that start with a UUID) last written more than `age` ago.
     // Returns how many were removed.
     static int removeOlderThan(std::chrono::seconds age);
+    // Removes the exports (and unfinished exports) no running Vantro may still use: every one
+    // when no other Vantro holds the folder, else those a day old. Then this process holds the
+    // folder (a shared lock on it) until it ends. Runs once a process; returns how many went.
+    static int removeAbandoned();
+    // Removes FILE when it is one of our exports (a UUID name in the folder); true when it went.
+    static bool removeExport(const std::string& file);
 };
 
 }  // namespace vantro

@@ -1,5 +1,7 @@
 #include "Engine/MediaManagerImpl.h"
 
+#include "Engine/ExportFolder.h"
+
 #include "Core/ConfiguredShared.h"
 #include "Core/Console.h"
 
@@ -60,14 +62,17 @@ void MediaManagerImpl::configureShared(std::shared_ptr<PhotoLibrary> library,
 void MediaManagerImpl::saveVideo(const std::string& fileURL, Completion completion,
                                  Refused refused) {
     if (library_->authorizationStatusForAddOnly() != PhotoLibraryAuthorizationStatus::authorized) {
+        ExportFolder::removeExport(fileURL);  // saving again exports again
         openSettings();
         if (refused)
             refused();
         return;
     }
-    library_->addVideo(fileURL, [completion](bool success, const std::string& error) {
+    library_->addVideo(fileURL, [completion, fileURL](bool success, const std::string& error) {
         if (!error.empty())
             consoleLog(error);
+        // The library has its own copy now, or will not get one: the export is nobody's.
+        ExportFolder::removeExport(fileURL);
         if (completion)
             completion(success);
     });

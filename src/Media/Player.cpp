@@ -19,6 +19,12 @@ PlayerParts PlayerParts::defaults() {
                            const VideoComposition* composition, Size renderSize, int width,
                            int height) -> std::shared_ptr<const PixelBuffer> {
         Image source = displayOrientedImage(frame.pixels, frame.preferredTransform);
+        // A picture decoded at the preview's size still covers the whole composition frame.
+        const Rect decoded = source.extent();
+        if (decoded.width > 0 && decoded.height > 0 &&
+            (decoded.width != renderSize.width || decoded.height != renderSize.height))
+            source =
+                source.scaled(renderSize.width / decoded.width, renderSize.height / decoded.height);
         Image image = composition ? composition->apply({source, frame.outputTime}) : source;
         // The whole composition frame, scaled into the sink's size (a small preview renders small).
         return Renderer::shared().render(image, Rect::fromSize(renderSize), width, height);

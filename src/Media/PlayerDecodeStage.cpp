@@ -68,6 +68,7 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
     PlayerState& s = state_;
     uint64_t generation = UINT64_MAX;
     MediaTime expected = MediaTime::zero();
+    Size decodeSize;
     bool first = false;
     std::unique_lock lock(s.mutex);
     // The loop joins the end to the start: frames of the next pass are a duration later.
@@ -102,7 +103,15 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
         }
         std::optional<CompositionVideoReader::Frame> frame;
         std::optional<MediaError> failure;
+        // Pictures are decoded (and slowed stretches smoothed) at the preview's size, not the
+        // video's: the sink shows no more.
+        const std::shared_ptr<VideoSink> sink = s.sink;
         unlocked(lock, [&] {
+            const Size previewSize = sink ? sink->renderPixelSize() : Size{};
+            if (!(previewSize == decodeSize)) {
+                reader.setMaximumSize(previewSize);
+                decodeSize = previewSize;
+            }
             frame = reader.nextFrame();
             failure = frame ? std::nullopt : reader.error();
         });

@@ -1,13 +1,17 @@
 #include "Platform/FolderFileCopy.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
+
+#include "Core/PublishFile.h"
 
 namespace vantro {
 namespace fs = std::filesystem;
@@ -70,8 +74,11 @@ void syncFolder(const std::string& folder) {
         ::fsync(dir.get());
 }
 
-// Writes the whole source into a new temporary file in `folder`; its path on success.
-FolderFileCopy::Result copyToTemporary(const std::string& source, const std::string& folder) {
+// Writes the whole source into a new temporary file in `folder`; its path on success. LOCK holds
+// the temporary's lock until the caller has published it: a start-up sweep removes only
+// temporaries that nobody holds (those of a killed copy).
+FolderFileCopy::Result copyToTemporary(const std::string& source, const std::string& folder,
+                                       Fd& lock) {
     FolderFileCopy::Result result;
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) {
@@ -91,6 +98,9 @@ FolderFileCopy::Result copyToTemporary(const std::string& source, const std::str
         result.error = errnoText("Cannot write into " + folder);
         return result;
     }
+    lock = Fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (lock.valid())
+        ::flock(lock.get(), LOCK_EX);
     std::vector<char> buffer(1 << 20);
     bool ok = true;
     for (;;) {
@@ -129,10 +139,34 @@ FolderFileCopy::Result copyToTemporary(const std::string& source, const std::str
 
 }  // namespace
 
+int FolderFileCopy::removeAbandonedTemporaries(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(".vantro-", 0) != 0 || name.size() < 16 ||
+            name.compare(name.size() - 8, 8, ".partial") != 0)
+            continue;
+        // A copy under way holds its lock (from just after it made the file, hence the grace);
+        // the lock goes with a killed process.
+        std::error_code timeError;
+        const auto age =
+            fs::file_time_type::clock::now() - fs::last_write_time(it->path(), timeError);
+        if (timeError || age < std::chrono::seconds(10))
+            continue;
+        Fd fd(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(it->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 FolderFileCopy::Result FolderFileCopy::copyUnique(const std::string& source,
                                                   const std::string& folder,
                                                   const std::string& name) {
-    auto temporary = copyToTemporary(source, folder);
+    Fd lock;
+    auto temporary = copyToTemporary(source, folder, lock);
     if (!temporary.ok)
         return temporary;
     fs::path wanted(name);
@@ -141,16 +175,15 @@ FolderFileCopy::Result FolderFileCopy::copyUnique(const std::string& source,
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = n == 1 ? name : stem + " " + std::to_string(n) + extension;
         std::string path = (fs::path(folder) / candidate).string();
-        // link() fails on an existing name, so a file that appeared meanwhile is never replaced.
-        if (::link(temporary.path.c_str(), path.c_str()) == 0) {
-            ::unlink(temporary.path.c_str());
-            syncFolder(folder);
+        // Never replaces a file that appeared meanwhile: a taken name tries the next one.
+        const auto published = PublishFile::publish(temporary.path, path);
+        if (published.ok()) {
             result.ok = true;
             result.path = path;
             return result;
         }
-        if (errno != EEXIST) {
-            result.error = errnoText("Cannot name the copy " + path);
+        if (published.outcome != PublishFile::Outcome::taken) {
+            result.error = "Cannot name the copy " + path + ": " + published.error;
             break;
         }
     }
@@ -164,19 +197,20 @@ FolderFileCopy::Result FolderFileCopy::copyNew(const std::string& source,
                                                const std::string& destination) {
     fs::path target(destination);
     std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    auto temporary = copyToTemporary(source, folder);
+    Fd lock;
+    auto temporary = copyToTemporary(source, folder, lock);
     if (!temporary.ok)
         return temporary;
     Result result;
-    // link() fails on an existing name, so what appeared there meanwhile is never replaced.
-    if (::link(temporary.path.c_str(), destination.c_str()) != 0) {
-        result.error = errno == EEXIST ? destination + " already exists"
-                                       : errnoText("Cannot write " + destination);
+    // What appeared there meanwhile is never replaced.
+    const auto published = PublishFile::publish(temporary.path, destination);
+    if (!published.ok()) {
+        result.error = published.outcome == PublishFile::Outcome::taken
+                           ? destination + " already exists"
+                           : "Cannot write " + destination + ": " + published.error;
         ::unlink(temporary.path.c_str());
         return result;
     }
-    ::unlink(temporary.path.c_str());
-    syncFolder(folder);
     result.ok = true;
     result.path = destination;
     return result;
@@ -186,7 +220,8 @@ FolderFileCopy::Result FolderFileCopy::copyReplacing(const std::string& source,
                                                      const std::string& destination) {
     fs::path target(destination);
     std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    auto temporary = copyToTemporary(source, folder);
+    Fd lock;
+    auto temporary = copyToTemporary(source, folder, lock);
     if (!temporary.ok)
         return temporary;
     Result result;

@@ -22,6 +22,9 @@ class FolderFileCopy {
     static Result copyReplacing(const std::string& source, const std::string& destination);
     // Puts the copy at exactly `destination`, failing when anything is there by then.
     static Result copyNew(const std::string& source, const std::string& destination);
+    // Removes the temporaries of copies that died with their process (a copy under way holds a
+    // lock on its temporary); returns how many went. Reads the folder: not on the main thread.
+    static int removeAbandonedTemporaries(const std::string& folder);
 };
 
 }  // namespace vantro

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "Core/Console.h"
 #include "Core/ThreadName.h"
 #include "Core/UserDefaults.h"
 #include "Platform/FolderFileCopy.h"
@@ -73,7 +74,15 @@ std::string movieName(const std::string& extension) {
 
 FolderPhotoLibrary::FolderPhotoLibrary(std::string folder, std::shared_ptr<UserDefaults> defaults,
                                        std::shared_ptr<PhotoLibraryPermissionPrompt> prompt)
-    : folder_(std::move(folder)), defaults_(std::move(defaults)), prompt_(std::move(prompt)) {}
+    : folder_(std::move(folder)), defaults_(std::move(defaults)), prompt_(std::move(prompt)) {
+    // Copies killed midway leave hidden temporaries in the folder; they go at start, off the
+    // main thread.
+    std::thread([folder = folder_] {
+        nameThisThread("library sweep");
+        if (const int removed = FolderFileCopy::removeAbandonedTemporaries(folder); removed > 0)
+            consoleLog("Removed " + std::to_string(removed) + " unfinished copies from " + folder);
+    }).detach();
+}
 
 std::string FolderPhotoLibrary::defaultFolder() {
     return (fs::path(xdgVideosFolder()) / "Vantro").string();

@@ -197,9 +197,14 @@ std::shared_ptr<BundleResourceRequest> OnDemandResources::makeRequest(std::set<s
 }
 
 bool OnDemandResources::isAvailable(const std::string& tag) const {
-    std::lock_guard lock(mutex_);
-    const ResourcePackEntry* entry = manifest_ ? manifest_->entry(tag) : nullptr;
-    return entry && cache_.has(*entry);
+    std::optional<ResourcePackEntry> entry;
+    {
+        std::lock_guard lock(mutex_);
+        if (const ResourcePackEntry* e = manifest_ ? manifest_->entry(tag) : nullptr)
+            entry = *e;
+    }
+    // Hashed outside the lock: the main thread asks for paths under it.
+    return entry && cache_.verify(*entry);
 }
 
 std::optional<ResourceError> OnDemandResources::urlError() const {
@@ -232,7 +237,7 @@ std::optional<std::string> OnDemandResources::pathFor(const std::set<std::string
         return std::nullopt;
     for (const auto& tag : tags) {
         const ResourcePackEntry* entry = manifest_->entry(tag);
-        if (entry && entry->file == file && cache_.has(*entry))
+        if (entry && entry->file == file && cache_.isVerified(*entry))
             return cache_.pathOf(*entry);
     }
     return std::nullopt;
@@ -376,12 +381,14 @@ void OnDemandResources::startJob(const std::string& tag, const ResourcePackEntry
             for (auto& f : it->second->onBytes)
                 f(bytes);
         },
-        [self, tag](std::optional<std::string> error) {
+        [self, tag, entry](std::optional<std::string> error) {
             auto it = self->jobs_.find(tag);
             if (it == self->jobs_.end())
                 return;
             auto job = it->second;
             self->jobs_.erase(it);
+            if (!error)
+                self->cache_.remember(entry);  // hashed on its way in
             if (error)
                 consoleLog("on-demand resources: \"" + tag + "\": " + *error);
             for (auto& f : job->onDone)

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+
+#include "Core/Console.h"
 
 namespace vantro {
 namespace {
@@ -46,6 +50,53 @@ bool ResourceCache::has(const ResourcePackEntry& entry) const {
         return false;
     auto size = fs::file_size(p, ec);
     return !ec && static_cast<int64_t>(size) == entry.size;
+}
+
+std::optional<ResourceCache::Stamp> ResourceCache::stampOf(const ResourcePackEntry& entry) const {
+    struct stat st {};
+    if (::stat(pathOf(entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != entry.size)
+        return std::nullopt;
+    return Stamp{static_cast<long long>(st.st_size),
+                 static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                 static_cast<long long>(st.st_ino), entry.sha256};
+}
+
+bool ResourceCache::isVerified(const ResourcePackEntry& entry) const {
+    const auto stamp = stampOf(entry);
+    std::lock_guard lock(mutex_);
+    auto it = verified_.find(entry.file);
+    return stamp && it != verified_.end() && it->second == *stamp;
+}
+
+void ResourceCache::remember(const ResourcePackEntry& entry) const {
+    if (const auto stamp = stampOf(entry)) {
+        std::lock_guard lock(mutex_);
+        verified_[entry.file] = *stamp;
+    }
+}
+
+bool ResourceCache::verify(const ResourcePackEntry& entry) const {
+    if (isVerified(entry))
+        return true;
+    const auto stamp = stampOf(entry);
+    if (!stamp)
+        return false;
+    QFile file(QString::fromStdString(pathOf(entry)));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool read = file.open(QIODevice::ReadOnly) && hash.addData(&file);
+    file.close();
+    if (read && hash.result().toHex().toStdString() == entry.sha256 && stampOf(entry) == stamp) {
+        std::lock_guard lock(mutex_);
+        verified_[entry.file] = *stamp;
+        return true;
+    }
+    if (read) {
+        // Not what the pack lists: damaged or changed since it was fetched.
+        consoleLog("The cached " + entry.file + " does not match its checksum; fetching it again");
+        std::error_code ec;
+        fs::remove(pathOf(entry), ec);
+    }
+    return false;
 }
 
 std::optional<ResourcePackManifest> ResourceCache::storedManifest() const {

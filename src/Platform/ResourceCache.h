@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,14 @@ class ResourceCache {
     std::string pathOf(const ResourcePackEntry& entry) const;
     // The entry's file is in place with the listed size.
     bool has(const ResourcePackEntry& entry) const;
+    // The entry's file is in place with the listed size and SHA-256. The hash is computed once a
+    // run and remembered with the file's size, time and inode; a file that does not match is
+    // removed (it is then fetched again). Reads the whole file: never on the main thread.
+    bool verify(const ResourcePackEntry& entry) const;
+    // The entry's file was verified in this run and has not changed since (a stat, no reading).
+    bool isVerified(const ResourcePackEntry& entry) const;
+    // Records the entry's file, just checked on its way in, as verified.
+    void remember(const ResourcePackEntry& entry) const;
 
     // The stored manifest, when there is a readable one.
     std::optional<ResourcePackManifest> storedManifest() const;
@@ -35,7 +45,16 @@ class ResourceCache {
     static std::string temporaryPrefix(const std::string& file) { return "." + file + ".part-"; }
 
   private:
+    struct Stamp {
+        long long size = -1, mtimeNs = 0, inode = 0;
+        std::string sha256;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::optional<Stamp> stampOf(const ResourcePackEntry& entry) const;
+
     std::string folder_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, Stamp> verified_;  // file name → what was checked
 };
 
 }  // namespace vantro

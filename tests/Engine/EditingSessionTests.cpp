@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -53,6 +56,18 @@ bool runUntil(ManualMainQueue& queue, Done done, double seconds) {
             return false;
         if (queue.runPending() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Waits, with a generous bound, until an export has a file in FOLDER.
+bool exportWrites(const std::string& folder) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while (!(fs::exists(folder, ec) && !fs::is_empty(folder, ec))) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
@@ -126,9 +141,11 @@ TEST(EditingSession, LoadStrokeEffectUndoAndSaveWithTheRealMediaLayer) {
     EXPECT_EQ(testing::probe(saved[0].string(), "stream=codec_name", "v:0"), "h264");
     EXPECT_EQ(hub.savingProgress.value(), 1.0);
     // A stop after the export completed hands its movie back to whoever stops it.
+    // The export went as soon as the library had its copy; a stop after that still names it.
     const std::string movie = session.videoCompositor->stopExport();
     EXPECT_FALSE(movie.empty());
-    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_TRUE(fs::is_empty(dir.file("exports")));
     session.playersManager->videoPlayer().value()->pause();
 }
 
@@ -151,6 +168,36 @@ TEST(ExportFolder, RemovesOnlyOurOldFiles) {
     EXPECT_EQ(fs::path(fresh).stem().string().size(), 36u);
 }
 
+// At start, exports and unfinished exports of earlier runs go when no other Vantro holds the
+// folder; while one does, only those a day old.
+TEST(ExportFolder, RemovesAbandonedExportsUnlessAnotherVantroHoldsTheFolder) {
+    for (bool anotherRuns : {false, true}) {
+        testing::TempDir dir;
+        testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
+        const std::string folder = ExportFolder::path();
+        const std::string finished = ExportFolder::newFileURL("mov");
+        const std::string uuid = fs::path(ExportFolder::newFileURL("mov")).stem().string();
+        const std::string unfinished = folder + "/." + uuid + ".partial-0123456789ab.mov";
+        const std::string old = ExportFolder::newFileURL("mov");
+        const std::string other = folder + "/notes.mov";
+        for (const auto& p : {finished, unfinished, old, other})
+            testing::makeTextFile(dir, fs::relative(p, dir.path()).string(), 10);
+        fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+        const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (anotherRuns) {
+            ASSERT_EQ(::flock(held, LOCK_SH), 0);
+        }
+        EXPECT_EQ(ExportFolder::removeAbandoned(), anotherRuns ? 1 : 3) << anotherRuns;
+        EXPECT_FALSE(fs::exists(old));
+        EXPECT_EQ(fs::exists(finished), anotherRuns);
+        EXPECT_EQ(fs::exists(unfinished), anotherRuns);
+        EXPECT_TRUE(fs::exists(other));
+        // This process holds the folder now: another start would keep its files.
+        EXPECT_NE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        ::close(held);
+    }
+}
+
 // A session that ends while its export runs: the export is cancelled and its threads and
 // completion have finished before the session is gone, with no file left in the export folder.
 TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
@@ -171,7 +218,8 @@ TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
         session.redactorMediator->videoAsset = Asset::assetWithURL(path);
         session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
                                          [completions](const std::string&) { ++*completions; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Stopped as soon as it writes: six seconds of movie are far from done by then.
+        ASSERT_TRUE(exportWrites(dir.file("exports")));
         // Cancelled midway: no movie of its own to hand back.
         EXPECT_TRUE(session.videoCompositor->stopExport().empty());
         EXPECT_EQ(completions->load(), 1);  // it ran before the stop returned
@@ -180,7 +228,7 @@ TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
         // A second export, left running for the session's end.
         session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
                                          [completions](const std::string&) { ++*completions; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(exportWrites(dir.file("exports")));
     }
     EXPECT_EQ(completions->load(), 2);
     EXPECT_TRUE(fs::is_empty(dir.file("exports")));

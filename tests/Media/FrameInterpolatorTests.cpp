@@ -31,8 +31,9 @@ std::shared_ptr<const PixelBuffer> draw(const Picture& picture) {
 // interpolated, different per channel and seed.
 double texture(double x, double y, int c, double seed = 0) {
     auto lattice = [&](int i, int j, int layer) {
-        uint32_t h = static_cast<uint32_t>(i * 73856093) ^ static_cast<uint32_t>(j * 19349663) ^
-                     static_cast<uint32_t>((c + 3 * layer + static_cast<int>(seed * 7)) * 83492791);
+        // Unsigned, so the hash wraps instead of overflowing.
+        uint32_t h = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^
+                     static_cast<uint32_t>(c + 3 * layer + static_cast<int>(seed * 7)) * 83492791u;
         h = (h ^ (h >> 13)) * 0x5bd1e995u;
         return static_cast<double>((h ^ (h >> 15)) & 0xff);
     };

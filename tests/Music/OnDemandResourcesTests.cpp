@@ -314,6 +314,37 @@ TEST_F(OnDemandResourcesTest, ALaterProcessFindsTheCacheAndAChangedPackReplacesS
     EXPECT_TRUE(available(odr->makeRequest({kAlpha})));
 }
 
+// A cached file is checked against its SHA-256 before its first use in a run, not by its size
+// alone: bytes changed in place (same size) are found, the file is removed and fetched again.
+TEST_F(OnDemandResourcesTest, ACachedFileWhoseBytesChangedIsFetchedAgain) {
+    serve(files);
+    {
+        auto odr = resources(server.baseUrl() + "/pack");
+        auto outcome = begin(odr->makeRequest({kAlpha}));
+        ASSERT_TRUE(outcome->wait());
+        ASSERT_FALSE(outcome->error);
+    }
+    ASSERT_EQ(server.hits("/pack/" + kAlpha + ".mp3"), 1);
+    const std::string cached = (fs::path(cache) / (kAlpha + ".mp3")).string();
+    {
+        std::fstream file(cached, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(1000);
+        file.write("flipped", 7);
+    }
+    ASSERT_EQ(fs::file_size(cached), files[kAlpha].bytes.size());
+    auto odr = resources(server.baseUrl() + "/pack");
+    auto request = odr->makeRequest({kAlpha});
+    EXPECT_FALSE(available(request));
+    EXPECT_FALSE(fs::exists(cached));
+    EXPECT_FALSE(request->pathForResource(kAlpha, "mp3"));
+    auto outcome = begin(request);
+    ASSERT_TRUE(outcome->wait());
+    ASSERT_FALSE(outcome->error);
+    EXPECT_EQ(server.hits("/pack/" + kAlpha + ".mp3"), 2);
+    EXPECT_EQ(testing::readFile(*request->pathForResource(kAlpha, "mp3")), files[kAlpha].bytes);
+    EXPECT_TRUE(available(request));
+}
+
 TEST_F(OnDemandResourcesTest, ASoundLoadsThroughTheRealResources) {
     auto queue = std::make_shared<ManualMainQueue>();
     setMainQueue(queue);

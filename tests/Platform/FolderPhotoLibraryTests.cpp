@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
+#include "Core/PublishFile.h"
 #include "Platform/FolderFileCopy.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -91,6 +98,54 @@ TEST(FolderPhotoLibrary, CopiesUnderNewNamesAndNeverOverwrites) {
         ++files;
     }
     EXPECT_EQ(files, 2);
+}
+
+// A copy killed midway leaves its hidden temporary; the next start removes it, but never one a
+// running copy holds, nor one just made.
+TEST(FolderFileCopy, AbandonedTemporariesGoAndHeldOrFreshOnesStay) {
+    testing::TempDir dir;
+    const std::string folder = dir.file("library");
+    fs::create_directories(folder);
+    const std::string abandoned = folder + "/.vantro-1.partial",
+                      held = folder + "/.vantro-2.partial", fresh = folder + "/.vantro-3.partial",
+                      movie = folder + "/Vantro 1.mov";
+    for (const auto& p : {abandoned, held, fresh, movie})
+        writeText(p, "some bytes");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const auto& p : {abandoned, held, movie})
+        fs::last_write_time(p, old);
+    const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    EXPECT_EQ(FolderFileCopy::removeAbandonedTemporaries(folder), 1);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(movie));
+    ::close(lock);
+}
+
+// On a file system without hard links (vfat, exFAT) saves still work and still never replace.
+TEST(FolderPhotoLibrary, CopiesWithoutHardLinksAndStillNeverOverwrites) {
+    const PublishFile::Calls real = PublishFile::calls();
+    PublishFile::calls().link = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    Library l;
+    std::string movie = l.dir.file("export.mov");
+    std::string a, b, error;
+    writeText(movie, "first movie");
+    const bool first = l.library->addVideoNow(movie, &a, &error);
+    writeText(movie, "second movie");
+    const bool second = l.library->addVideoNow(movie, &b, &error);
+    PublishFile::calls() = real;
+    ASSERT_TRUE(first && second) << error;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(readAll(a), "first movie");
+    EXPECT_EQ(readAll(b), "second movie");
+    EXPECT_EQ(std::distance(fs::directory_iterator(l.dir.file("Videos/Vantro")),
+                            fs::directory_iterator()),
+              2);
 }
 
 TEST(FolderPhotoLibrary, AMissingFileFailsAndLeavesNothing) {

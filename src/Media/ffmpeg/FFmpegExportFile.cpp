@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <random>
 
+#include "Core/PublishFile.h"
+
 namespace vantro::ff {
 namespace fs = std::filesystem;
 
@@ -58,26 +60,13 @@ ExportFile::~ExportFile() {
 }
 
 MediaStatus ExportFile::publish() {
-    // A hard link fails when the name is taken, so nothing already there is ever replaced.
-    if (::link(temporary_.c_str(), output_.c_str()) == 0) {
-        ::unlink(temporary_.c_str());
-        published_ = true;
-        return {};
-    }
-    int err = errno;
-    if (err == EEXIST)
+    // Never replaces what is already there, also on file systems without hard links.
+    const auto published = PublishFile::publish(temporary_, output_);
+    if (published.outcome == PublishFile::Outcome::taken)
         return MediaError(MediaErrorKind::io, "a file already exists at " + output_);
-    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP)
+    if (!published.ok())
         return MediaError(MediaErrorKind::io,
-                          "cannot move the movie to " + output_ + ": " + std::strerror(err));
-    // File systems without hard links: rename after checking the name is still free.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(output_, ec)))
-        return MediaError(MediaErrorKind::io, "a file already exists at " + output_);
-    fs::rename(temporary_, output_, ec);
-    if (ec)
-        return MediaError(MediaErrorKind::io,
-                          "cannot move the movie to " + output_ + ": " + ec.message());
+                          "cannot move the movie to " + output_ + ": " + published.error);
     published_ = true;
     return {};
 }

@@ -82,10 +82,11 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
     return seen;
 }
 
-// The estimate's finest level: small pictures are measured closer to their own size, where a
-// coarse level would hold too few patches for an object to have a motion of its own.
+// The estimate's finest level (each one halves the size): the motion is refined down to a level
+// at least 320 pixels wide, where fine detail still holds the patches in place; finer levels cost
+// more than they bring.
 int finestScaleFor(int width) {
-    return width <= 200 ? 0 : width <= 480 ? 1 : 2;
+    return width < 640 ? 0 : width < 1280 ? 1 : 2;
 }
 
 }  // namespace

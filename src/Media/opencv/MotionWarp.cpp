@@ -88,7 +88,7 @@ void warpPlane(const cv::Mat& earlier, const cv::Mat& later, const MotionPair::I
                     em[x] = cv::Vec2f(x + e[0] * sx, y + e[1] * sy);
                     lm[x] = cv::Vec2f(x + l[0] * sx, y + l[1] * sy);
                     w[x] = static_cast<uint16_t>(
-                        std::lround(sample<float>(instant.laterWeight, tx, ty) * 256.0f));
+                        sample<float>(instant.laterWeight, tx, ty) * 256.0f + 0.5f);
                 }
             }
             cv::remap(earlier, earlierBand, earlierMap, cv::noArray(), cv::INTER_LINEAR,

@@ -177,8 +177,10 @@ std::shared_ptr<const PlanarPicture> OpenCVFrameInterpolator::between(
 std::unique_ptr<FrameInterpolator> FrameInterpolator::make(FrameSmoothing smoothing) {
     if (smoothing == FrameSmoothing::off)
         return nullptr;
+    // The fastest preset: refined to the finest useful level it measures as well as the slower
+    // ones on moving detail, in two thirds of their time.
     return std::make_unique<cv_::OpenCVFrameInterpolator>(smoothing,
-                                                          cv::DISOpticalFlow::PRESET_FAST);
+                                                          cv::DISOpticalFlow::PRESET_ULTRAFAST);
 }
 
 }  // namespace vantro

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPropertyAnimation>
+
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -154,27 +156,38 @@ TEST(OnboardingPager, PagesSlideInFromTheRight) {
     PageView* second = p.pager->pageViewControllers()[1];
     const int width = p.pager->width();
     p.tap();
-    // The positions the pages pass through until the new one has arrived.
-    std::vector<std::pair<int, int>> seen;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            seen.emplace_back(first->x(), second->x());
-            return second->x() == 0 && first->isHidden();
-        },
-        3000));
-    bool between = false;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        const auto [oldX, newX] = seen[i];
-        if (newX > 0 && newX < width) {
-            between = true;
-            EXPECT_NEAR(oldX, newX - width, 2)
-                << "the old page leaves to the left beside the new one";
-        }
-        if (i > 0) {
-            EXPECT_LE(newX, seen[i - 1].second) << "the new page only moves left";
-        }
+    // The slide's own clock is stepped, so a loaded machine sees the same positions as any.
+    QList<QPropertyAnimation*> slides;
+    for (auto* animation : p.pager->findChildren<QPropertyAnimation*>()) {
+        if (animation->propertyName() == "pos" &&
+            (animation->targetObject() == first || animation->targetObject() == second) &&
+            animation->state() == QAbstractAnimation::Running)
+            slides.push_back(animation);
     }
-    EXPECT_TRUE(between) << "the page slides rather than jumps";
+    ASSERT_EQ(slides.size(), 2) << "the new page slides in and the old one out";
+    for (auto* slide : slides)
+        slide->pause();
+    const int duration = slides[0]->duration();
+    ASSERT_GT(duration, 0);
+    int lastNewX = width;
+    for (int step = 0; step <= 10; ++step) {
+        for (auto* slide : slides)
+            slide->setCurrentTime(duration * step / 10);
+        const int oldX = first->x(), newX = second->x();
+        EXPECT_NEAR(oldX, newX - width, 2) << "step " << step << ": the old page leaves beside";
+        EXPECT_LE(newX, lastNewX) << "step " << step << ": the new page only moves left";
+        if (step > 0 && step < 8) {  // near the end the eased slide is within a point of it
+            EXPECT_GT(newX, 0) << "step " << step;
+            EXPECT_LT(newX, width) << "step " << step;
+        }
+        lastNewX = newX;
+    }
+    EXPECT_EQ(second->x(), 0);
+    for (auto* slide : slides) {
+        if (slide->state() == QAbstractAnimation::Paused)
+            slide->resume();
+    }
+    EXPECT_TRUE(waitUntil([&] { return second->x() == 0 && first->isHidden(); }, 10000));
     EXPECT_EQ(second->y(), 0);
 }
 

@@ -86,6 +86,8 @@ TEST(RemoteConfigService, FailedFetchesArePrintedAndStartUpGoesOn) {
     server.route("/text", {200, "<html>not settings</html>"});
     server.route("/array", {200, "[1, 2, 3]"});
     server.route("/huge", {200, std::string(RemoteConfig::kMaxBodyBytes + 10, ' ') + "{}"});
+    // No length given, and bytes without end: refused as they pass the cap, not when all came.
+    server.route("/endless", {200, std::string(1000, ' '), LoopbackHttpServer::Mode::endless});
     struct Case {
         std::string address;
         std::string error;
@@ -95,6 +97,7 @@ TEST(RemoteConfigService, FailedFetchesArePrintedAndStartUpGoesOn) {
         {server.baseUrl() + "/text", "not JSON"},
         {server.baseUrl() + "/array", "not a JSON object"},
         {server.baseUrl() + "/huge", "larger than"},
+        {server.baseUrl() + "/endless", "larger than"},
         {"http://127.0.0.1:" + std::to_string(closedPort()) + "/config", "Error: "},
         {"ftp://127.0.0.1/config", "not an http(s) address"},
         {"http://[not an address", "not an http(s) address"},

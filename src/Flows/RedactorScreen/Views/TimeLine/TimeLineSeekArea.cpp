@@ -24,7 +24,8 @@ TimeLineSeekArea::TimeLineSeekArea(VideoTimeLineLayer* strip) : QWidget(strip), 
     setProperty("focusRingRadius", 6);
     Accessibility::setRole(this, QAccessible::Slider, tr("Timeline"));
     setAccessibleDescription(tr("Left and Right step by a tenth of a second"));
-    strip->timeLineView()->installEventFilter(this);
+    timeLine_ = strip->timeLineView();
+    timeLine_->installEventFilter(this);
     follow();
     auto& progress = strip->viewModel()->playersManager()->playerProgress();
     progress.bind(lifetime_, true, {kNew}, [this](double p, auto) {
@@ -115,8 +116,8 @@ void TimeLineSeekArea::follow() {
 }
 
 bool TimeLineSeekArea::eventFilter(QObject* watched, QEvent* event) {
-    if (strip_ && watched == strip_->timeLineView() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && timeLine_ &&
+        watched == timeLine_.data())
         follow();
     return QWidget::eventFilter(watched, event);
 }

@@ -43,6 +43,9 @@ class TimeLineSeekArea final : public QWidget {
     void follow();
 
     QPointer<VideoTimeLineLayer> strip_;
+    // The strip's cells, watched for moves: compared without touching the strip, which may be
+    // part-way through its destruction when its children send their last events.
+    QPointer<QWidget> timeLine_;
     Lifetime lifetime_;
 };
 

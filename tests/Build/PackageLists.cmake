@@ -1,0 +1,22 @@
+# What a fresh machine is given: the .deb names the programs the applications run, and the build
+# dependencies name no package that exists only for one compiler version.
+#   cmake -DCPACK_CONFIG=<CPackConfig.cmake> -DPACKAGES=<scripts/packages.txt> -P PackageLists.cmake
+cmake_minimum_required(VERSION 3.25)
+set(failures 0)
+if(EXISTS ${CPACK_CONFIG})
+    include(${CPACK_CONFIG})
+    if(DEFINED CPACK_DEBIAN_PACKAGE_DEPENDS AND NOT CPACK_DEBIAN_PACKAGE_DEPENDS MATCHES "(^|, )ffmpeg(,|$)")
+        message("FAIL the .deb does not depend on ffmpeg (the tour runs it): ${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+        math(EXPR failures "${failures} + 1")
+    endif()
+endif()
+file(STRINGS ${PACKAGES} lines REGEX "^[^#]")
+foreach(line IN LISTS lines)
+    if(line MATCHES "-[0-9]+(\\.[0-9]+)?-dev$" AND line MATCHES "clang|llvm")
+        message("FAIL ${PACKAGES} pins a compiler version: ${line}")
+        math(EXPR failures "${failures} + 1")
+    endif()
+endforeach()
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} package list problem(s)")
+endif()
