@@ -129,6 +129,22 @@
         <source>Finishing the save…</source>
         <translation>Speichern wird abgeschlossen…</translation>
     </message>
+    <message>
+        <source>The video is still being saved.</source>
+        <translation>Das Video wird noch gespeichert.</translation>
+    </message>
+    <message>
+        <source>Stop the save and quit? Your edit is kept as a draft.</source>
+        <translation>Speichern abbrechen und beenden? Deine Bearbeitung bleibt als Entwurf erhalten.</translation>
+    </message>
+    <message>
+        <source>Stop and quit</source>
+        <translation>Abbrechen und beenden</translation>
+    </message>
+    <message>
+        <source>Keep saving</source>
+        <translation>Weiter speichern</translation>
+    </message>
 </context>
 <context>
     <name>vantro::AppStoreReviewDialog</name>
@@ -199,6 +215,55 @@
     <message>
         <source>Tools</source>
         <translation>Werkzeuge</translation>
+    </message>
+</context>
+<context>
+    <name>vantro::DraftListView</name>
+    <message>
+        <source>edited just now</source>
+        <translation>gerade eben bearbeitet</translation>
+    </message>
+    <message>
+        <source>edited %1 min ago</source>
+        <translation>vor %1 Min. bearbeitet</translation>
+    </message>
+    <message>
+        <source>edited %1 h ago</source>
+        <translation>vor %1 Std. bearbeitet</translation>
+    </message>
+    <message>
+        <source>edited %1</source>
+        <translation>bearbeitet am %1</translation>
+    </message>
+    <message>
+        <source>Continue where you left off</source>
+        <translation>Weitermachen, wo du aufgehört hast</translation>
+    </message>
+    <message>
+        <source>Recent drafts</source>
+        <translation>Letzte Entwürfe</translation>
+    </message>
+    <message>
+        <source>Delete draft</source>
+        <translation>Entwurf löschen</translation>
+    </message>
+    <message>
+        <source>Draft</source>
+        <translation>Entwurf</translation>
+    </message>
+    <message>
+        <source>%1
+Remove this draft from the list?</source>
+        <translation>%1
+Diesen Entwurf aus der Liste entfernen?</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
     </message>
 </context>
 <context>
@@ -467,6 +532,22 @@ Effekten</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Continue where you left off?</source>
+        <translation>Weitermachen, wo du aufgehört hast?</translation>
+    </message>
+    <message>
+        <source>This video has a draft from an earlier session.</source>
+        <translation>Zu diesem Video gibt es einen Entwurf aus einer früheren Sitzung.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Weitermachen</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>Neu beginnen</translation>
     </message>
 </context>
 <context>

@@ -231,13 +231,19 @@ bool AppDelegate::windowShouldClose() {
         // The edit itself is in its draft; only the movie being written would be lost.
         if (window_->findChild<QMessageBox*>("stopSaveQuestion"))
             return false;
-        auto* box =
-            new QMessageBox(QMessageBox::Question, "Vantro", "The video is still being saved.",
-                            QMessageBox::NoButton, window_);
+        auto* box = new QMessageBox(
+            QMessageBox::Question, "Vantro",
+            QCoreApplication::translate("vantro::AppDelegate", "The video is still being saved."),
+            QMessageBox::NoButton, window_);
         box->setObjectName("stopSaveQuestion");
-        box->setInformativeText("Stop the save and quit? Your edit is kept as a draft.");
-        auto* stop = box->addButton("Stop and quit", QMessageBox::DestructiveRole);
-        auto* keep = box->addButton("Keep saving", QMessageBox::RejectRole);
+        box->setInformativeText(QCoreApplication::translate(
+            "vantro::AppDelegate", "Stop the save and quit? Your edit is kept as a draft."));
+        auto* stop =
+            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Stop and quit"),
+                           QMessageBox::DestructiveRole);
+        auto* keep =
+            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Keep saving"),
+                           QMessageBox::RejectRole);
         box->setDefaultButton(keep);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<PhoneWindow> window = window_;

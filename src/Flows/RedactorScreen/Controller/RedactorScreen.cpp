@@ -401,12 +401,13 @@ void RedactorScreen::offerDraft(const std::string& video) {
             return;
         // The preview waits for the answer.
         self->viewModel_->redactorMediator()->isPlaying = false;
-        auto* box = new QMessageBox(QMessageBox::Question, "Vantro", "Continue where you left off?",
-                                    QMessageBox::NoButton, self);
+        auto* box =
+            new QMessageBox(QMessageBox::Question, "Vantro", tr("Continue where you left off?"),
+                            QMessageBox::NoButton, self);
         box->setObjectName("continueDraftQuestion");
-        box->setInformativeText("This video has a draft from an earlier session.");
-        auto* carryOn = box->addButton("Continue", QMessageBox::AcceptRole);
-        box->addButton("Start over", QMessageBox::DestructiveRole);
+        box->setInformativeText(tr("This video has a draft from an earlier session."));
+        auto* carryOn = box->addButton(tr("Continue"), QMessageBox::AcceptRole);
+        box->addButton(tr("Start over"), QMessageBox::DestructiveRole);
         box->setDefaultButton(carryOn);
         box->setAttribute(Qt::WA_DeleteOnClose);
         const Draft kept = *draft;
