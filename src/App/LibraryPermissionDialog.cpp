@@ -15,9 +15,13 @@ void LibraryPermissionDialog::askAddOnlyAccess(std::function<void(bool granted)>
     auto* box = new QMessageBox(desktopWindow(parent_));
     box->setWindowTitle(QCoreApplication::translate("vantro::LibraryPermissionDialog", kTitle));
     box->setIcon(QMessageBox::Question);
+    // A long folder keeps its start and its end, with the whole path in the tooltip.
+    const QString folder = QString::fromStdString(folder_);
+    const QString shown = box->fontMetrics().elidedText(folder, Qt::ElideMiddle, kPathWidth);
     box->setText(QCoreApplication::translate("vantro::LibraryPermissionDialog",
                                              "Allow Vantro to add videos to %1?")
-                     .arg(QString::fromStdString(folder_)));
+                     .arg(shown));
+    box->setToolTip(folder);
     box->setInformativeText(QCoreApplication::translate(
         "vantro::LibraryPermissionDialog",
         "Saved videos are copied there; nothing in it is changed or removed."));
