@@ -347,6 +347,117 @@ Diesen Entwurf aus der Liste entfernen?</translation>
     </message>
 </context>
 <context>
+    <name>vantro::ExportSheetView</name>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>Beste</translation>
+    </message>
+    <message>
+        <source>About %1 GB</source>
+        <translation>Etwa %1 GB</translation>
+    </message>
+    <message>
+        <source>About %1 MB</source>
+        <translation>Etwa %1 MB</translation>
+    </message>
+    <message>
+        <source>About %1 KB</source>
+        <translation>Etwa %1 KB</translation>
+    </message>
+    <message>
+        <source>Save options</source>
+        <translation>Speicheroptionen</translation>
+    </message>
+    <message>
+        <source>Save video</source>
+        <translation>Video speichern</translation>
+    </message>
+    <message>
+        <source>Size: %1</source>
+        <translation>Größe: %1</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Frame rate: original</source>
+        <translation>Bildrate: original</translation>
+    </message>
+    <message>
+        <source>Frame rate: %1 per second</source>
+        <translation>Bildrate: %1 pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Frame rate</source>
+        <translation>Bildrate</translation>
+    </message>
+    <message>
+        <source>QuickTime .mov</source>
+        <translation>QuickTime .mov</translation>
+    </message>
+    <message>
+        <source>MPEG-4 .mp4</source>
+        <translation>MPEG-4 .mp4</translation>
+    </message>
+    <message>
+        <source>Format: %1</source>
+        <translation>Format: %1</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Quality: %1</source>
+        <translation>Qualität: %1</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>Estimated file size</source>
+        <translation>Geschätzte Dateigröße</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save with these options</source>
+        <translation>Mit diesen Optionen speichern</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Jetzt nicht</translation>
+    </message>
+    <message>
+        <source>Close without saving</source>
+        <translation>Schließen, ohne zu speichern</translation>
+    </message>
+    <message>
+        <source>Estimating the file size…</source>
+        <translation>Die Dateigröße wird geschätzt…</translation>
+    </message>
+    <message>
+        <source>The file size cannot be estimated</source>
+        <translation>Die Dateigröße lässt sich nicht schätzen</translation>
+    </message>
+</context>
+<context>
     <name>vantro::FileCellMusicListScreen</name>
     <message>
         <source>From a file…</source>
@@ -548,6 +659,29 @@ Effekten</translation>
     <message>
         <source>Start over</source>
         <translation>Neu beginnen</translation>
+    </message>
+</context>
+<context>
+    <name>vantro::SaveView</name>
+    <message>
+        <source>Time left</source>
+        <translation>Verbleibende Zeit</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel saving</source>
+        <translation>Speichern abbrechen</translation>
+    </message>
+    <message>
+        <source>About %1 s left</source>
+        <translation>Noch etwa %1 s</translation>
+    </message>
+    <message>
+        <source>About %1 min %2 s left</source>
+        <translation>Noch etwa %1 min %2 s</translation>
     </message>
 </context>
 <context>

@@ -104,6 +104,8 @@ TEST(DraftAfterKillTest, AKilledSessionContinuedFromTheListSavesTheSameMovie) {
         ASSERT_EQ(jsonIn(drafts).size(), 1u) << "no draft in " << drafts;
         pause(500);
         ASSERT_EQ(runCommand(xdo + at(kSaveX, kSaveY) + "click 1"), 0);
+        pause(800);  // the export sheet: Enter saves with its choice
+        ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
         const auto movies = e2e::waitForMovies(library, 90);
         ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;
         first = movies.front().string();
@@ -127,6 +129,8 @@ TEST(DraftAfterKillTest, AKilledSessionContinuedFromTheListSavesTheSameMovie) {
     ASSERT_EQ(runCommand(xdo + "mousemove --window " + window + " " + std::to_string(kSaveX) + " " +
                          std::to_string(kSaveY) + " click 1"),
               0);
+    pause(800);  // the export sheet: Enter saves with its choice
+    ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
     std::vector<fs::path> movies;
     for (int i = 0; i < 900 && movies.size() < 2; ++i) {
         pause(100);

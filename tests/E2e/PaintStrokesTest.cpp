@@ -106,6 +106,9 @@ TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
     ASSERT_EQ(runCommand(xdo + "mouseup 1"), 0);
     pause(800);
     ASSERT_EQ(runCommand(xdo + at(kSaveX, kSaveY) + "click 1"), 0);
+    // The export sheet: Enter saves with its choice.
+    pause(800);
+    ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
     // Should the library still ask, the dialog is answered yes.
     const std::string dialog = findWindow(x.display(), "Vantro: video library", 3);
     if (!dialog.empty()) {

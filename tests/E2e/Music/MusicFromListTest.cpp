@@ -132,6 +132,9 @@ TEST(MusicFromListTest, ATrackTakenFromTheListIsTheSavedMoviesSoundAtTheSlidersV
     clickAt(kSliderLeft + (kSliderRight - kSliderLeft) / 2, kMusicSliderY);
 
     clickAt(kSaveX, kSaveY);
+    // The export sheet: Enter saves with its choice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
     const std::string dialog = findWindow(x.display(), "Vantro: video library", 15);
     ASSERT_FALSE(dialog.empty()) << "the library permission dialog never appeared";
     runCommand(xdo + "windowfocus --sync " + dialog + " 2>/dev/null");

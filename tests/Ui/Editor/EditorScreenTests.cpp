@@ -710,6 +710,8 @@ TEST(EditorScreenTest, AFailedSaveShowsTheLibrarysReasonInTheWindow) {
     std::ofstream(f.dir.file("library")) << "not a folder";
     ASSERT_TRUE(f.open(f.clip("blocked")));
     f.screen->navBarView()->saveButton()->click();
+    ASSERT_TRUE(f.screen->exportSheet());
+    f.screen->exportSheet()->accept();
     ASSERT_TRUE(test::waitUntil([&] { return f.hub().saveFailed.value().has_value(); }, 20000));
     EXPECT_TRUE(f.screen->messageView()->isVisible());
     const std::string shown = f.screen->messageView()->text().toStdString();

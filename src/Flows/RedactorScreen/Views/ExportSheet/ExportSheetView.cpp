@@ -71,7 +71,8 @@ ExportSheetView::ExportSheetView(const ExportOptions& remembered, Size sourceSiz
                                  Estimator estimator, QWidget* parent)
     : QWidget(parent), options_(remembered), estimator_(std::move(estimator)) {
     setAttribute(Qt::WA_StyledBackground, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys reach it from its buttons, one of which always has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(tr("Save options"));
     // A remembered size this video cannot give falls back to its own.
     const auto sizes = offeredSizes(sourceSize);
@@ -171,8 +172,9 @@ void ExportSheetView::addRow(const QString& key, const QString& title,
     label->setStyleSheet("color: rgb(142, 142, 147);");
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
+    // One choice a row, kept by the refreshers (a button group would let Tab reach only its
+    // checked button).
+    std::vector<QPushButton*> rowButtons;
     std::vector<std::pair<QPushButton*, Choice>> buttons;
     for (const Choice& c : choices) {
         auto* button = new QPushButton(c.text, panel_);
@@ -185,7 +187,7 @@ void ExportSheetView::addRow(const QString& key, const QString& title,
         button->setCursor(Qt::PointingHandCursor);
         button->setAccessibleName(c.accessibleName);
         button->setProperty("exportRow", key);
-        group->addButton(button);
+        rowButtons.push_back(button);
         row->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, choose = c.choose] {
             choose(options_);
@@ -202,16 +204,14 @@ void ExportSheetView::addRow(const QString& key, const QString& title,
     column->addSpacing(4);
     column->addWidget(label);
     column->addLayout(row);
-    rows_.emplace_back(key, group);
+    rows_.emplace_back(key, rowButtons);
 }
 
 std::vector<QPushButton*> ExportSheetView::choices(const QString& row) const {
     std::vector<QPushButton*> out;
-    for (const auto& [key, group] : rows_) {
-        if (key != row)
-            continue;
-        for (QAbstractButton* b : group->buttons())
-            out.push_back(static_cast<QPushButton*>(b));
+    for (const auto& [key, buttons] : rows_) {
+        if (key == row)
+            out.insert(out.end(), buttons.begin(), buttons.end());
     }
     return out;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QButtonGroup>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -73,7 +72,7 @@ class ExportSheetView final : public QWidget {
     QPointer<QPushButton> saveButton_;
     QPointer<QPushButton> closeButton_;
     QPointer<QLabel> estimateLabel_;
-    std::vector<std::pair<QString, QButtonGroup*>> rows_;
+    std::vector<std::pair<QString, std::vector<QPushButton*>>> rows_;
     std::vector<std::function<void()>> refreshers_;
     std::shared_ptr<ExportSizeEstimate> running_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
