@@ -397,7 +397,7 @@ def main():
     tmp = tempfile.mkdtemp(prefix="live-preview-")
     size = tuple(int(v) for v in args.size.split("x"))
     clip = os.path.join(tmp, "clip.mp4")
-    make_clip(clip, 40, args.fps, size)
+    make_clip(clip, max(12, int(args.seconds) + 10), args.fps, size)
     servers = Servers(tmp, args.sink_latency)
     try:
         for run in range(args.runs):
