@@ -20,6 +20,7 @@
 #include "Media/MutableComposition.h"
 #include "Media/PlayerImpl.h"
 #include "Media/PlayerItem.h"
+#include "Media/PlayerReaper.h"
 #include "Media/PlayerSourceFile.h"
 #include "Media/VideoComposition.h"
 
@@ -272,5 +273,43 @@ BENCHMARK(BM_ExactSeekSlowed1080p)
 
 }  // namespace
 }  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// What a stroke costs the thread that replaces the preview's player: letting go of the playing
+// 1080p player. Ended where it is let go of (the way it was), or handed to the reaper (the way
+// the editor's players go now). Milliseconds of the releasing thread, median and max of 20.
+void BM_ReleasePlaying1080pPlayer(benchmark::State& state) {
+    const bool reaped = state.range(0) == 1;
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int i = 0; i < 20; ++i) {
+            PlayerParts parts = PlayerParts::defaults();
+            parts.audioOutput = std::make_shared<AudioOutputClockOnly>(48000);
+            std::shared_ptr<Player> player =
+                reaped ? PlayerReaper::adopt(std::make_unique<PlayerImpl>(zoomedItem(), parts))
+                       : std::make_shared<PlayerImpl>(zoomedItem(), parts);
+            player->setVideoSink(std::make_shared<CountingSink>(Size{780, 440}));
+            player->play();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto start = Clock::now();
+            player.reset();
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        PlayerReaper::shared().finish();
+        state.counters["median_ms"] = percentile(times, 0.5);
+        state.counters["max_ms"] = percentile(times, 1.0);
+    }
+}
+}  // namespace
+}  // namespace vantro
+
+BENCHMARK(vantro::BM_ReleasePlaying1080pPlayer)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,12 @@
 #include "App/AppDelegate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -221,6 +225,30 @@ bool AppDelegate::windowShouldClose() {
         std::abs(scale_ - AppSettings::windowScale(*defaults_).value_or(1.0)) > 0.005)
         AppSettings::setWindowScale(*defaults_, std::round(scale_ * 100) / 100);
     RedactorScreen* editor = coordinator_ ? coordinator_->editor() : nullptr;
+    if (editor && editor->isSaving() && !stopSaveConfirmed_) {
+        // The edit itself is in its draft; only the movie being written would be lost.
+        if (window_->findChild<QMessageBox*>("stopSaveQuestion"))
+            return false;
+        auto* box =
+            new QMessageBox(QMessageBox::Question, "Vantro", "The video is still being saved.",
+                            QMessageBox::NoButton, window_);
+        box->setObjectName("stopSaveQuestion");
+        box->setInformativeText("Stop the save and quit? Your edit is kept as a draft.");
+        auto* stop = box->addButton("Stop and quit", QMessageBox::DestructiveRole);
+        auto* keep = box->addButton("Keep saving", QMessageBox::RejectRole);
+        box->setDefaultButton(keep);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<PhoneWindow> window = window_;
+        QObject::connect(box, &QMessageBox::buttonClicked, window_,
+                         [this, stop, window](QAbstractButton* b) {
+                             if (b != stop || !window)
+                                 return;
+                             stopSaveConfirmed_ = true;
+                             QTimer::singleShot(0, window, [window] { window->close(); });
+                         });
+        box->open();
+        return false;
+    }
     if (editor && editor->isSaving()) {
         consoleLog("The window closes while saving: the save is stopped");
         // The session goes with the screen: the export is cancelled and its partial file removed.

@@ -49,8 +49,9 @@ class AppDelegate {
     std::shared_ptr<LibraryPermissionDialog> prompt_;
     std::shared_ptr<SettingsPageOpener> settingsOpener_;
     std::shared_ptr<TrackedPhotoLibrary> library_;
-    double scale_ = 1;      // the window's scale in its normal state, kept at closing
-    bool closing_ = false;  // a close waits for the library copy to end
+    double scale_ = 1;                // the window's scale in its normal state, kept at closing
+    bool closing_ = false;            // a close waits for the library copy to end
+    bool stopSaveConfirmed_ = false;  // the user chose to stop the running save and quit
 };
 
 // The device's sound for new players; without a device the clock keeps time alone (said once).

@@ -73,10 +73,8 @@ RedactorScreen* ControllersFactory::makeRedactorScreen(std::shared_ptr<UserDefau
     if (!draftFolder().empty())
         keeper = DraftKeeper::make(session, draftWriter(), draftFolder(), catalogueTagOf);
     auto* screen = new RedactorScreen(session.viewModel, std::move(defaults));
-    if (keeper) {
-        // The keeper lives as long as the screen.
-        QObject::connect(screen, &QObject::destroyed, [keeper] {});
-    }
+    if (keeper)
+        screen->setDraftKeeper(std::move(keeper));
     screen->setMusicListScreenMaker([] { return makeMusicListScreen(); });
     return screen;
 }

@@ -14,7 +14,11 @@ void LibraryPermissionDialog::askAddOnlyAccess(std::function<void(bool granted)>
     auto* box = new QMessageBox(desktopWindow(parent_));
     box->setWindowTitle(kTitle);
     box->setIcon(QMessageBox::Question);
-    box->setText(QString("Allow Vantro to add videos to %1?").arg(QString::fromStdString(folder_)));
+    // A long folder keeps its start and its end, with the whole path in the tooltip.
+    const QString folder = QString::fromStdString(folder_);
+    const QString shown = box->fontMetrics().elidedText(folder, Qt::ElideMiddle, kPathWidth);
+    box->setText(QString("Allow Vantro to add videos to %1?").arg(shown));
+    box->setToolTip(folder);
     box->setInformativeText("Saved videos are copied there; nothing in it is changed or removed.");
     QPushButton* allow = box->addButton("Allow", QMessageBox::AcceptRole);
     box->addButton("Don't Allow", QMessageBox::RejectRole);

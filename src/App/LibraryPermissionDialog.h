@@ -14,6 +14,8 @@ namespace vantro {
 class LibraryPermissionDialog final : public PhotoLibraryPermissionPrompt {
   public:
     static constexpr const char* kTitle = "Vantro: video library";
+    // The widest the folder is written, in pixels (a phone screen is 320 … 428 wide).
+    static constexpr int kPathWidth = 260;
 
     LibraryPermissionDialog(std::string folder, QWidget* parent);
     void setParent(QWidget* parent) { parent_ = parent; }

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "App/ControllersFactory.h"
 #include "App/ControlsTour.h"
+#include "App/DraftTour.h"
 #include "App/MusicTour.h"
 #include "App/OnboardingTour.h"
 #include "App/PhoneWindow.h"
@@ -170,6 +172,7 @@ std::vector<Tour::State> Tour::states() {
                     },
                     800});
     appendControlsTourStates(list);
+    appendDraftTourStates(list);
     appendOnboardingTourStates(list);
     MusicTour::addStates(list);
     return list;
@@ -222,6 +225,8 @@ bool Tour::visit(const std::vector<State>& states, const Look& look) {
         const fs::path stateFolder = work / ("state-" + std::to_string(++index));
         fs::create_directories(stateFolder, ec);
         stage.libraryFolder = (stateFolder / "library").string();
+        stage.stateFolder = stateFolder.string();
+        ControllersFactory::keepDrafts({});  // only the states of drafts keep any
         // The editor's states are later launches; the onboarding's say otherwise.
         stage.defaults->setBool(UserFlowCoordinator::kWasShowedOnboardingKey, true);
         state.configure(stage);

@@ -24,6 +24,7 @@ class Tour {
         RedactorScreen* editor = nullptr;
         std::string clip;           // a generated landscape video
         std::string libraryFolder;  // where saved movies go
+        std::string stateFolder;    // a folder of the state's own
     };
     struct State {
         std::string name;  // the PNG's base name

@@ -99,11 +99,14 @@ std::string DraftFiles::folder() {
     return dir.string();
 }
 
-std::string DraftFiles::fileFor(const std::string& folder, const std::string& sourcePath) {
+std::string DraftFiles::absolutePath(const std::string& path) {
     std::error_code ec;
-    auto absolute = std::filesystem::absolute(sourcePath, ec).lexically_normal().string();
-    if (ec)
-        absolute = sourcePath;
+    auto absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    return ec ? path : absolute;
+}
+
+std::string DraftFiles::fileFor(const std::string& folder, const std::string& sourcePath) {
+    const std::string absolute = absolutePath(sourcePath);
     uint64_t h = fnv1a(0xcbf29ce484222325ull,
                        reinterpret_cast<const unsigned char*>(absolute.data()), absolute.size());
     return (std::filesystem::path(folder) / (hex(h) + ".json")).string();

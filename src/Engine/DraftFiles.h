@@ -25,6 +25,8 @@ class DraftFiles {
     // missing; empty when it cannot be.
     static std::string folder();
     static std::string fileFor(const std::string& folder, const std::string& sourcePath);
+    // A video's path as drafts keep it: absolute and normalised.
+    static std::string absolutePath(const std::string& path);
 
     // Size, modification time and fingerprint of a regular file; none (and why in `error`) for
     // anything else: a missing file, a folder, a device, a FIFO.

@@ -29,9 +29,26 @@ void DraftWriter::submit(std::string file, Draft draft) {
     wake_.notify_one();
 }
 
+void DraftWriter::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        busy_ = true;
+    }
+    wake_.notify_one();
+}
+
+void DraftWriter::remove(const std::string& file) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_.erase(file);
+    }
+    post([file] { DraftFiles::remove(file); });
+}
+
 void DraftWriter::flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && !writing_; });
+    idle_.wait(lock, [this] { return pending_.empty() && tasks_.empty() && !writing_; });
 }
 
 std::optional<DraftSource> DraftWriter::identity(const std::string& path, std::string* error) {
@@ -49,7 +66,20 @@ void DraftWriter::run() {
     nameThisThread("draft writer");
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !pending_.empty() || !tasks_.empty(); });
+        if (pending_.empty() && !tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            task();
+            lock.lock();
+            writing_ = false;
+            busy_ = !pending_.empty() || !tasks_.empty();
+            if (!busy_)
+                idle_.notify_all();
+            continue;
+        }
         if (pending_.empty()) {
             if (stopping_)
                 return;
@@ -72,8 +102,8 @@ void DraftWriter::run() {
             written_(node.key(), error);
         lock.lock();
         writing_ = false;
-        busy_ = !pending_.empty();
-        if (pending_.empty())
+        busy_ = !pending_.empty() || !tasks_.empty();
+        if (!busy_)
             idle_.notify_all();
     }
 }

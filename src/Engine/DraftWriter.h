@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,6 +29,11 @@ class DraftWriter {
     DraftWriter& operator=(const DraftWriter&) = delete;
 
     void submit(std::string file, Draft draft);
+    // Runs `task` on the writer thread once every draft submitted before it is written: reading
+    // and removing drafts go this way, so they never race a write of the same file.
+    void post(std::function<void()> task);
+    // Drops the pending draft of `file` and removes the file (after any write under way).
+    void remove(const std::string& file);
     // Whether a draft is waiting or being written.
     bool isBusy() const { return busy_.load(); }
     // Waits until everything submitted so far is on disk (tests, the end of the program).
@@ -42,6 +48,7 @@ class DraftWriter {
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::map<std::string, Draft> pending_;
+    std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
     bool writing_ = false;
     std::atomic<bool> busy_{false};

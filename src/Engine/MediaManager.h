@@ -11,7 +11,8 @@ namespace vantro {
 // settings when it may not. Main thread; completions come back on other threads.
 class MediaManager {
   public:
-    using Completion = std::function<void(bool success)>;
+    // ERROR says why the movie could not be added (empty on success).
+    using Completion = std::function<void(bool success, const std::string& error)>;
     using Refused = std::function<void()>;
     virtual ~MediaManager() = default;
 

@@ -74,7 +74,7 @@ void MediaManagerImpl::saveVideo(const std::string& fileURL, Completion completi
         // The library has its own copy now, or will not get one: the export is nobody's.
         ExportFolder::removeExport(fileURL);
         if (completion)
-            completion(success);
+            completion(success, error);
     });
 }
 

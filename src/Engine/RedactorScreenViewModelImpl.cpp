@@ -224,6 +224,9 @@ void RedactorScreenViewModelImpl::startSaving() {
                 self->saveFailed(save, message);
         });
     };
+    auto failExport = [fail](const std::string& reason) {
+        fail(reason.empty() ? std::string("The movie could not be written.") : reason);
+    };
     videoCompositor_->export_(
         [weak, save, fail](const std::string& url) {
             mainQueue().async([weak, save, fail, url] {
@@ -233,10 +236,10 @@ void RedactorScreenViewModelImpl::startSaving() {
                 self->exporting_ = false;
                 self->mediaManager_->saveVideo(
                     url,
-                    [weak, save](bool success) {
-                        mainQueue().async([weak, save, success] {
+                    [weak, save](bool success, const std::string& error) {
+                        mainQueue().async([weak, save, success, error] {
                             if (auto self = weak.lock())
-                                self->saveFinished(save, success);
+                                self->saveFinished(save, success, error);
                         });
                     },
                     [fail] {
@@ -246,14 +249,21 @@ void RedactorScreenViewModelImpl::startSaving() {
                     });
             });
         },
-        [fail](const std::string& reason) { fail(reason); });
+        failExport);
 }
 
-void RedactorScreenViewModelImpl::saveFinished(uint64_t save, bool success) {
+void RedactorScreenViewModelImpl::saveFinished(uint64_t save, bool success,
+                                               const std::string& error) {
     if (save != currentSave_ || redactorMediator_->isSaved.value() != false)
         return;
     if (!success) {
-        saveFailed(save, "The video could not be added to your library.");
+        // The library's own reason ("… cannot be made: Not a directory") is what the user can act
+        // on.
+        std::string message = "The video could not be added to your library";
+        message += error.empty() ? "." : ": " + error;
+        if (message.back() != '.')
+            message += '.';
+        saveFailed(save, message);
         return;
     }
     redactorMediator_->isSaved = true;

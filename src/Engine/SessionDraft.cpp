@@ -4,6 +4,7 @@
 
 #include "Core/RedactorMediator.h"
 #include "Effects/EffectFactory.h"
+#include "Engine/DraftFiles.h"
 #include "Engine/EditingSession.h"
 #include "Engine/EffectState.h"
 #include "Engine/PlayersManager.h"
@@ -84,7 +85,7 @@ std::optional<Draft> SessionDraft::capture(EditingSession& session,
     if (!asset || segments->empty())
         return std::nullopt;
     Draft d;
-    d.source.path = asset->url();
+    d.source.path = DraftFiles::absolutePath(asset->url());
     d.editedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();

@@ -1,7 +1,9 @@
 #include "Imaging/PlanarConversion.h"
 
+#if !VANTRO_BANDS_ON_OWN_THREADS
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -180,11 +182,17 @@ std::shared_ptr<PixelBuffer> planarToRGBA(const PlanarPicture& p) {
     // Every byte is written below: a reused buffer needs no clearing.
     auto out = spareBuffers().take(p.width, p.height);
     const Coefficients k = coefficientsFor(p);
+#if VANTRO_BANDS_ON_OWN_THREADS
+    // The thread-sanitizer build keeps TBB's scheduler out of sight: rows one after another.
+    for (int y = 0; y < p.height; ++y)
+        convertRow(p, k, y, out->row(y));
+#else
     tbb::parallel_for(tbb::blocked_range<int>(0, p.height, 16),
                       [&](const tbb::blocked_range<int>& rows) {
                           for (int y = rows.begin(); y != rows.end(); ++y)
                               convertRow(p, k, y, out->row(y));
                       });
+#endif
     return out;
 }
 

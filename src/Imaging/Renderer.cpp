@@ -1,17 +1,12 @@
 #include "Imaging/Renderer.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/enumerable_thread_specific.h>
-#include <tbb/info.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
 
 #include "Core/ThreadName.h"
+#include "Imaging/BandPool.h"
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
 #include "Imaging/PlanarResampler.h"
@@ -82,9 +77,8 @@ void writeFloats(const Span& s, int n, float* dst) {
 }  // namespace
 
 struct Renderer::Impl {
-    explicit Impl(int n) : threads(n), arena(n) {}
-    int threads;
-    tbb::task_arena arena;
+    explicit Impl(int n) : pool(n) {}
+    imaging::BandPool pool;
 
     // Output pixel centres (i + ½, r + ½), r counted from the bottom, into image space.
     static std::optional<RenderPlan> compile(const Image& image, const Rect& rect, int width,
@@ -94,31 +88,28 @@ struct Renderer::Impl {
         return RenderPlan::compile(image.node(), outputToImage, width, height, planarRoot);
     }
 
-    // Runs body(first, end) over groups of `group` consecutive output rows (0 = top) of
-    // `height`, in parallel bands.
+    // Runs body(slot, first, end) over groups of `group` consecutive output rows (0 = top) of
+    // `height`, in parallel bands; SLOT is the running thread's index in the pool.
     template <typename Body>
     void forRowGroups(int height, int group, Body&& body) {
         const int groups = (height + group - 1) / group;
-        arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<int>(0, groups),
-                              [&](const tbb::blocked_range<int>& range) {
-                                  for (int g = range.begin(); g != range.end(); ++g)
-                                      body(g * group, std::min(height, (g + 1) * group));
-                              });
+        pool.run(groups, [&](int slot, int g) {
+            body(slot, g * group, std::min(height, (g + 1) * group));
         });
     }
 
-    // Runs body(evaluator, plan, first, end) over the row groups of a compiled plan. Which thread
+    // Runs body(evaluator, slot, first, end) over the row groups of a compiled plan. Which thread
     // gets which rows does not change a byte: every row is evaluated on its own.
     template <typename Body>
     void run(const RenderPlan& plan, int height, int group, bool bytes, Body&& body) {
         const std::thread::id caller = std::this_thread::get_id();
-        tbb::enumerable_thread_specific<SpanEvaluator> evaluators([&plan, bytes, caller] {
+        imaging::PerSlot<SpanEvaluator> evaluators(pool, [&plan, bytes, caller] {
             nameRenderThread(caller);
             return SpanEvaluator(plan, bytes);
         });
-        forRowGroups(height, group,
-                     [&](int first, int end) { body(evaluators.local(), plan, first, end); });
+        forRowGroups(height, group, [&](int slot, int first, int end) {
+            body(evaluators.local(slot), slot, first, end);
+        });
     }
 
     template <typename Body>
@@ -148,14 +139,14 @@ void writeRowBytes(SpanEvaluator& ev, int height, int width, int j, uint8_t* dst
 }  // namespace
 
 Renderer::Renderer(int threads) {
-    int n = threads > 0 ? threads : tbb::info::default_concurrency();
+    int n = threads > 0 ? threads : imaging::BandPool::defaultThreads();
     impl_ = std::make_unique<Impl>(std::clamp(n, 1, kMaxThreads));
 }
 
 Renderer::~Renderer() = default;
 
 int Renderer::threads() const {
-    return impl_->threads;
+    return impl_->pool.threads();
 }
 
 std::shared_ptr<PixelBuffer> Renderer::render(const Image& image, const Rect& rect, int width,
@@ -172,12 +163,11 @@ bool Renderer::render(const Image& image, const Rect& rect, int width, int heigh
                       int stride) const {
     if (!out || !validRequest(rect, width, height, kMaxPixels) || stride < width * 4)
         return false;
-    return impl_->run(image, rect, width, height, 1, true,
-                      [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
-                          for (int j = first; j < end; ++j)
-                              writeRowBytes(ev, height, width, j,
-                                            out + static_cast<size_t>(j) * stride);
-                      });
+    return impl_->run(
+        image, rect, width, height, 1, true, [&](SpanEvaluator& ev, int, int first, int end) {
+            for (int j = first; j < end; ++j)
+                writeRowBytes(ev, height, width, j, out + static_cast<size_t>(j) * stride);
+        });
 }
 
 bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int height, uint8_t* y,
@@ -195,8 +185,8 @@ bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int
         const AffineTransform& map = plan->steps()[plan->root()].map;
         const imaging::PlanarTables tables = imaging::makePlanarTables(*picture, map, width);
         const std::thread::id caller = std::this_thread::get_id();
-        tbb::enumerable_thread_specific<imaging::PlanarScratch> scratch;
-        impl_->forRowGroups(height, 2, [&](int first, int end) {
+        imaging::PerSlot<imaging::PlanarScratch> scratch(impl_->pool);
+        impl_->forRowGroups(height, 2, [&](int slot, int first, int end) {
             nameRenderThread(caller);
             const bool pair = end - first == 2;
             const int c = first / 2;
@@ -205,27 +195,26 @@ bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int
                 y + static_cast<size_t>(first) * strideY,
                 pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
                 u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV,
-                scratch.local());
+                scratch.local(slot));
         });
         return true;
     }
     // Two RGBA rows per thread, in cache, between the evaluation and the conversion.
-    tbb::enumerable_thread_specific<std::vector<uint8_t>> rows(
-        [width] { return std::vector<uint8_t>(static_cast<size_t>(width) * 8); });
-    impl_->run(*plan, height, 2, true,
-               [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
-                   uint8_t* row0 = rows.local().data();
-                   uint8_t* row1 = row0 + static_cast<size_t>(width) * 4;
-                   const bool pair = end - first == 2;
-                   writeRowBytes(ev, height, width, first, row0);
-                   if (pair)
-                       writeRowBytes(ev, height, width, first + 1, row1);
-                   const int c = first / 2;
-                   imaging::rgbaToYUV420Rows(
-                       row0, pair ? row1 : nullptr, width, y + static_cast<size_t>(first) * strideY,
-                       pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
-                       u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV);
-               });
+    imaging::PerSlot<std::vector<uint8_t>> rows(
+        impl_->pool, [width] { return std::vector<uint8_t>(static_cast<size_t>(width) * 8); });
+    impl_->run(*plan, height, 2, true, [&](SpanEvaluator& ev, int slot, int first, int end) {
+        uint8_t* row0 = rows.local(slot).data();
+        uint8_t* row1 = row0 + static_cast<size_t>(width) * 4;
+        const bool pair = end - first == 2;
+        writeRowBytes(ev, height, width, first, row0);
+        if (pair)
+            writeRowBytes(ev, height, width, first + 1, row1);
+        const int c = first / 2;
+        imaging::rgbaToYUV420Rows(
+            row0, pair ? row1 : nullptr, width, y + static_cast<size_t>(first) * strideY,
+            pair ? y + static_cast<size_t>(first + 1) * strideY : nullptr,
+            u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV);
+    });
     return true;
 }
 
@@ -242,17 +231,16 @@ std::vector<float> Renderer::renderFloat(const Image& image, const Rect& rect, i
     if (!validRequest(rect, width, height, kMaxFloatPixels))
         return {};
     std::vector<float> out(static_cast<size_t>(width) * height * 4);
-    bool ok =
-        impl_->run(image, rect, width, height, 1, false,
-                   [&](SpanEvaluator& ev, const RenderPlan&, int first, int end) {
-                       for (int j = first; j < end; ++j) {
-                           for (int x0 = 0; x0 < width; x0 += SpanEvaluator::kChunk) {
-                               int n = std::min(SpanEvaluator::kChunk, width - x0);
-                               writeFloats(ev.evaluate(height - 1 - j, x0, n), n,
-                                           out.data() + (static_cast<size_t>(j) * width + x0) * 4);
-                           }
-                       }
-                   });
+    bool ok = impl_->run(
+        image, rect, width, height, 1, false, [&](SpanEvaluator& ev, int, int first, int end) {
+            for (int j = first; j < end; ++j) {
+                for (int x0 = 0; x0 < width; x0 += SpanEvaluator::kChunk) {
+                    int n = std::min(SpanEvaluator::kChunk, width - x0);
+                    writeFloats(ev.evaluate(height - 1 - j, x0, n), n,
+                                out.data() + (static_cast<size_t>(j) * width + x0) * 4);
+                }
+            }
+        });
     if (!ok)
         return {};
     return out;

@@ -39,13 +39,17 @@ void PlayerPresentStage::run() {
     while (!state_.quit) {
         const MediaTime now = state_.timeline();
         const bool running = state_.running();
-        if ((running && reachEnd(lock, now)) || presentDue(lock, now, running) ||
+        // Frames go to the sink ahead of their time by what the sink takes to show them.
+        const double lead = state_.sink ? state_.sink->displayLatencySeconds() : 0;
+        const MediaTime presentNow =
+            lead > 0 ? now + MediaTime::makeWithSeconds(lead, 600000) : now;
+        if ((running && reachEnd(lock, now)) || presentDue(lock, presentNow, running) ||
             showOnNewSink(lock) || renderNext(lock, now, running))
             continue;
         if (running)
             // Wakes when the next frame is due on the clock (which runs smoothly between the
             // output's pulls), or when the state changes.
-            state_.presentWake.wait_for(lock, waitForNext(now));
+            state_.presentWake.wait_for(lock, waitForNext(presentNow));
         else
             state_.presentWake.wait(lock);
     }

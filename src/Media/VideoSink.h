@@ -22,6 +22,9 @@ class VideoSink {
     virtual Size renderPixelSize() const = 0;
     // Called on the player's render thread, in presentation order.
     virtual void present(std::shared_ptr<const PixelBuffer> frame, MediaTime presentationTime) = 0;
+    // How long a presented frame takes to reach the screen; the player presents that much ahead
+    // of a frame's time, so the picture is seen when the sound is heard. Any thread.
+    virtual double displayLatencySeconds() const { return 0; }
 };
 
 }  // namespace vantro

@@ -65,6 +65,13 @@ class Process {
         }
         return exitStatus_;
     }
+    // kill -9: the end a program cannot prepare for.
+    void killHard() {
+        if (!running())
+            return;
+        kill(pid_, SIGKILL);
+        wait(std::chrono::milliseconds(5000));
+    }
     void stop() {
         if (!running())
             return;

@@ -273,7 +273,8 @@ class FakeMediaManager final : public MediaManager {
             refused();
             return;
         }
-        completion(succeeds);
+        completion(succeeds,
+                   succeeds ? "" : "The library folder /videos cannot be made: Not a directory");
     }
     void openSettings() override { ++settingsOpened; }
     PhotoLibraryAuthorizationStatus authorizationStatus() const override {
@@ -338,6 +339,7 @@ struct FailureCase {
     bool exportFails;
     bool authorized;
     bool writeSucceeds;
+    const char* reason;  // what the message must say
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -352,24 +354,29 @@ TEST_P(FailedSave, ReturnsToEditingWithAMessageAndNoSecondExport) {
     f.media->authorized = c.authorized;
     f.media->succeeds = c.writeSucceeds;
     if (c.exportFails)
-        f.compositor->failure("no file");
+        f.compositor->failure("writing the movie failed: No space left on device");
     else
         f.compositor->completion("/tmp/x.mov");
     f.queue->runPending();
     EXPECT_EQ(f.hub->isSaved.value(), std::nullopt) << c.name;
     ASSERT_TRUE(f.hub->saveFailed.value().has_value());
-    EXPECT_FALSE(f.hub->saveFailed.value()->empty());
+    EXPECT_NE(f.hub->saveFailed.value()->find(c.reason), std::string::npos)
+        << *f.hub->saveFailed.value();
     EXPECT_EQ(f.hub->savingProgress.value(), 0.0);
     EXPECT_EQ(f.compositor->exports, 1);
     EXPECT_EQ(f.review->requests, 0);
     EXPECT_EQ(f.media->settingsOpened, c.authorized ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, FailedSave,
-                         ::testing::Values(FailureCase{"export", true, true, true},
-                                           FailureCase{"permission", false, false, true},
-                                           FailureCase{"write", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FailedSave,
+    ::testing::Values(FailureCase{"export", true, true, true, "No space left on device"},
+                      FailureCase{"permission", false, false, true, "Allow it in Settings"},
+                      FailureCase{"write", false, true, false,
+                                  "could not be added to your library: The "
+                                  "library folder /videos cannot be made: Not a "
+                                  "directory."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedactorScreenViewModel, TheAnswerOfAnAbandonedSaveChangesNothing) {
     SaveFixture f;

@@ -145,5 +145,45 @@ TEST_F(SmoothRead, ACutInASlowedStretchIsNotGhosted) {
     }
 }
 
+// A video of one picture has no later picture to move toward: every instant is that picture. A
+// phone's upright video is smoothed in its coded orientation and keeps its turn.
+TEST_F(SmoothRead, OnePictureAndTurnedVideosKeepTheirPictures) {
+    const std::string single = dir_.file("single.mp4");
+    ASSERT_EQ(testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                  "testsrc2=s=160x90:r=30 -frames:v 1 -c:v libx264 -pix_fmt "
+                                  "yuv420p " +
+                                  single),
+              0);
+    MutableComposition one = compositionOf(single);
+    one.tracks()[0]->scaleTimeRange({MediaTime::zero(), MediaTime::make(1, 30)},
+                                    MediaTime::make(10, 30));
+    const Read onlyOff = readAll(one, FrameSmoothing::off);
+    const Read onlyMotion = readAll(one, FrameSmoothing::motion);
+    ASSERT_FALSE(onlyMotion.pixels.empty());
+    ASSERT_EQ(onlyMotion.pixels.size(), onlyOff.pixels.size());
+    for (size_t k = 0; k < onlyMotion.pixels.size(); ++k)
+        EXPECT_TRUE(samePixels(*onlyMotion.pixels[k], *onlyOff.pixels[0])) << "frame " << k;
+
+    const std::string turned = testing::makeClip(
+        dir_, "turned",
+        {.seconds = 0.5, .width = 160, .height = 90, .audio = false, .rotation = 90});
+    auto asset = Asset::assetWithURL(turned);
+    MutableComposition c = compositionOf(turned);
+    c.tracks()[0]->setPreferredTransform(asset->firstTrack(MediaType::video)->preferredTransform);
+    c.tracks()[0]->scaleTimeRange({MediaTime::zero(), at600(0.5)}, at600(0.5 / 0.3));
+    auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+    reader->setSmoothing(FrameSmoothing::motion);
+    int frames = 0;
+    while (auto f = reader->nextFrame()) {
+        ASSERT_TRUE(f->pixels);
+        EXPECT_EQ(f->pixels->width, 160);
+        EXPECT_EQ(f->pixels->height, 90);
+        EXPECT_FALSE(f->preferredTransform.isIdentity());
+        ++frames;
+    }
+    EXPECT_EQ(testing::textOf(reader->error()), "");
+    EXPECT_EQ(frames, 50);
+}
+
 }  // namespace
 }  // namespace vantro

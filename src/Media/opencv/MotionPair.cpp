@@ -86,7 +86,7 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
 // at least 320 pixels wide, where fine detail still holds the patches in place; finer levels cost
 // more than they bring.
 int finestScaleFor(int width) {
-    return width < 640 ? 0 : width < 1280 ? 1 : 2;
+    return width <= 640 ? 0 : width <= 1280 ? 1 : 2;
 }
 
 }  // namespace

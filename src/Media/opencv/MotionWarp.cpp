@@ -30,30 +30,52 @@ std::vector<Tap> tapsFor(int planeLength, int workLength) {
     return taps;
 }
 
-template <class T>
-T sample(const cv::Mat& field, const Tap& tx, const Tap& ty) {
-    const T* r0 = field.ptr<T>(ty.first);
-    const T* r1 = field.ptr<T>(ty.second);
-    T top = r0[tx.first] * (1 - tx.share) + r0[tx.second] * tx.share;
-    T bottom = r1[tx.first] * (1 - tx.share) + r1[tx.second] * tx.share;
-    return top * (1 - ty.share) + bottom * ty.share;
+// The five fields of an instant (offsets toward each frame, x and y, and the later frame's
+// weight) along one working row, brought to the plane's width.
+void widenRow(const MotionPair::Instant& instant, int row, const std::vector<Tap>& columns,
+              float* out, int width) {
+    const auto* e = instant.towardEarlier.ptr<cv::Vec2f>(row);
+    const auto* l = instant.towardLater.ptr<cv::Vec2f>(row);
+    const float* w = instant.laterWeight.ptr<float>(row);
+    for (int x = 0; x < width; ++x) {
+        const Tap& t = columns[static_cast<size_t>(x)];
+        const float s = t.share;
+        out[x] = e[t.first][0] + s * (e[t.second][0] - e[t.first][0]);
+        out[width + x] = e[t.first][1] + s * (e[t.second][1] - e[t.first][1]);
+        out[2 * width + x] = l[t.first][0] + s * (l[t.second][0] - l[t.first][0]);
+        out[3 * width + x] = l[t.first][1] + s * (l[t.second][1] - l[t.first][1]);
+        out[4 * width + x] = w[t.first] + s * (w[t.second] - w[t.first]);
+    }
 }
 
 // Mixes one band: out = earlier + weight × (later − earlier), weight in 1/256.
-void mixBand(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat out) {
-    const int channels = out.channels();
+template <int Channels>
+void mixRows(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat& out) {
     for (int y = 0; y < out.rows; ++y) {
-        const uint8_t* a = earlier.ptr<uint8_t>(y);
-        const uint8_t* b = later.ptr<uint8_t>(y);
-        const uint16_t* w = weight.ptr<uint16_t>(y);
-        uint8_t* o = out.ptr<uint8_t>(y);
+        const uint8_t* __restrict a = earlier.ptr<uint8_t>(y);
+        const uint8_t* __restrict b = later.ptr<uint8_t>(y);
+        const uint16_t* __restrict w = weight.ptr<uint16_t>(y);
+        uint8_t* __restrict o = out.ptr<uint8_t>(y);
         for (int x = 0; x < out.cols; ++x) {
             const int k = w[x];
-            for (int c = 0; c < channels; ++c) {
-                const int i = x * channels + c;
+            for (int c = 0; c < Channels; ++c) {
+                const int i = x * Channels + c;
                 o[i] = static_cast<uint8_t>((a[i] * (256 - k) + b[i] * k + 128) >> 8);
             }
         }
+    }
+}
+
+void mixBand(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat out) {
+    switch (out.channels()) {
+        case 1:
+            return mixRows<1>(earlier, later, weight, out);
+        case 2:
+            return mixRows<2>(earlier, later, weight, out);
+        case 3:
+            return mixRows<3>(earlier, later, weight, out);
+        default:
+            return mixRows<4>(earlier, later, weight, out);
     }
 }
 
@@ -68,27 +90,42 @@ void warpPlane(const cv::Mat& earlier, const cv::Mat& later, const MotionPair::I
     const float sx = static_cast<float>(earlier.cols) / work.width;
     const float sy = static_cast<float>(earlier.rows) / work.height;
     const int bands = (earlier.rows + kBandRows - 1) / kBandRows;
+    const int width = earlier.cols;
     cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
         cv::Mat earlierMap, laterMap, weight, earlierBand, laterBand;
+        std::vector<float> widened;
         for (int band = range.start; band < range.end; ++band) {
             const int y0 = band * kBandRows;
             const int y1 = std::min(earlier.rows, y0 + kBandRows);
-            earlierMap.create(y1 - y0, earlier.cols, CV_32FC2);
-            laterMap.create(y1 - y0, earlier.cols, CV_32FC2);
-            weight.create(y1 - y0, earlier.cols, CV_16UC1);
+            earlierMap.create(y1 - y0, width, CV_32FC2);
+            laterMap.create(y1 - y0, width, CV_32FC2);
+            weight.create(y1 - y0, width, CV_16UC1);
+            // The working rows this band falls between, each widened once.
+            const int first = rows[static_cast<size_t>(y0)].first;
+            const int last = rows[static_cast<size_t>(y1 - 1)].second;
+            const size_t stride = 5 * static_cast<size_t>(width);
+            widened.resize(stride * static_cast<size_t>(last - first + 1));
+            for (int r = first; r <= last; ++r)
+                widenRow(instant, r, columns, widened.data() + stride * (r - first), width);
             for (int y = y0; y < y1; ++y) {
-                auto* em = earlierMap.ptr<cv::Vec2f>(y - y0);
-                auto* lm = laterMap.ptr<cv::Vec2f>(y - y0);
-                auto* w = weight.ptr<uint16_t>(y - y0);
                 const Tap& ty = rows[static_cast<size_t>(y)];
-                for (int x = 0; x < earlier.cols; ++x) {
-                    const Tap& tx = columns[static_cast<size_t>(x)];
-                    cv::Vec2f e = sample<cv::Vec2f>(instant.towardEarlier, tx, ty);
-                    cv::Vec2f l = sample<cv::Vec2f>(instant.towardLater, tx, ty);
-                    em[x] = cv::Vec2f(x + e[0] * sx, y + e[1] * sy);
-                    lm[x] = cv::Vec2f(x + l[0] * sx, y + l[1] * sy);
-                    w[x] = static_cast<uint16_t>(
-                        sample<float>(instant.laterWeight, tx, ty) * 256.0f + 0.5f);
+                const float* __restrict a = widened.data() + stride * (ty.first - first);
+                const float* __restrict b = widened.data() + stride * (ty.second - first);
+                const float s = ty.share;
+                float* __restrict em = earlierMap.ptr<float>(y - y0);
+                float* __restrict lm = laterMap.ptr<float>(y - y0);
+                uint16_t* __restrict w = weight.ptr<uint16_t>(y - y0);
+                const float fy = static_cast<float>(y);
+                for (int x = 0; x < width; ++x) {
+                    const float fx = static_cast<float>(x);
+                    em[2 * x] = fx + sx * (a[x] + s * (b[x] - a[x]));
+                    em[2 * x + 1] = fy + sy * (a[width + x] + s * (b[width + x] - a[width + x]));
+                    lm[2 * x] =
+                        fx + sx * (a[2 * width + x] + s * (b[2 * width + x] - a[2 * width + x]));
+                    lm[2 * x + 1] =
+                        fy + sy * (a[3 * width + x] + s * (b[3 * width + x] - a[3 * width + x]));
+                    const float k = a[4 * width + x] + s * (b[4 * width + x] - a[4 * width + x]);
+                    w[x] = static_cast<uint16_t>(k * 256.0f + 0.5f);
                 }
             }
             cv::remap(earlier, earlierBand, earlierMap, cv::noArray(), cv::INTER_LINEAR,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -100,7 +101,17 @@ void crossFade(const cv::Mat& earlier, const cv::Mat& later, double position, cv
 }  // namespace
 
 OpenCVFrameInterpolator::OpenCVFrameInterpolator(FrameSmoothing smoothing, int preset)
-    : smoothing_(smoothing), preset_(preset) {}
+    : smoothing_(smoothing), preset_(preset) {
+#if VANTRO_BANDS_ON_OWN_THREADS
+    // Under ThreadSanitizer OpenCV runs its bands on the calling thread: its TBB pool is not
+    // instrumented, so the sanitizer would see only one side of every hand-over to it.
+    static const bool sequential = [] {
+        cv::setNumThreads(0);
+        return true;
+    }();
+    (void)sequential;
+#endif
+}
 
 template <class Grey>
 const MotionPair& OpenCVFrameInterpolator::pairFor(const std::shared_ptr<const void>& earlier,

@@ -11,12 +11,12 @@ namespace vantro::cv_ {
 
 // The motion is measured on the pictures at half their size (the estimate's own finest level
 // is coarser still, and the warp runs at full size), at least 320 pixels wide where the picture
-// has them, and at most 960 × 540, which keeps the estimate's time and memory bounded for 4K
-// and 8K.
+// has them, and at most 640 × 360, which keeps the estimate's time and memory bounded for 1080p,
+// 4K and 8K alike.
 inline constexpr double kWorkingScale = 0.5;
 inline constexpr int kWorkingMinimumWidth = 320;
-inline constexpr int kWorkingWidth = 960;
-inline constexpr int kWorkingHeight = 540;
+inline constexpr int kWorkingWidth = 640;
+inline constexpr int kWorkingHeight = 360;
 
 // The interpolator over OpenCV: DIS optical flow for the motion, its own banded warp for the
 // pixels. Keeps the motion of the last pair of frames.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+
 #include <filesystem>
 
 #include "App/AppDelegate.h"
@@ -123,8 +126,30 @@ TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
         std::error_code ec;
         return std::filesystem::exists(exports, ec) && !std::filesystem::is_empty(exports, ec);
     })) << "the export did not start";
-    EXPECT_TRUE(app.window()->close());
-    EXPECT_TRUE(editor.isNull()) << "the session outlived the window";
+    // Closing asks first: keeping the save keeps the window and the export.
+    auto answer = [&](const QString& text) {
+        EXPECT_FALSE(app.window()->close());
+        QMessageBox* question = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            question = app.window()->findChild<QMessageBox*>("stopSaveQuestion");
+            return question && question->isVisible();
+        }));
+        if (!question)
+            return;
+        for (auto* button : question->buttons()) {
+            if (button->text() == text)
+                button->click();
+        }
+    };
+    answer("Keep saving");
+    test::spinFor(100);
+    EXPECT_TRUE(app.window()->isVisible());
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isSaving());
+    answer("Stop and quit");
+    EXPECT_TRUE(test::waitUntil([&] { return editor.isNull(); }))
+        << "the session outlived the window";
+    EXPECT_FALSE(app.window()->isVisible());
     test::spinFor(300);
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::is_empty(exports, ec)) << "a temporary export was left behind";

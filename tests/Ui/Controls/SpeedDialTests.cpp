@@ -11,6 +11,7 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModelImpl.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedLayersContainer.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedReadout.h"
 
 namespace vantro {
 namespace {
@@ -291,6 +292,49 @@ TEST(SpeedDialView, DrawsTheBandToTheThumbWithTheDotOnItsTip) {
     EXPECT_GT(band.blue(), band.green());
     const QColor dot = colourAt(tip);
     EXPECT_GT(dot.green(), 240);  // white
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// A figure under the button says the speed while the dial is dragged and while a hold applies
+// it, so 1.8× can be told from 2×; it goes a moment after.
+TEST(SpeedDialView, TheReadoutShowsTheSpeedWhileDraggingAndApplying) {
+    test::Session session;
+    auto model = std::make_shared<SpeedControlsViewModelImpl>(session.session->redactorMediator,
+                                                              std::make_shared<CountingHaptics>());
+    SpeedControlsView view(model);
+    view.resize(390, 390);
+    view.show();
+    session.load(1.0);
+    auto* readout = view.layersContainer()->readout();
+    auto* slider = view.layersContainer()->sliderLayer()->slider();
+    EXPECT_FALSE(readout->isVisible()) << "nothing to say at rest";
+    struct Case {
+        double at;
+    };
+    for (const Case& c : {Case{0.1}, Case{0.8}, Case{0.97}}) {
+        const QPoint point = test::dialPoint(slider->width(), c.at);
+        test::press(slider, point);
+        test::move(slider, point);
+        EXPECT_TRUE(readout->isVisible()) << c.at;
+        EXPECT_EQ(readout->text(),
+                  SpeedReadout::format(SpeedControlsViewModelImpl::speedFactor(slider->value())))
+            << c.at;
+        test::release(slider, point);
+    }
+    EXPECT_EQ(SpeedReadout::format(0.45), QString::fromUtf8("0.45\u00d7"));
+    // While the button is held the figure stays; after the release it goes.
+    model->beginSpeedApplying();
+    const QString applying = readout->text();
+    EXPECT_EQ(applying, SpeedReadout::format(*session.hub().startSpeedApplying.value()));
+    test::spinFor(SpeedReadout::kLingerMs + 200);
+    EXPECT_TRUE(readout->isVisible());
+    model->finishSpeedApplying();
+    EXPECT_TRUE(test::waitUntil([&] { return !readout->isVisible(); }, 5000));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <fstream>
@@ -360,7 +364,7 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
               std::string::npos)
         << f.screen->messageView()->text().toStdString();
     EXPECT_EQ(f.hub().videoAsset.value(), kept);
-    EXPECT_TRUE(f.consoleSaid("The video can't be download!"));
+    EXPECT_TRUE(f.consoleSaid("The fetched video cannot be read either"));
     EXPECT_TRUE(f.consoleSaid("The picked item has no file"));
 }
 
@@ -539,6 +543,60 @@ TEST(EditorLayout, TabTitlesAreWholeAndTheEffectHintClearsTheUndoButton) {
         const QRect timeLine = controls->timeLine()->geometry();
         EXPECT_FALSE(text.intersects(timeLine)) << at << " the hint runs into the strip";
     }
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// A save the library cannot take says why in the window, not only on the console.
+TEST(EditorScreenTest, AFailedSaveShowsTheLibrarysReasonInTheWindow) {
+    test::EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    f.defaults->setArray(FolderPhotoLibrary::kStatusKey,
+                         {DefaultsValue(std::string("authorized"))});
+    // The library's folder cannot be made: a file stands where it should be.
+    std::ofstream(f.dir.file("library")) << "not a folder";
+    ASSERT_TRUE(f.open(f.clip("blocked")));
+    f.screen->navBarView()->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return f.hub().saveFailed.value().has_value(); }, 20000));
+    EXPECT_TRUE(f.screen->messageView()->isVisible());
+    const std::string shown = f.screen->messageView()->text().toStdString();
+    EXPECT_NE(shown.find("Not a directory"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("could not be added to your library"), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// The open dialog starts in the user's videos folder, then wherever the last video came from.
+TEST(EditorScreenTest, TheOpenDialogStartsInTheLastFolderUsed) {
+    test::EditorFixture f;
+    f.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString first = QFileInfo(videos).isDir() ? videos : QDir::homePath();
+    f.hub().isNeedToOpenRhotoLibrary = true;
+    ASSERT_NE(f.screen->picker(), nullptr);
+    EXPECT_EQ(QDir(f.screen->picker()->directory()).canonicalPath(), QDir(first).canonicalPath());
+    const std::string clip = f.clip("from-here");
+    f.screen->picker()->selectFile(QString::fromStdString(clip));
+    static_cast<QDialog*>(f.screen->picker())->accept();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto& a = f.hub().videoAsset.value();
+        return a && a->url() == clip;
+    }));
+    f.hub().isNeedToOpenRhotoLibrary = true;
+    ASSERT_NE(f.screen->picker(), nullptr);
+    EXPECT_EQ(QDir(f.screen->picker()->directory()).canonicalPath(),
+              QDir(QString::fromStdString(f.dir.path().string())).canonicalPath());
+    // A folder that has gone since is not offered.
+    f.defaults->setArray(RedactorScreen::kLastVideoFolderKey, {DefaultsValue(f.dir.file("gone"))});
+    EXPECT_EQ(QDir(f.screen->pickerFolder()).canonicalPath(), QDir(first).canonicalPath());
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
+#include "Engine/DraftFiles.h"
+#include "Engine/DraftKeeper.h"
 #include "Engine/PlayersManager.h"
 #include "Engine/RedactorScreenViewModel.h"
 #include "Engine/RedactorScreenViewsFactory.h"
@@ -23,6 +27,9 @@
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreenViews.h"
 #include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
+#include "Flows/RedactorScreen/Views/AddVideo/DraftListView.h"
+
+#include <QMessageBox>
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
@@ -115,6 +122,15 @@ void RedactorScreen::buildViews() {
     addVideoView_ =
         new AddVideoView(std::make_shared<AddVideoViewModel>(hub, Configuration{}, defaults_));
     layout->addWidget(addVideoView_, Anchors::pinAll());
+    //    Over it, the recent drafts.
+    if (draftKeeper_) {
+        draftListView_ = new DraftListView(draftKeeper_);
+        layout->addWidget(
+            draftListView_,
+            Anchors().withLeft(0).withRight(0).withBottom(0).withHeight(bottomControlsHeight_));
+        connect(draftListView_, &DraftListView::continueRequested, this,
+                [this](const Draft& draft) { continueDraft(draft); });
+    }
     // 8. The loading spinner.
     spinnerView_ = new SpinnerView(hub);
     layout->addWidget(spinnerView_, Anchors::pinAll());
@@ -125,6 +141,10 @@ void RedactorScreen::buildViews() {
 void RedactorScreen::bind() {
     auto& hub = *viewModel_->redactorMediator();
     auto* self = this;
+    hub.videoAsset.bind(draftsLifetime_, true, {kInitial, kNew}, [self](const auto& asset, auto) {
+        if (self->draftListView_)
+            self->draftListView_->setActive(!asset);
+    });
     hub.isSaved.bind(lifetime_, true, {kInitial, kNew}, [self](std::optional<bool> saved, auto) {
         self->setBackground(saved.has_value());
     });
@@ -231,6 +251,7 @@ void RedactorScreen::openPhotoPicker() {
     dialog->setNameFilter(kVideoFilter);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setDirectory(pickerFolder());
     picker_ = dialog;
     QPointer<RedactorScreen> self(this);
     connect(dialog, &QFileDialog::finished, this, [self, dialog](int result) {
@@ -238,11 +259,29 @@ void RedactorScreen::openPhotoPicker() {
             return;
         std::vector<std::shared_ptr<VideoItemProvider>> results;
         const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty())
+        if (result == QDialog::Accepted && !files.isEmpty()) {
             results.push_back(std::make_shared<FileItemProvider>(files.first().toStdString()));
+            if (self->defaults_)
+                self->defaults_->setArray(
+                    kLastVideoFolderKey,
+                    {DefaultsValue(QFileInfo(files.first()).absolutePath().toStdString())});
+        }
         self->didFinishPicking(std::move(results));
     });
     dialog->open();
+}
+
+QString RedactorScreen::pickerFolder() const {
+    // The folder the last video came from, else the user's videos folder.
+    if (defaults_) {
+        if (auto last = defaults_->arrayForKey(kLastVideoFolderKey); last && !last->empty()) {
+            if (auto* folder = std::get_if<std::string>(&last->front());
+                folder && QFileInfo(QString::fromStdString(*folder)).isDir())
+                return QString::fromStdString(*folder);
+        }
+    }
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return QFileInfo(videos).isDir() ? videos : QDir::homePath();
 }
 
 void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvider>> results) {
@@ -286,7 +325,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
         setSpinner(true);
         provider->loadDataRepresentation(kMovieType, [=](bool gotData) {
             if (!gotData) {
-                consoleLog("The data for video can't be download!");
+                consoleLog("The video's data could not be fetched");
                 setSpinner(false);
                 onMain([](RedactorScreen& s) { s.pickFailed(); });
                 return;
@@ -295,7 +334,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
                 kMovieType, [=](std::optional<std::string> again) {
                     auto fetched = again ? Asset::assetWithURL(*again) : nullptr;
                     if (!isUsableVideo(fetched)) {
-                        consoleLog("The video can't be download!");
+                        consoleLog("The fetched video cannot be read either");
                         setSpinner(false);
                         onMain([](RedactorScreen& s) { s.pickFailed(); });
                         return;
@@ -325,7 +364,63 @@ void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     // Through empty first, so every part of the editor resets.
     if (hub.videoAsset.value())
         hub.videoAsset = nullptr;
+    const std::string video = asset ? DraftFiles::absolutePath(asset->url()) : std::string();
     hub.videoAsset = std::move(asset);
+    if (!draftKeeper_ || video.empty())
+        return;
+    std::optional<Draft> pending = std::exchange(pendingDraft_, std::nullopt);
+    if (pending && pending->source.path == video) {
+        std::string error;
+        if (!draftKeeper_->continueDraft(*pending, &error))
+            showMessage(QString::fromStdString(error));
+        return;
+    }
+    offerDraft(video);
+}
+
+void RedactorScreen::setDraftKeeper(std::shared_ptr<DraftKeeper> keeper) {
+    draftKeeper_ = std::move(keeper);
+}
+
+void RedactorScreen::continueDraft(const Draft& draft) {
+    pendingDraft_ = draft;
+    openFile(draft.source.path);
+}
+
+void RedactorScreen::offerDraft(const std::string& video) {
+    QPointer<RedactorScreen> self(this);
+    draftKeeper_->findDraft(video, [self, video](std::optional<Draft> draft) {
+        if (!self || !draft)
+            return;
+        // Only while that video is still open and untouched.
+        auto asset = self->viewModel_->redactorMediator()->videoAsset.value();
+        if (!asset || DraftFiles::absolutePath(asset->url()) != video ||
+            self->draftKeeper_->hasEdits())
+            return;
+        // The preview waits for the answer.
+        self->viewModel_->redactorMediator()->isPlaying = false;
+        auto* box = new QMessageBox(QMessageBox::Question, "Vantro", "Continue where you left off?",
+                                    QMessageBox::NoButton, self);
+        box->setObjectName("continueDraftQuestion");
+        box->setInformativeText("This video has a draft from an earlier session.");
+        auto* carryOn = box->addButton("Continue", QMessageBox::AcceptRole);
+        box->addButton("Start over", QMessageBox::DestructiveRole);
+        box->setDefaultButton(carryOn);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        const Draft kept = *draft;
+        connect(box, &QMessageBox::buttonClicked, self, [self, carryOn, kept](QAbstractButton* b) {
+            if (!self)
+                return;
+            if (b == carryOn) {
+                std::string error;
+                if (!self->draftKeeper_->continueDraft(kept, &error))
+                    self->showMessage(QString::fromStdString(error));
+            } else {
+                self->draftKeeper_->removeDraft(self->draftKeeper_->currentFile());
+            }
+        });
+        box->open();
+    });
 }
 
 void RedactorScreen::openFile(const std::string& path) {

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Core/Lifetime.h"
+#include "Engine/Draft.h"
 
 #include <QFileDialog>
 #include <QShortcut>
@@ -16,6 +18,8 @@
 namespace vantro {
 
 class AddVideoView;
+class DraftKeeper;
+class DraftListView;
 class BottomControlsView;
 class Asset;
 class HelpView;
@@ -36,6 +40,9 @@ class RedactorScreen final : public QWidget {
 
   public:
     static constexpr const char* kWasShowedHelpViewKey = "wasShowedHelpView";
+    // The folder the open dialog starts in: where the last video was picked.
+    static constexpr const char* kLastVideoFolderKey = "lastVideoFolder";
+    QString pickerFolder() const;
     static constexpr const char* kUnusableFileMessage = "This file can't be opened as a video";
     static constexpr const char* kWaitForSaveMessage =
         "Wait until the video is saved, then open the next one.";
@@ -52,6 +59,12 @@ class RedactorScreen final : public QWidget {
     void loadViewIfNeeded();
     bool isViewLoaded() const { return viewLoaded_; }
     void setMusicListScreenMaker(ScreenMaker maker) { musicListScreenMaker_ = std::move(maker); }
+    // The keeper of the session's drafts (before the views are built): the add-video screen then
+    // lists the recent drafts, and a video that has one asks whether to continue it.
+    void setDraftKeeper(std::shared_ptr<DraftKeeper> keeper);
+    const std::shared_ptr<DraftKeeper>& draftKeeper() const { return draftKeeper_; }
+    // Opens the draft's video and puts the draft back into the session.
+    void continueDraft(const Draft& draft);
 
     // The picker's answer: no result closes it; the first result's video goes to the session.
     void didFinishPicking(std::vector<std::shared_ptr<VideoItemProvider>> results);
@@ -69,6 +82,7 @@ class RedactorScreen final : public QWidget {
     SaveView* saveView() const { return saveView_; }
     NavBarView* navBarView() const { return navBarView_; }
     AddVideoView* addVideoView() const { return addVideoView_; }
+    DraftListView* draftListView() const { return draftListView_; }
     SpinnerView* spinnerView() const { return spinnerView_; }
     HelpView* helpView() const;
     MessageView* messageView() const { return messageView_; }
@@ -85,6 +99,7 @@ class RedactorScreen final : public QWidget {
     void handOver(std::shared_ptr<Asset> asset);
     // WHY, when given, follows the message (a picture too large to edit names its size).
     void pickFailed(const std::string& why = {});
+    void offerDraft(const std::string& video);
     void showHelpView();
     void presentFullScreen(QWidget* screen);
     void setBackground(bool onSaveScreen);
@@ -102,10 +117,14 @@ class RedactorScreen final : public QWidget {
     SaveView* saveView_ = nullptr;
     NavBarView* navBarView_ = nullptr;
     AddVideoView* addVideoView_ = nullptr;
+    DraftListView* draftListView_ = nullptr;
+    std::shared_ptr<DraftKeeper> draftKeeper_;
+    std::optional<Draft> pendingDraft_;  // continued once its video is open
     SpinnerView* spinnerView_ = nullptr;
     MessageView* messageView_ = nullptr;
     QPointer<HelpView> helpView_;
     Lifetime lifetime_;
+    Lifetime draftsLifetime_;  // its own token: one binding per observer and observable
 };
 
 }  // namespace vantro

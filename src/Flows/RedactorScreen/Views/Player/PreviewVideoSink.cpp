@@ -1,8 +1,20 @@
 #include "Flows/RedactorScreen/Views/Player/PreviewVideoSink.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "Core/MainQueue.h"
 
 namespace vantro {
+namespace {
+
+int64_t nowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 PreviewVideoSink::PreviewVideoSink(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
 
@@ -19,6 +31,7 @@ void PreviewVideoSink::present(std::shared_ptr<const PixelBuffer> frame, MediaTi
     if (!frame)
         return;
     latest_.store(std::move(frame));
+    presentedAtNanos_ = nowNanos();
     presented_.fetch_add(1);
     if (fresh_.exchange(true))
         replaced_.fetch_add(1);
@@ -36,8 +49,20 @@ void PreviewVideoSink::present(std::shared_ptr<const PixelBuffer> frame, MediaTi
 }
 
 std::shared_ptr<const PixelBuffer> PreviewVideoSink::take() {
-    fresh_ = false;
+    if (fresh_.exchange(false)) {
+        // A paint long after the frame (a window hidden, a stalled loop) says nothing about the
+        // usual latency: those are left out.
+        const int64_t latency = nowNanos() - presentedAtNanos_.load();
+        if (latency >= 0 && latency < 100'000'000) {
+            const int64_t average = latencyNanos_.load();
+            latencyNanos_ = average == 0 ? latency : average + (latency - average) / 8;
+        }
+    }
     return latest_.load();
+}
+
+double PreviewVideoSink::displayLatencySeconds() const {
+    return std::min<double>(static_cast<double>(latencyNanos_.load()) * 1e-9, 0.04);
 }
 
 void PreviewVideoSink::detach() {

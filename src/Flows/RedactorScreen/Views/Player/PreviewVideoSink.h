@@ -19,6 +19,8 @@ class PreviewVideoSink final : public VideoSink,
 
     Size renderPixelSize() const override;
     void present(std::shared_ptr<const PixelBuffer> frame, MediaTime presentationTime) override;
+    // From present() to the widget's paint, averaged over the last frames.
+    double displayLatencySeconds() const override;
 
     // Main thread.
     void setRenderPixelSize(int width, int height);
@@ -38,6 +40,8 @@ class PreviewVideoSink final : public VideoSink,
     std::atomic<bool> repaintQueued_{false};
     std::atomic<int> width_{0}, height_{0};
     std::atomic<int64_t> presented_{0}, replaced_{0};
+    std::atomic<int64_t> presentedAtNanos_{0};
+    std::atomic<int64_t> latencyNanos_{0};
     bool detached_ = false;  // main thread only
 };
 

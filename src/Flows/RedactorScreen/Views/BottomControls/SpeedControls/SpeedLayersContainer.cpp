@@ -6,6 +6,7 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/ArcLayer.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/GrayArcLayer.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SliderLayer.h"
+#include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedReadout.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/WhiteCircleLayer.h"
 
 namespace vantro {
@@ -30,6 +31,12 @@ SpeedLayersContainer::SpeedLayersContainer(std::shared_ptr<SpeedControlsViewMode
                                         .withCenterY()
                                         .withWidth(applySpeedButton_)
                                         .withHeight(applySpeedButton_));
+    readout_ = new SpeedReadout(viewModel_, sliderLayer_->slider());
+    layout->addWidget(readout_, Anchors()
+                                    .withCenterX()
+                                    .withCenterY(applySpeedButton_ / 2 + 16)
+                                    .withWidth(90)
+                                    .withHeight(22));
 }
 
 }  // namespace vantro

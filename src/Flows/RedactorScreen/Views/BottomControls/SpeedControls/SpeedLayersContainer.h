@@ -10,6 +10,7 @@ class ArcLayer;
 class GrayArcLayer;
 class SliderLayer;
 class SpeedControlsViewModel;
+class SpeedReadout;
 class WhiteCircleLayer;
 
 // The dial proper, bottom to top: grey band, coloured band, slider, white dot, apply button.
@@ -24,6 +25,7 @@ class SpeedLayersContainer final : public QWidget {
     GrayArcLayer* grayArcLayer() const { return grayArcLayer_; }
     ArcLayer* arcLayer() const { return arcLayer_; }
     SliderLayer* sliderLayer() const { return sliderLayer_; }
+    SpeedReadout* readout() const { return readout_; }
     WhiteCircleLayer* whiteCircleLayer() const { return whiteCircleLayer_; }
     ApplySpeedButton* applyButton() const { return applyButton_; }
 
@@ -35,6 +37,7 @@ class SpeedLayersContainer final : public QWidget {
     SliderLayer* sliderLayer_;
     WhiteCircleLayer* whiteCircleLayer_;
     ApplySpeedButton* applyButton_;
+    SpeedReadout* readout_ = nullptr;
 };
 
 }  // namespace vantro

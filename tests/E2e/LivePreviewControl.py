@@ -4,7 +4,7 @@ instant, every 0.5 s. The beep is placed sample-exactly where the sound server s
 will be played (its reported latency), so what a recording shows as beep - flash is the
 recorder's own error (plus the X server's and the sound server's, which every player shares).
 
-  sync_control.py SECONDS   (DISPLAY and PULSE_SERVER from the environment)
+  sync_control.py SECONDS [X Y [TONE_HZ]]   (DISPLAY and PULSE_SERVER from the environment)
 """
 import ctypes, math, os, sys, threading, time
 
@@ -21,6 +21,9 @@ class BufferAttr(ctypes.Structure):
 
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 8
+    left = int(sys.argv[2]) if len(sys.argv) > 3 else 0
+    top = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    tone = float(sys.argv[4]) if len(sys.argv) > 4 else 1000.0
     x = ctypes.CDLL("libX11.so.6")
     x.XInitThreads()
     x.XOpenDisplay.restype = ctypes.c_void_p
@@ -38,7 +41,7 @@ def main():
     x.XFlush.argtypes = [ctypes.c_void_p]
     x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     d = x.XOpenDisplay(None)
-    w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 0, 0, 320, 240, 0, 0, 0x282828)
+    w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), left, top, 160, 120, 0, 0, 0x282828)
     x.XStoreName(d, w, b"sync-control")
     x.XMapRaised(d, w)
     x.XSync(d, 0)
@@ -65,6 +68,10 @@ def main():
     for _ in range(20):
         pa.pa_simple_write(s, silence, CHUNK * 2, ctypes.byref(err))
     start = time.monotonic() + 1.0
+    wall = time.time() - time.monotonic()
+    if os.environ.get("SYNC_CONTROL_LOG"):
+        for k in range(int(seconds / PERIOD)):
+            print(f"beep {wall + start + k * PERIOD:.4f}", file=sys.stderr, flush=True)
     flashes = [start + k * PERIOD for k in range(int(seconds / PERIOD))]
 
     def flash():
@@ -73,7 +80,9 @@ def main():
                 time.sleep(0.001)
             while time.monotonic() < t:
                 pass
-            x.XSetWindowBackground(d, w, 0xFFFFFF); x.XClearWindow(d, w); x.XFlush(d)
+            x.XSetWindowBackground(d, w, 0xFFFFFF); x.XClearWindow(d, w); x.XSync(d, 0)
+            if os.environ.get("SYNC_CONTROL_LOG"):
+                print(f"flash {time.time():.4f}", file=sys.stderr, flush=True)
             time.sleep(0.05)
             x.XSetWindowBackground(d, w, 0x282828); x.XClearWindow(d, w); x.XFlush(d)
 
@@ -88,7 +97,7 @@ def main():
             t = heard_at + i / RATE
             k = round((t - start) / PERIOD)
             within = t - (start + k * PERIOD)
-            buf[i] = int(26000 * math.sin(2 * math.pi * 1000 * within)) if 0 <= within < BEEP and 0 <= k < len(flashes) else 0
+            buf[i] = int(26000 * math.sin(2 * math.pi * tone * within)) if 0 <= within < BEEP and 0 <= k < len(flashes) else 0
         pa.pa_simple_write(s, buf, CHUNK * 2, ctypes.byref(err))
     thread.join()
     return 0

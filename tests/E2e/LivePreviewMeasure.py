@@ -8,7 +8,7 @@ skipped frames, beep-flash offsets (mean / sd / worst), still stretches, first m
   live_preview.py [--runs N] [--players vantro,ffplay] [--vantro PATH] [--seconds S]
                   [--stroke slow|fast|none] [--sink-latency MS] [--fps 30|60] [--size WxH]
 """
-import argparse, os, shutil, signal, statistics, struct, subprocess, sys, tempfile, time
+import argparse, math, os, shutil, signal, statistics, struct, subprocess, sys, tempfile, time
 
 RATE = 48000
 GRAB_FPS = 120
@@ -95,7 +95,7 @@ class Recording:
             ["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-copyts", "-thread_queue_size", "1024",
              "-f", "x11grab", "-framerate", str(GRAB_FPS), "-video_size", f"{w}x{h}",
              "-i", f"{display}+{x},{y}", "-thread_queue_size", "1024", "-f", "pulse", "-fragment_size", "1920",
-             "-i", "vantro_null.monitor", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
+             "-i", "vantro_null.monitor", "-fps_mode", "passthrough", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
              "-c:a", "pcm_s16le", path], env=env, stdin=subprocess.DEVNULL)
         self.started = 0.0  # the recording carries wall-clock times (-copyts)
         time.sleep(0.6)
@@ -104,13 +104,13 @@ class Recording:
         self.proc.send_signal(signal.SIGINT)
         self.proc.wait(timeout=20)
 
-def analyse(path, fps, control=False):
+def analyse(path, fps, region=None, control_box=None):
     """Frames of the recording: (time, code, white). Beeps: onset times."""
     probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                             "stream=width,height", "-of", "csv=p=0", path], capture_output=True,
                            text=True).stdout.strip().split(",")
     w, h = int(probe[0]), int(probe[1])
-    raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-map", "0:v",
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-map", "0:v", "-fps_mode", "passthrough",
                           "-f", "rawvideo", "-pix_fmt", "gray", "-"], capture_output=True).stdout
     times = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                             "frame=pts_time", "-of", "csv=p=0", path], capture_output=True,
@@ -119,15 +119,17 @@ def analyse(path, fps, control=False):
     size = w * h
     frames = [raw[i * size:(i + 1) * size] for i in range(len(raw) // size)]
     n = min(len(frames), len(times))
-    if control:
-        out = [(times[i], 0, frames[i][(h // 2) * w + w // 2] > 160) for i in range(n)]
-        return out, beeps_of(path)
+    control = []
+    if control_box:
+        cx, cy = control_box
+        control = [(times[i], 0, frames[i][cy * w + cx] > 160) for i in range(n)]
+    rw = region[2] if region else w
     # The picture is where the flashes turn white: pixels white in a few grabs but not in most
     # (a flash lasts one frame in fifteen); the background never changes.
     later = [i for i in range(n) if times[i] > times[0] + 1.5] or list(range(n))
     xs, ys = [], []
     for y in range(0, h, 3):
-        for x in range(0, w, 3):
+        for x in range(0, rw, 3):
             white = sum(1 for i in later[::2] if frames[i][y * w + x] > 200)
             if 0.01 < white / len(later[::2]) < 0.35:
                 xs.append(x); ys.append(y)
@@ -150,7 +152,7 @@ def analyse(path, fps, control=False):
     # The band's guard cells are white in every grab; its bit cells now and then; the rest of its
     # row never.
     row = band_y * w
-    lit = [x for x in range(0, w) if sum(1 for i in later if frames[i][row + x] > 128) > 0.95 * len(later)]
+    lit = [x for x in range(0, rw) if sum(1 for i in later if frames[i][row + x] > 128) > 0.95 * len(later)]
     if not lit:
         return None
     bx0, bx1 = min(lit), max(lit)
@@ -167,35 +169,43 @@ def analyse(path, fps, control=False):
             if v > 128:
                 code |= 1 << b
         out.append((times[i], code, f[flash_y * w + x0 + pw // 2] > 160))
-    return out, beeps_of(path)
+    return out, control
 
-def beeps_of(path):
+def samples_of(path):
     pcm = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-map", "0:a",
                           "-ac", "1", "-ar", str(RATE), "-f", "s16le", "-"],
                          capture_output=True).stdout
     samples = struct.unpack(f"<{len(pcm) // 2}h", pcm[:len(pcm) // 2 * 2])
-    audio_start = float(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0",
-                                        "-show_entries", "stream=start_time", "-of", "csv=p=0",
-                                        path], capture_output=True, text=True).stdout.strip() or 0)
-    beeps = []
-    i, hop = 0, 48
-    last = -1.0
-    while i + hop < len(samples):
-        e = max(abs(s) for s in samples[i:i + hop])
-        if e > 3000:
-            t = audio_start + i / RATE
-            # the first sample above threshold within this hop
-            for k in range(i, i + hop):
-                if abs(samples[k]) > 3000:
-                    t = audio_start + k / RATE
-                    break
-            if t - last > 0.2:
-                beeps.append(t)
-            last = t
-        i += hop
-    return beeps
+    start = float(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0",
+                                  "-show_entries", "stream=start_time", "-of", "csv=p=0", path],
+                                 capture_output=True, text=True).stdout.strip().strip(",") or 0)
+    return samples, start
 
-def figures(grabs, beeps, fps, t_from, t_to):
+def beeps_of(path, tone=1000.0, audio=None):
+    """Onsets of the tone: its level in 2 ms windows (a whole number of periods of both tones, so
+    the other one does not leak in), every 1 ms, crossing a third of its loudest."""
+    samples, start = audio or samples_of(path)
+    n, hop = 96, 48
+    coeff = 2 * math.cos(2 * math.pi * tone / RATE)
+    levels = []
+    for i in range(0, len(samples) - n, hop):
+        s1 = s2 = 0.0
+        for v in samples[i:i + n]:
+            s1, s2 = v + coeff * s1 - s2, s1
+        levels.append(s1 * s1 + s2 * s2 - coeff * s1 * s2)
+    if not levels:
+        return []
+    top = max(levels)
+    onsets, last = [], -1.0
+    for j, level in enumerate(levels):
+        if level > top / 3:
+            t = start + j * hop / RATE
+            if t - last > 0.2:
+                onsets.append(t)
+            last = t
+    return onsets
+
+def figures(grabs, beeps, fps, t_from, t_to, pair_window=0.2):
     g = [x for x in grabs if t_from <= x[0] <= t_to]
     changes, skips, stills = [], 0, []
     prev = None
@@ -220,13 +230,14 @@ def figures(grabs, beeps, fps, t_from, t_to):
         if white and not wasw:
             flashes.append(t)
         wasw = white
-    offs = []
+    offs, at = [], []
     for f in flashes:
-        near = [b for b in beeps if abs(b - f) < 0.2]
+        near = [b for b in beeps if abs(b - f) < pair_window]
         if near:
             b = min(near, key=lambda b: abs(b - f))
             offs.append((b - f) * 1000)
-    return {"fps": fpsm, "skips": skips, "offsets": offs,
+            at.append(f)
+    return {"fps": fpsm, "skips": skips, "offsets": offs, "at": at,
             "still_max": max(stills) * 1000 if stills else 0}
 
 def fmt(fig):
@@ -239,6 +250,41 @@ def fmt(fig):
         off = "no flash/beep pairs"
     return f"{fig['fps']:5.1f} frames/s, {fig['skips']:3d} skipped, offset {off}, longest still {fig['still_max']:.0f} ms"
 
+CONTROL_TONE = 3000.0
+SUMMARY = []
+
+def write_summary(path):
+    """key=value lines for a test to read."""
+    with open(path, "w") as f:
+        for name, fig, cal in SUMMARY:
+            o = fig["offsets"]
+            f.write(f"{name}.fps={fig['fps']:.2f}\n{name}.skips={fig['skips']}\n")
+            f.write(f"{name}.pairs={len(o)}\n{name}.still_max_ms={fig['still_max']:.1f}\n")
+            if o:
+                f.write(f"{name}.offset_mean_ms={statistics.mean(o):.2f}\n")
+                f.write(f"{name}.offset_sd_ms={statistics.pstdev(o) if len(o) > 1 else 0:.2f}\n")
+                f.write(f"{name}.offset_worst_ms={max(o, key=abs):.2f}\n")
+            if cal:
+                f.write(f"{name}.recorder_ms={cal[0]:.2f}\n{name}.recorder_sd_ms={cal[1]:.2f}\n")
+CONTROL_W, CONTROL_H = 160, 120
+
+def start_control(servers, tmp, geom, seconds):
+    """The control window beside the player's, on the same recording; its beep is 3 kHz."""
+    x, y, w, h = geom
+    env = dict(servers.env, SYNC_CONTROL_LOG="1")
+    return subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             "LivePreviewControl.py"), str(seconds), str(x + w + 8), str(y),
+                             str(CONTROL_TONE)], env=env,
+                            stderr=open(os.path.join(tmp, "control.log"), "w"))
+
+def record_with_control(servers, tmp, geom, name, seconds):
+    x, y, w, h = geom
+    control = start_control(servers, tmp, geom, seconds)
+    find_window(servers.env, "sync-control", 10)
+    rect = (x, y, w + 8 + CONTROL_W, max(h, CONTROL_H))
+    rec = Recording(servers.env, servers.display, rect, os.path.join(tmp, f"rec-{name}.mkv"))
+    return rec, control, (w + 8 + CONTROL_W // 2, CONTROL_H // 2), (0, 0, w, h)
+
 def run_vantro(args, servers, tmp, clip, stroke):
     config = os.path.join(tmp, "config", "Vantro")
     os.makedirs(config, exist_ok=True)
@@ -249,33 +295,36 @@ def run_vantro(args, servers, tmp, clip, stroke):
     cmd = [args.vantro, "--open", clip]
     if args.cores:
         cmd = ["taskset", "-c", args.cores] + cmd
-    app = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "vantro.log"), "w"))
+    app = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL,
+                           stderr=open(os.path.join(tmp, "vantro.log"), "w"))
     win = find_window(env, os.path.basename(clip), 20)
     if not win:
         app.kill(); return None
     time.sleep(1.5)
-    rec = Recording(env, servers.display, geometry(env, win), os.path.join(tmp, "rec-vantro.mkv"))
+    total = args.seconds + (4.0 if stroke != "none" else 0) + 2
+    rec, control, cbox, region = record_with_control(servers, tmp, geometry(env, win), "vantro", total)
     at = lambda x, y: f"mousemove --window {win} {x} {y} "
     marks = {}
     if stroke == "fast":
         xdo(env, at(269, 728) + "click 1")  # past the dial's right end: 3x
     elif stroke == "slow":
-        xdo(env, at(121, 728) + "click 1")
-    time.sleep(0.3)
-    marks["play"] = time.time() - rec.started
+        xdo(env, at(121, 728) + "click 1")  # past its left end: 0.3x
+    time.sleep(0.5)
+    marks["play"] = time.time()
     xdo(env, at(26, 524) + "click 1")
-    time.sleep(args.seconds / 2 if stroke != "none" else args.seconds)
+    time.sleep(args.seconds)
     if stroke != "none":
-        marks["press"] = time.time() - rec.started
+        marks["press"] = time.time()
         xdo(env, at(195, 684) + "mousedown 1")
-        time.sleep(2.5)
-        marks["release"] = time.time() - rec.started
+        time.sleep(3.0)
+        marks["release"] = time.time()
         xdo(env, "mouseup 1")
         time.sleep(1.0)
     cpu = cpu_seconds(app.pid)
     rec.stop()
+    control.kill(); control.wait()
     app.terminate(); app.wait(timeout=10)
-    return rec.path, marks, cpu
+    return rec.path, marks, cpu, cbox, region
 
 def cpu_seconds(pid):
     try:
@@ -287,83 +336,120 @@ def cpu_seconds(pid):
 
 def run_ffplay(args, servers, tmp, clip):
     env = dict(servers.env)
-    cmd = ["ffplay", "-loglevel", "error", "-x", "780", "-y", "440", "-window_title", "ffplay-clip", clip]
+    cmd = ["ffplay", "-loglevel", "error", "-x", "390", "-y", "220", "-window_title",
+           "ffplay-clip", clip]
     if args.cores:
         cmd = ["taskset", "-c", args.cores] + cmd
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     win = find_window(env, "ffplay-clip", 10)
     if not win:
         p.kill(); return None
-    rec = Recording(env, servers.display, geometry(env, win), os.path.join(tmp, "rec-ffplay.mkv"))
+    marks = {"play": time.time()}
+    rec, control, cbox, region = record_with_control(servers, tmp, geometry(env, win), "ffplay",
+                                                     args.seconds + 2)
     time.sleep(args.seconds)
     cpu = cpu_seconds(p.pid)
     rec.stop()
+    control.kill(); control.wait()
     p.terminate(); p.wait(timeout=10)
-    return rec.path, {"play": 0}, cpu
+    return rec.path, marks, cpu, cbox, region
 
-def run_control(args, servers, tmp):
-    env = dict(servers.env)
-    p = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                          "sync_control.py"), str(args.seconds)], env=env)
-    win = find_window(env, "sync-control", 10)
-    if not win:
-        p.kill(); return None
-    rec = Recording(env, servers.display, geometry(env, win), os.path.join(tmp, "rec-control.mkv"))
-    p.wait(timeout=args.seconds + 20)
-    rec.stop()
-    return rec.path, {"play": 0}, 0
+def calibrated(player_fig, control_fig):
+    """Each of the player's offsets less the control's offset nearest to it in time: what the
+    recorder adds (its two inputs' clocks, the X server's and the sound server's delays) is
+    common to both and drops out."""
+    c, cat = control_fig["offsets"], control_fig["at"]
+    if not c:
+        return player_fig, None
+    fixed = []
+    for o, t in zip(player_fig["offsets"], player_fig["at"]):
+        j = min(range(len(cat)), key=lambda k: abs(cat[k] - t))
+        fixed.append(o - c[j])
+    fig = dict(player_fig, offsets=fixed)
+    return fig, (statistics.mean(c), statistics.pstdev(c) if len(c) > 1 else 0.0, len(c))
+
+def report(player, run, label, grabs, control, beeps, cbeeps, fps, t_from, t_to, window=0.2):
+    fig, cal = calibrated(figures(grabs, beeps, fps, t_from, t_to, window),
+                          figures(control, cbeeps, fps, t_from, t_to))
+    note = (f"  [recorder {cal[0]:+.1f} ms, control sd {cal[1]:.1f} ms, n={cal[2]}]" if cal
+            else "  [no control pairs]")
+    print(f"{player:7s} run {run}: {label:7s}", fmt(fig) + note, flush=True)
+    SUMMARY.append((f"{player}.{label}", fig, cal))
+    if os.environ.get("LIVE_PREVIEW_DEBUG"):
+        print("   offsets", [round(o, 1) for o in fig["offsets"]], file=sys.stderr)
+    return fig
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--players", default="vantro,ffplay")
-    ap.add_argument("--vantro", default=os.path.join(os.path.dirname(__file__), "../../build/ci/src/App/vantro"))
+    ap.add_argument("--vantro", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                     "../../build/ci/src/App/vantro"))
     ap.add_argument("--seconds", type=float, default=6)
-    ap.add_argument("--stroke", default="none")
+    ap.add_argument("--stroke", default="none", choices=["none", "slow", "fast"])
     ap.add_argument("--sink-latency", type=int, default=0)
     ap.add_argument("--fps", type=int, default=30)
     ap.add_argument("--size", default="640x360")
     ap.add_argument("--cores", default="")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--summary", default="")
     args = ap.parse_args()
     tmp = tempfile.mkdtemp(prefix="live-preview-")
     size = tuple(int(v) for v in args.size.split("x"))
     clip = os.path.join(tmp, "clip.mp4")
-    make_clip(clip, 30, args.fps, size)
+    make_clip(clip, max(12, int(args.seconds) + 10), args.fps, size)
     servers = Servers(tmp, args.sink_latency)
     try:
         for run in range(args.runs):
             for player in args.players.split(","):
-                if player == "vantro":
-                    r = run_vantro(args, servers, tmp, clip, args.stroke)
-                elif player == "control":
-                    r = run_control(args, servers, tmp)
-                else:
-                    r = run_ffplay(args, servers, tmp, clip)
+                r = (run_vantro(args, servers, tmp, clip, args.stroke) if player == "vantro"
+                     else run_ffplay(args, servers, tmp, clip))
                 if not r:
                     print(player, "did not start"); continue
-                path, marks, cpu = r
-                res = analyse(path, args.fps, control=player == "control")
+                path, marks, cpu, cbox, region = r
+                res = analyse(path, args.fps, region, cbox)
                 if not res:
                     print(player, "picture not found in the recording"); continue
-                grabs, beeps = res
-                first = next((t for t, c, w in grabs if t > marks.get("play", 0) and c != grabs[0][1]), None)
-                t0 = (first if first is not None else marks.get("play", 0)) + 0.5
+                grabs, control = res
+                audio = samples_of(path)
+                beeps, cbeeps = beeps_of(path, 1000.0, audio), beeps_of(path, CONTROL_TONE, audio)
+                first = next((t for t, c, w in grabs if t > marks["play"] and c != grabs[0][1]), None)
+                t0 = (first if first is not None else marks["play"]) + 2.0
+                end = marks.get("press", t0 + args.seconds - 1.0)
+                report(player, run, "1x", grabs, control, beeps, cbeeps, args.fps, t0, end)
                 if "press" in marks:
-                    print(f"{player:7s} run {run}: 1x     ", fmt(figures(grabs, beeps, args.fps, t0, marks["press"])))
-                    print(f"{player:7s} run {run}: stroke ", fmt(figures(grabs, beeps, args.fps, marks["press"] + 0.3, marks["release"])))
-                else:
-                    print(f"{player:7s} run {run}: 1x     ", fmt(figures(grabs, beeps, args.fps, t0, t0 + args.seconds - 1.2)))
+                    report(player, run, "stroke", grabs, control, beeps, cbeeps, args.fps,
+                           marks["press"] + 0.4, marks["release"],
+                           0.08 if args.stroke == "fast" else 0.2)
+                    press_change = stroke_latency(grabs, marks["press"], args.fps)
+                    print(f"          press to new picture {press_change}", flush=True)
                 if player == "vantro" and first is not None:
-                    print(f"          play to first motion {1000 * (first - marks['play']):.0f} ms; cpu {cpu:.2f} s")
+                    print(f"          play to first motion {1000 * (first - marks['play']):.0f} ms;"
+                          f" cpu {cpu:.2f} s", flush=True)
                 else:
-                    print(f"          cpu {cpu:.2f} s")
+                    print(f"          cpu {cpu:.2f} s", flush=True)
+        if args.summary:
+            write_summary(args.summary)
     finally:
         servers.close()
         if not args.keep:
             shutil.rmtree(tmp, ignore_errors=True)
         else:
             print("kept", tmp)
+
+def stroke_latency(grabs, press, fps):
+    """From the press to the first code step that differs from the 1x step of one frame."""
+    prev = None
+    for t, code, white in grabs:
+        if t < press:
+            prev = code
+            continue
+        if prev is not None and code != prev:
+            step = (code - prev) % (1 << BITS)
+            if step != 1:
+                return f"{1000 * (t - press):.0f} ms (first step {step})"
+            prev = code
+    return "not seen"
 
 if __name__ == "__main__":
     main()

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "support/TestMedia.h"
+
+namespace vantro {
+namespace {
+
+namespace fs = std::filesystem;
+using vantro::testing::runCommand;
+using vantro::testing::TempDir;
+
+// The preview as a viewer sees and hears it, with a real sound server. LivePreviewMeasure.py
+// starts its own Xvfb and null-sink PulseAudio (48 kHz), plays a generated 30 fps clip (a white
+// flash and a 1 kHz beep at the same instants every 0.5 s, the frame number in a band) in the
+// real program, holds the apply button with real X events, and records the window and the sink's
+// monitor in one ffmpeg. Beside the program a control window flashes with a 3 kHz beep placed
+// exactly where the sound server says it is heard, on the same recording: each offset is taken
+// relative to the control's, so the recorder's own error drops out.
+class LivePreview : public ::testing::Test {
+  protected:
+    using Figures = std::map<std::string, double>;
+
+    static bool toolsPresent() {
+        return runCommand(
+                   "command -v python3 ffmpeg ffprobe pulseaudio pactl xdotool Xvfb "
+                   ">/dev/null 2>&1") == 0;
+    }
+
+    // Runs the measurement with a stroke ("fast": 3×, "slow": 0.3×) held after some plain play.
+    Figures measure(const std::string& stroke) {
+        const std::string summary = dir_.file("summary-" + stroke + ".txt");
+        const std::string tool =
+            (fs::path(VANTRO_SOURCE_DIR) / "tests" / "E2e" / "LivePreviewMeasure.py").string();
+        const std::string cmd = "python3 \"" + tool + "\" --players vantro --vantro \"" +
+                                std::string(VANTRO_APP_BINARY) + "\" --stroke " + stroke +
+                                " --seconds 5 --summary \"" + summary + "\" >\"" +
+                                dir_.file("log-" + stroke + ".txt") + "\" 2>&1";
+        EXPECT_EQ(runCommand(cmd), 0) << "the measurement did not run: " << cmd;
+        Figures figures;
+        std::ifstream in(summary);
+        for (std::string line; std::getline(in, line);) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos)
+                figures[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
+        }
+        return figures;
+    }
+
+    // The 1× part of every run: every source frame shows, none is skipped, and the sound is
+    // roughly in step. The offsets are read from 120 fps grabs (8.3 ms apart) on a loaded
+    // machine; the bound here catches a preview that lost the sound, the measurement tool prints
+    // the figures themselves.
+    static void expectEveryFrameAt1x(Figures& f) {
+        ASSERT_GE(f["vantro.1x.pairs"], 4) << "too few flash-beep pairs were seen";
+        ASSERT_TRUE(f.count("vantro.1x.recorder_ms")) << "the control window was not recorded";
+        EXPECT_GE(f["vantro.1x.fps"], 29.0);
+        EXPECT_EQ(f["vantro.1x.skips"], 0);
+        EXPECT_LE(std::abs(f["vantro.1x.offset_mean_ms"]), 30.0);
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(LivePreview, EveryFrameShowsAndAFastStrokeNeverStallsThePicture) {
+    if (!toolsPresent())
+        GTEST_SKIP() << "python3, ffmpeg, PulseAudio, xdotool or Xvfb is missing";
+    Figures f = measure("fast");
+    ASSERT_FALSE(f.empty()) << "no figures: see " << dir_.file("log-fast.txt");
+    expectEveryFrameAt1x(f);
+    // At 3× every third source frame shows: new pictures keep coming at the frame rate, and the
+    // picture never stands still for long.
+    EXPECT_GE(f["vantro.stroke.fps"], 29.0);
+    EXPECT_LE(f["vantro.stroke.still_max_ms"], 100.0);
+}
+
+TEST_F(LivePreview, EveryFrameShowsAndASlowStrokeSkipsNone) {
+    if (!toolsPresent())
+        GTEST_SKIP() << "python3, ffmpeg, PulseAudio, xdotool or Xvfb is missing";
+    Figures f = measure("slow");
+    ASSERT_FALSE(f.empty()) << "no figures: see " << dir_.file("log-slow.txt");
+    expectEveryFrameAt1x(f);
+    // At 0.3× a source frame stays 1 / (30 × 0.3) s: 9 new pictures a second, none skipped.
+    EXPECT_GE(f["vantro.stroke.fps"], 8.5);
+    EXPECT_EQ(f["vantro.stroke.skips"], 0);
+}
+
+}  // namespace
+}  // namespace vantro
