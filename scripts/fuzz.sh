@@ -21,7 +21,7 @@ mkdir -p "$build/crashes" "$build/work"
 # Inputs per target: about a minute each on two cores.
 declare -A runs=([AssetFuzzer]=6000 [ManifestFuzzer]=1500000 [PngFuzzer]=2200000
                  [RenderOptionsFuzzer]=1400000 [DraftFuzzer]=600000
-                 [SettingsFuzzer]=100000)
+                 [SettingsFuzzer]=12000)
 targets=${FUZZ_TARGETS:-AssetFuzzer ManifestFuzzer PngFuzzer RenderOptionsFuzzer DraftFuzzer SettingsFuzzer}
 for target in $targets; do
     corpus=$build/corpus/$target

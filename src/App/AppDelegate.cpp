@@ -28,6 +28,7 @@
 #include "App/SettingsPage.h"
 #include "App/Tour.h"
 #include "App/TrackedPhotoLibrary.h"
+#include "App/Translations.h"
 #include "App/UserFlowCoordinator.h"
 #include "App/WindowFrame.h"
 #include "Core/Console.h"
@@ -122,6 +123,7 @@ int AppDelegate::main(int argc, char** argv) {
     PoliticsTermController::prepareWebEngine();
     ProbedApplication app(argc, argv);
     QApplication::setApplicationName("Vantro");
+    Translations::install();  // the system's language, when Vantro speaks it
     // The windows belong to the installed launcher (vantro.desktop) and show its icon.
     QApplication::setDesktopFileName("vantro");
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
@@ -229,13 +231,19 @@ bool AppDelegate::windowShouldClose() {
         // The edit itself is in its draft; only the movie being written would be lost.
         if (window_->findChild<QMessageBox*>("stopSaveQuestion"))
             return false;
-        auto* box =
-            new QMessageBox(QMessageBox::Question, "Vantro", "The video is still being saved.",
-                            QMessageBox::NoButton, window_);
+        auto* box = new QMessageBox(
+            QMessageBox::Question, "Vantro",
+            QCoreApplication::translate("vantro::AppDelegate", "The video is still being saved."),
+            QMessageBox::NoButton, window_);
         box->setObjectName("stopSaveQuestion");
-        box->setInformativeText("Stop the save and quit? Your edit is kept as a draft.");
-        auto* stop = box->addButton("Stop and quit", QMessageBox::DestructiveRole);
-        auto* keep = box->addButton("Keep saving", QMessageBox::RejectRole);
+        box->setInformativeText(QCoreApplication::translate(
+            "vantro::AppDelegate", "Stop the save and quit? Your edit is kept as a draft."));
+        auto* stop =
+            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Stop and quit"),
+                           QMessageBox::DestructiveRole);
+        auto* keep =
+            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Keep saving"),
+                           QMessageBox::RejectRole);
         box->setDefaultButton(keep);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<PhoneWindow> window = window_;
@@ -278,7 +286,8 @@ bool AppDelegate::windowShouldClose() {
 }
 
 void AppDelegate::showFinishingNotice() {
-    auto* notice = new QLabel(QStringLiteral("Finishing the save…"), window_);
+    auto* notice = new QLabel(
+        QCoreApplication::translate("vantro::AppDelegate", "Finishing the save…"), window_);
     notice->setObjectName("finishingTheSave");
     notice->setAlignment(Qt::AlignCenter);
     notice->setAutoFillBackground(true);

@@ -10,16 +10,16 @@
 namespace vantro {
 
 AppStoreReviewDialog::AppStoreReviewDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Rate Vantro");
+    setWindowTitle(tr("Rate Vantro"));
     setObjectName("AppStoreReviewDialog");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
-    auto* title = new QLabel("Enjoying Vantro?");
+    auto* title = new QLabel(tr("Enjoying Vantro?"));
     title->setFont(Fonts::gilroySemiBold(17));
     title->setAlignment(Qt::AlignCenter);
-    auto* message = new QLabel("Tap a star to rate it.");
+    auto* message = new QLabel(tr("Tap a star to rate it."));
     message->setFont(Fonts::gilroyMedium(13));
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -32,7 +32,7 @@ AppStoreReviewDialog::AppStoreReviewDialog(QWidget* parent) : QDialog(parent) {
         star->setFlat(true);
         star->setFixedSize(36, 36);
         star->setFont(Fonts::gilroySemiBold(26));
-        star->setAccessibleName(QString("%1 star%2").arg(stars).arg(stars > 1 ? "s" : ""));
+        star->setAccessibleName(tr("%1 of 5 stars").arg(stars));
         star->setStyleSheet("QPushButton { color: rgb(0, 122, 255); border: none; }");
         connect(star, &QPushButton::clicked, this, [this, stars] {
             for (int i = 0; i < stars_.size(); ++i)
@@ -45,7 +45,7 @@ AppStoreReviewDialog::AppStoreReviewDialog(QWidget* parent) : QDialog(parent) {
     }
     row->addStretch();
     layout->addLayout(row);
-    notNow_ = new QPushButton("Not Now");
+    notNow_ = new QPushButton(tr("Not Now"));
     notNow_->setFlat(true);
     notNow_->setFont(Fonts::gilroyMedium(15));
     connect(notNow_, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,6 +15,7 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SliderLayer.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsView.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedLayersContainer.h"
+#include "Flows/RedactorScreen/Views/BottomControls/UndoButton.h"
 #include "Flows/RedactorScreen/Views/CustomTabBar/CustomTabBar.h"
 #include "Flows/RedactorScreen/Views/CustomTabBar/TabBarControls/CommonTabBarControl.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
@@ -127,6 +128,18 @@ void appendControlsTourStates(std::vector<Tour::State>& list) {
                     },
                     [](Tour::Stage& s) {
                         return s.editor->viewModel()->undoManager()->speedStates().size() >= 2;
+                    },
+                    300});
+    list.push_back({"redo-arrow", withoutHelp,
+                    [](Tour::Stage& s) {
+                        openClip(s);
+                        holdSpeed(s, 0.9, 40);
+                        applyButton(s)->pressEnded();
+                        controlsOf(s)->tappedOnUndo();
+                    },
+                    [](Tour::Stage& s) {
+                        auto* redo = controlsOf(s)->redoButton();
+                        return redo && redo->isVisible();
                     },
                     300});
     list.push_back({"timeline-effect-cells", withoutHelp,

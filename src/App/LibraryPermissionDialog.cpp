@@ -1,5 +1,6 @@
 #include "App/LibraryPermissionDialog.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,16 +13,23 @@ LibraryPermissionDialog::LibraryPermissionDialog(std::string folder, QWidget* pa
 
 void LibraryPermissionDialog::askAddOnlyAccess(std::function<void(bool granted)> answer) {
     auto* box = new QMessageBox(desktopWindow(parent_));
-    box->setWindowTitle(kTitle);
+    box->setWindowTitle(QCoreApplication::translate("vantro::LibraryPermissionDialog", kTitle));
     box->setIcon(QMessageBox::Question);
     // A long folder keeps its start and its end, with the whole path in the tooltip.
     const QString folder = QString::fromStdString(folder_);
     const QString shown = box->fontMetrics().elidedText(folder, Qt::ElideMiddle, kPathWidth);
-    box->setText(QString("Allow Vantro to add videos to %1?").arg(shown));
+    box->setText(QCoreApplication::translate("vantro::LibraryPermissionDialog",
+                                             "Allow Vantro to add videos to %1?")
+                     .arg(shown));
     box->setToolTip(folder);
-    box->setInformativeText("Saved videos are copied there; nothing in it is changed or removed.");
-    QPushButton* allow = box->addButton("Allow", QMessageBox::AcceptRole);
-    box->addButton("Don't Allow", QMessageBox::RejectRole);
+    box->setInformativeText(QCoreApplication::translate(
+        "vantro::LibraryPermissionDialog",
+        "Saved videos are copied there; nothing in it is changed or removed."));
+    QPushButton* allow =
+        box->addButton(QCoreApplication::translate("vantro::LibraryPermissionDialog", "Allow"),
+                       QMessageBox::AcceptRole);
+    box->addButton(QCoreApplication::translate("vantro::LibraryPermissionDialog", "Don't Allow"),
+                   QMessageBox::RejectRole);
     box->setDefaultButton(allow);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer](int) {

@@ -13,7 +13,8 @@ namespace vantro {
 // when the user clicks (the event loop keeps running meanwhile).
 class LibraryPermissionDialog final : public PhotoLibraryPermissionPrompt {
   public:
-    static constexpr const char* kTitle = "Vantro: video library";
+    static constexpr const char* kTitle =
+        QT_TRANSLATE_NOOP("vantro::LibraryPermissionDialog", "Vantro: video library");
     // The widest the folder is written, in pixels (a phone screen is 320 … 428 wide).
     static constexpr int kPathWidth = 260;
 

@@ -71,7 +71,7 @@ void PoliticsTermController::loadView() {
     if (!wkWebView_) {
         const QString reason = TermsWebViewModule::error();
         consoleLog("The terms page cannot be shown: " + reason.toStdString());
-        auto* note = new QLabel("The terms page cannot be shown here.", this);
+        auto* note = new QLabel(tr("The terms page cannot be shown here."), this);
         note->setAlignment(Qt::AlignCenter);
         note->setWordWrap(true);
         layout->addWidget(note);
@@ -90,7 +90,7 @@ void PoliticsTermController::webViewDidFinish(bool) {
 
 void PoliticsTermController::viewDidLoad() {
     if (auto* navigation = navigationController())
-        navigation->setLeftBarButton("Done", [this] { close(); });
+        navigation->setLeftBarButton(tr("Done"), [this] { close(); });
     const std::string address = termsURL_ ? *termsURL_ : termsURL();
     const auto url = requestURL(address);
     if (!url) {
@@ -117,7 +117,7 @@ PoliticsTermNavigationController* PoliticsTermController::presentWindow(QWidget*
     auto* page = new PoliticsTermController;
     auto* navigation = new PoliticsTermNavigationController(page);
     navigation->setParent(owner, Qt::Window);
-    navigation->setWindowTitle("Vantro: terms of use");
+    navigation->setWindowTitle(tr("Vantro: terms of use"));
     navigation->resize(static_cast<int>(MainScreen::width()),
                        static_cast<int>(MainScreen::height()));
     navigation->show();

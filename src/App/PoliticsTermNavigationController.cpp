@@ -73,8 +73,11 @@ void PoliticsTermNavigationController::setLeftBarButton(const QString& title,
 void PoliticsTermNavigationController::layOut() {
     const int barHeight = barHidden_ ? 0 : kBarHeight;
     bar_->setGeometry(0, 0, width(), kBarHeight);
-    done_->setGeometry(16, 0, 80, kBarHeight);
-    title_->setGeometry(100, 0, qMax(0, width() - 200), kBarHeight);
+    // Done as wide as its word, the title centred in what is left between it and its mirror.
+    const int doneWidth = done_->fontMetrics().horizontalAdvance(done_->text()) + 12;
+    done_->setGeometry(16, 0, doneWidth, kBarHeight);
+    const int side = 16 + doneWidth + 4;
+    title_->setGeometry(side, 0, qMax(0, width() - 2 * side), kBarHeight);
     root_->setGeometry(0, barHeight, width(), qMax(0, height() - barHeight));
 }
 

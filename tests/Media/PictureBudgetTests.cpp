@@ -27,5 +27,24 @@ TEST(PictureBudget, PicturesInFlightFitTheBudget) {
     }
 }
 
+// Threads follow the cores at everyday sizes and the memory budget at the largest.
+TEST(PictureBudget, EncoderAndDecoderThreadsStayWithinTheirMemory) {
+    struct Case {
+        int width, height, cores, encoder, decoder;
+    };
+    for (const Case& c :
+         {Case{1920, 1080, 15, 15, 14}, Case{3840, 2160, 15, 13, 10}, Case{7680, 4320, 15, 3, 2},
+          Case{7680, 4320, 2, 2, 1}, Case{320, 180, 1, 1, 0}}) {
+        EXPECT_EQ(ff::budgetedEncoderThreads(c.width, c.height, c.cores), c.encoder)
+            << c.width << "x" << c.height << " on " << c.cores;
+        EXPECT_EQ(ff::budgetedDecoderThreads(c.width, c.height, c.cores - 1),
+                  std::max(1, c.decoder))
+            << c.width << "x" << c.height << " on " << c.cores;
+    }
+    // The budgets hold the threads' pictures.
+    EXPECT_LE(int64_t{3} * 7680 * 4320 * 6, ff::kEncoderThreadBudgetBytes);
+    EXPECT_LE(int64_t{2} * 7680 * 4320 * 3, ff::kDecoderThreadBudgetBytes);
+}
+
 }  // namespace
 }  // namespace vantro

@@ -108,8 +108,12 @@ void AnchorLayout::setGeometry(const QRect& rect) {
         const QSize hint = entry.item->sizeHint();
         const auto& a = entry.anchors;
         const auto [x, w] = place(rect.width(), hint.width(), a.left, a.right, a.width, a.centerX);
-        const auto [y, h] =
-            place(rect.height(), hint.height(), a.top, a.bottom, a.height, a.centerY);
+        // Wrapped text is as tall as it needs at the width it was given (longer translations
+        // take more lines), where the anchors leave the height open.
+        const int width = static_cast<int>(std::lround(std::max(0.0, w)));
+        const int hintHeight =
+            entry.item->hasHeightForWidth() ? entry.item->heightForWidth(width) : hint.height();
+        const auto [y, h] = place(rect.height(), hintHeight, a.top, a.bottom, a.height, a.centerY);
         entry.item->setGeometry(QRect(rect.x() + static_cast<int>(std::lround(x)),
                                       rect.y() + static_cast<int>(std::lround(y)),
                                       static_cast<int>(std::lround(std::max(0.0, w))),

@@ -21,7 +21,7 @@ FocusRing::FocusRing(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    Accessibility::setRole(this, QAccessible::Indicator, "Focus");
+    Accessibility::setRole(this, QAccessible::Indicator, tr("Focus"));
 }
 
 void FocusRing::showOn(QWidget* target) {

@@ -22,8 +22,8 @@ std::vector<PageView*> OnboardingPaggesFactory::makePages(
             consoleLog("Onboarding video \"" + name + ".mov\" is missing; the page has none");
         }
         auto* texts = new OnboardingView;
-        texts->setTexts(QString::fromStdString(PageTypeTexts::title(type)),
-                        QString::fromStdString(PageTypeTexts::subtitle(type)));
+        texts->setTexts(PageTypeTexts::translated(PageTypeTexts::title(type)),
+                        PageTypeTexts::translated(PageTypeTexts::subtitle(type)));
         texts->applySizes();
         // The terms are offered where the user first meets the application.
         if (type == viewModel.pages().front()) {

@@ -44,7 +44,7 @@ OnboardingView::OnboardingView(QWidget* parent)
                                              Qt::LinksAccessibleByKeyboard);
     ui_->termsLabel->setFocusPolicy(Qt::StrongFocus);
     ui_->termsLabel->setProperty("focusRingRadius", 4);
-    Accessibility::setRole(ui_->termsLabel, QAccessible::Link, "Terms");
+    Accessibility::setRole(ui_->termsLabel, QAccessible::Link, tr("Terms"));
     connect(ui_->termsLabel, &QLabel::linkActivated, this, [this] { emit termsRequested(); });
 }
 

@@ -3,6 +3,7 @@
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Onboarding/OnboardingSizes.h"
+#include "Flows/Onboarding/PageType.h"
 #include "Flows/Onboarding/PaggingViewControllerModel.h"
 #include "ui_PageControlView.h"
 
@@ -50,7 +51,7 @@ void PageControlView::setup() {
     connect(ui_->button, &QPushButton::clicked, this, &PageControlView::buttonTap);
     viewModel_.buttonText().bind(lifetime_, true, {kInitial, kNew},
                                  [this](const std::string& text, ObservableOptions) {
-                                     ui_->buttonLabel->setText(QString::fromStdString(text));
+                                     ui_->buttonLabel->setText(PageTypeTexts::translated(text));
                                      ui_->button->setAccessibleName(ui_->buttonLabel->text());
                                  });
 }

@@ -1,5 +1,8 @@
 #include "Flows/Onboarding/PageType.h"
 
+#include <QCoreApplication>
+
+#include <QtGlobal>
 #include "Platform/MainScreen.h"
 
 namespace vantro {
@@ -7,11 +10,11 @@ namespace vantro {
 std::string PageTypeTexts::title(PageType type) {
     switch (type) {
         case PageType::first:
-            return "Welcome to Vantro!";
+            return QT_TRANSLATE_NOOP("vantro::PageTypeTexts", "Welcome to Vantro!");
         case PageType::second:
-            return "Make slow motion";
+            return QT_TRANSLATE_NOOP("vantro::PageTypeTexts", "Make slow motion");
         case PageType::third:
-            return "Discover modern style";
+            return QT_TRANSLATE_NOOP("vantro::PageTypeTexts", "Discover modern style");
     }
     return {};
 }
@@ -19,11 +22,13 @@ std::string PageTypeTexts::title(PageType type) {
 std::string PageTypeTexts::subtitle(PageType type) {
     switch (type) {
         case PageType::first:
-            return "Are you ready to create something \nawesome?";
+            return QT_TRANSLATE_NOOP("vantro::PageTypeTexts",
+                                     "Are you ready to create something \nawesome?");
         case PageType::second:
-            return "Change video speed easily";
+            return QT_TRANSLATE_NOOP("vantro::PageTypeTexts", "Change video speed easily");
         case PageType::third:
-            return "With the most outstanding \neffects";
+            return QT_TRANSLATE_NOOP("vantro::PageTypeTexts",
+                                     "With the most outstanding \neffects");
     }
     return {};
 }
@@ -39,7 +44,12 @@ std::string PageTypeTexts::videoName(PageType type, double screenHeight) {
 }
 
 std::string PageTypeTexts::buttonText(PageType type) {
-    return type == PageType::first ? "Let\u2019s Go!" : "Next";
+    return type == PageType::first ? QT_TRANSLATE_NOOP("vantro::PageTypeTexts", "Let’s Go!")
+                                   : QT_TRANSLATE_NOOP("vantro::PageTypeTexts", "Next");
+}
+
+QString PageTypeTexts::translated(const std::string& text) {
+    return QCoreApplication::translate("vantro::PageTypeTexts", text.c_str());
 }
 
 }  // namespace vantro

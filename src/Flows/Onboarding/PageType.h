@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 namespace vantro {
@@ -16,6 +18,8 @@ struct PageTypeTexts {
     static std::string videoName(PageType type, double screenHeight);
     // The button's title while the page is current.
     static std::string buttonText(PageType type);
+    // One of these texts in the interface's language.
+    static QString translated(const std::string& text);
 };
 
 }  // namespace vantro

@@ -2,6 +2,7 @@
 
 #include "Media/ffmpeg/FFmpegCodecFailure.h"
 #include "Media/ffmpeg/FFmpegCores.h"
+#include "Media/ffmpeg/FFmpegPictureBudget.h"
 
 #include <numeric>
 
@@ -45,8 +46,8 @@ MediaStatus VideoEncoder::open(const Settings& s) {
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // One encoding thread per core: x264's default of one and a half keeps a third more
     // pictures in flight (150 MB each at 8K with its reference planes) for no gain on a loaded
-    // machine.
-    codec_->thread_count = availableCores();
+    // machine; and no more threads than the memory budget holds pictures for.
+    codec_->thread_count = budgetedEncoderThreads(s.width, s.height, availableCores());
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", s.preset.c_str(), 0);
     av_dict_set(&options, "profile", "high", 0);

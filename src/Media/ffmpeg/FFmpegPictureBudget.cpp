@@ -53,4 +53,21 @@ int64_t physicalMemory() {
     return pages > 0 && pageSize > 0 ? int64_t{pages} * pageSize : 0;
 }
 
+namespace {
+
+int threadsWithin(int64_t budget, int64_t bytesPerThread, int wanted) {
+    const int64_t fit = budget / std::max<int64_t>(1, bytesPerThread);
+    return static_cast<int>(std::clamp<int64_t>(fit, 1, std::max(1, wanted)));
+}
+
+}  // namespace
+
+int budgetedEncoderThreads(int width, int height, int cores) {
+    return threadsWithin(kEncoderThreadBudgetBytes, int64_t{width} * height * 6, cores);
+}
+
+int budgetedDecoderThreads(int width, int height, int wanted) {
+    return threadsWithin(kDecoderThreadBudgetBytes, int64_t{width} * height * 3, wanted);
+}
+
 }  // namespace vantro::ff

@@ -35,4 +35,14 @@ std::optional<std::string> pictureRefusal(int width, int height, int64_t memory)
 // The machine's physical memory in bytes; 0 when unknown.
 int64_t physicalMemory();
 
+// Encoder and decoder threads each keep pictures of their own: x264 about six bytes a pixel per
+// thread (its planes, half-size copies and look-ahead), a frame-threaded decoder about three (its
+// picture and references). Their number follows a memory budget as well as the cores: at 1080p
+// every core counts, at 8K three do (an 8K export on 15 cores peaked at 6.0 GB with a thread
+// per core, at 3.4 GB with three, in the same time).
+constexpr int64_t kEncoderThreadBudgetBytes = int64_t{640} << 20;
+constexpr int64_t kDecoderThreadBudgetBytes = int64_t{256} << 20;
+int budgetedEncoderThreads(int width, int height, int cores);
+int budgetedDecoderThreads(int width, int height, int wanted);
+
 }  // namespace vantro::ff

@@ -1,5 +1,7 @@
 #include "Media/ffmpeg/FFmpegStreamOpener.h"
 
+#include "Media/ffmpeg/FFmpegPictureBudget.h"
+
 #include "Media/ffmpeg/FFmpegInput.h"
 
 namespace vantro::ff {
@@ -34,6 +36,8 @@ MediaResult<OpenedStream> openStream(const std::string& path, int streamIndex, A
     if (rc < 0)
         return MediaError(errorKind(rc, MediaErrorKind::unsupported), path + ": " + errorText(rc));
     s.codec->pkt_timebase = s.stream->time_base;
+    if (type == AVMEDIA_TYPE_VIDEO)
+        decoderThreads = budgetedDecoderThreads(s.codec->width, s.codec->height, decoderThreads);
     if (decoderThreads > 1) {
         s.codec->thread_count = decoderThreads;
         s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;

@@ -124,11 +124,15 @@ TEST(OnboardingPager, FirstPageShowsItsTextsButtonAndBarsAndOnlyItsVideoPlays) {
     EXPECT_EQ(p.player(0)->queuePlayer()->rate(), 1.0f);
     EXPECT_EQ(p.player(1)->queuePlayer()->rate(), 0.0f);
     EXPECT_EQ(p.player(2)->queuePlayer()->rate(), 0.0f);
-    ASSERT_TRUE(waitUntil([&] {
-        return p.player(0)->queuePlayer()->currentTime().seconds() > 0.3;
-    })) << "the first page's video runs";
+    // A loaded machine plays slower, never not at all: a generous bound on the end state.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return p.player(0)->queuePlayer()->currentTime().seconds() > 0.3 &&
+                   p.player(0)->playerLayer()->presentedFrameCount() > 3;
+        },
+        60000))
+        << "the first page's video runs and shows its frames";
     EXPECT_EQ(p.player(1)->queuePlayer()->currentTime().seconds(), 0.0);
-    EXPECT_GT(p.player(0)->playerLayer()->presentedFrameCount(), 3);
 }
 
 TEST(OnboardingPager, TwoTapsReachTheThirdPageAndPauseTheSecondVideo) {

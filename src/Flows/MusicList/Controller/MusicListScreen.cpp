@@ -36,9 +36,10 @@ namespace {
 constexpr int kSlideMs = 300;
 
 void openFileDialog(QWidget* parent, std::function<void(std::optional<std::string>)> chosen) {
-    auto* dialog = new QFileDialog(desktopWindow(parent), "Choose a music file",
-                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
-                                   "Audio files (*.mp3 *.m4a *.wav *.flac *.ogg)");
+    auto* dialog = new QFileDialog(
+        desktopWindow(parent), MusicListScreen::tr("Choose a music file"),
+        QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+        MusicListScreen::tr("Audio files (%1)").arg("*.mp3 *.m4a *.wav *.flac *.ogg"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
@@ -47,16 +48,20 @@ void openFileDialog(QWidget* parent, std::function<void(std::optional<std::strin
 }
 
 // Why PATH cannot be laid under a video, or nothing when it holds sound that can be read.
-std::optional<std::string> notAudioReason(const std::string& path) {
+std::optional<QString> notAudioReason(const std::string& path) {
     QFileInfo info(QString::fromStdString(path));
     if (!info.isFile() || !info.isReadable())
-        return "cannot be opened";
+        return MusicListScreen::tr(
+                   "“%1” cannot be opened. Choose an mp3, m4a, wav, flac or ogg file.")
+            .arg(info.fileName());
     auto asset = Asset::assetWithURL(path);
     if (!asset || asset->error() || !asset->firstTrack(MediaType::audio) ||
         !(asset->duration() > MediaTime::zero())) {
         if (asset && asset->error())
             consoleLog("music list: " + path + ": " + asset->error()->message());
-        return "is not an audio file";
+        return MusicListScreen::tr(
+                   "“%1” is not an audio file. Choose an mp3, m4a, wav, flac or ogg file.")
+            .arg(info.fileName());
     }
     return std::nullopt;
 }
@@ -99,7 +104,7 @@ void MusicListScreen::viewDidLoad() {
 
     tableView->setFrameShape(QFrame::NoFrame);
     tableView->setFocusPolicy(Qt::NoFocus);
-    Accessibility::setRole(tableView, QAccessible::List, "Tracks");
+    Accessibility::setRole(tableView, QAccessible::List, tr("Tracks"));
     tableView->setWidgetResizable(true);
     tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_ = new QWidget;
@@ -239,9 +244,7 @@ bool MusicListScreen::useFile(const std::string& path) {
     if (dismissing_)
         return false;
     if (auto why = notAudioReason(path)) {
-        QString name = QFileInfo(QString::fromStdString(path)).fileName();
-        showMessage("\u201c" + name.toStdString() + "\u201d " + *why +
-                    ". Choose an mp3, m4a, wav, flac or ogg file.");
+        showMessage(why->toStdString());
         return false;
     }
     if (player_)

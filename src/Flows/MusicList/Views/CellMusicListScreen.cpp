@@ -127,7 +127,7 @@ void CellMusicListScreen::setUp() {
             side->setConstant(22);
     }
     progressView->hide();
-    statusTrackView->setAccessibleName("Download");
+    statusTrackView->setAccessibleName(tr("Download"));
     nameLabel->clear();
     albumLabel->clear();
     QPointer<CellMusicListScreen> self(this);
@@ -174,25 +174,25 @@ void CellMusicListScreen::drawState(SoundState state) {
     };
     switch (state) {
         case SoundState::unloaded:
-            statusTrackView->setAccessibleName("Download");
+            statusTrackView->setAccessibleName(tr("Download"));
             statusTrack->setImageName(se("icDownloadedMusic", "icDownloadMusicSe"));
             useEnabled(false);
             progressView->hide();
             break;
         case SoundState::downloaded:
-            statusTrackView->setAccessibleName("Play preview");
+            statusTrackView->setAccessibleName(tr("Play preview"));
             statusTrack->setImageName(se("IcPlay", "icPlaySe"));
             useEnabled(true);
             progressView->hide();
             break;
         case SoundState::downloading:
-            statusTrackView->setAccessibleName("Downloading");
+            statusTrackView->setAccessibleName(tr("Downloading"));
             statusTrack->setImageName(QString());
             useEnabled(false);
             progressView->show();
             break;
         case SoundState::playing:
-            statusTrackView->setAccessibleName("Pause preview");
+            statusTrackView->setAccessibleName(tr("Pause preview"));
             statusTrack->setImageName(se("icPauseMusicBlack", "icPauseSe"));
             useEnabled(true);
             progressView->hide();
@@ -218,8 +218,9 @@ void CellMusicListScreen::tapOnTrackView() {
                                    result.error->localizedDescription);
                         if (self && self->cellDelegate)
                             self->cellDelegate->showMessage(
-                                "\u201c" + sound->name +
-                                "\u201d could not be downloaded. Tap it to try again.");
+                                tr("“%1” could not be downloaded. Tap it to try again.")
+                                    .arg(QString::fromStdString(sound->name))
+                                    .toStdString());
                         return;
                     }
                     if (auto model = weakModel.lock(); model && model->sound().value())

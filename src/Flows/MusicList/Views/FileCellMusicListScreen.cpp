@@ -16,8 +16,8 @@ namespace vantro {
 FileCellMusicListScreen::FileCellMusicListScreen(QWidget* parent)
     : QWidget(parent),
       icon(new MusicImageView),
-      nameLabel(new QLabel(QString::fromUtf8("From a file\u2026"))),
-      kindsLabel(new QLabel("mp3, m4a, wav, flac or ogg")) {
+      nameLabel(new QLabel(tr("From a file…"))),
+      kindsLabel(new QLabel(tr("mp3, m4a, wav, flac or ogg"))) {
     setFixedHeight(CellMusicListScreen::kRowHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

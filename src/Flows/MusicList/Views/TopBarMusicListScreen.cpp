@@ -11,7 +11,7 @@
 namespace vantro {
 
 TopBarMusicListScreen::TopBarMusicListScreen(QWidget* parent)
-    : QWidget(parent), title(new QLabel("Choose music")), closeButton(new QPushButton) {
+    : QWidget(parent), title(new QLabel(tr("Choose music"))), closeButton(new QPushButton) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("vantro--TopBarMusicListScreen { background: white; }");
     closeBtnTop = screenValue<double>({{812, 44}, {844, 44}, {896, 44}, {926, 44}}, 24);
@@ -26,8 +26,8 @@ TopBarMusicListScreen::TopBarMusicListScreen(QWidget* parent)
     closeButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setStyleSheet("QPushButton { border: none; background: transparent; }");
-    closeButton->setToolTip("Close");
-    closeButton->setAccessibleName("Close");
+    closeButton->setToolTip(tr("Close"));
+    closeButton->setAccessibleName(tr("Close"));
     closeButton->setProperty("focusRingShape", "circle");
     auto* image = new MusicImageView(closeButton);
     image->setImageName("icExit");

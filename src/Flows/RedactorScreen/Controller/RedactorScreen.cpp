@@ -22,6 +22,7 @@
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/DesktopWindow.h"
+#include "Flows/Common/EngineTexts.h"
 #include "Flows/Common/ScreenStack.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
@@ -62,8 +63,8 @@ bool isUsableVideo(const std::shared_ptr<Asset>& asset) {
 
 // The file dialog's filter: the video containers FFmpeg reads.
 const char* const kVideoFilter =
-    "Videos (*.mp4 *.m4v *.mov *.qt *.mkv *.webm *.avi *.3gp *.3g2 *.mts *.m2ts *.ts *.mpg "
-    "*.mpeg *.wmv *.flv *.ogv)";
+    "*.mp4 *.m4v *.mov *.qt *.mkv *.webm *.avi *.3gp *.3g2 *.mts *.m2ts *.ts *.mpg "
+    "*.mpeg *.wmv *.flv *.ogv";
 
 }  // namespace
 
@@ -166,16 +167,16 @@ void RedactorScreen::bind() {
         if (open)
             self->openPhotoPicker();
     });
-    hub.saveFailed.bind(
-        lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
-            if (why)
-                self->showMessage(QString::fromStdString(*why), kFailedSaveMessageMs);
-        });
+    hub.saveFailed.bind(lifetime_, true, {kNew},
+                        [self](const std::optional<std::string>& why, auto) {
+                            if (why)
+                                self->showMessage(EngineTexts::message(*why), kFailedSaveMessageMs);
+                        });
     hub.playbackFailed.bind(
         lifetime_, true, {kNew}, [self](const std::optional<std::string>& why, auto) {
             if (why)
                 self->showMessage(
-                    QString::fromStdString("The video can't be played any more: " + *why),
+                    tr("The video can't be played any more: %1").arg(QString::fromStdString(*why)),
                     kFailedSaveMessageMs);
         });
 }
@@ -189,7 +190,7 @@ void RedactorScreen::installShortcuts() {
             return;
         auto& hub = *viewModel_->redactorMediator();
         if (isSaving()) {
-            showMessage(kWaitForSaveMessage);
+            showMessage(tr(kWaitForSaveMessage));
             return;
         }
         hub.isPlaying = false;
@@ -246,9 +247,9 @@ bool RedactorScreen::isSaving() const {
 void RedactorScreen::openPhotoPicker() {
     if (picker_)
         picker_->deleteLater();
-    auto* dialog = new QFileDialog(desktopWindow(this), "Open a video");
+    auto* dialog = new QFileDialog(desktopWindow(this), tr("Open a video"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(kVideoFilter);
+    dialog->setNameFilter(tr("Videos (%1)").arg(kVideoFilter));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setDirectory(pickerFolder());
@@ -290,7 +291,7 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
     if (results.empty())
         return;
     if (isSaving()) {
-        showMessage(kWaitForSaveMessage);
+        showMessage(tr(kWaitForSaveMessage));
         return;
     }
     auto provider = results.front();
@@ -351,14 +352,15 @@ HelpView* RedactorScreen::helpView() const {
 }
 
 void RedactorScreen::pickFailed(const std::string& why) {
-    showMessage(why.empty() ? QString(kUnusableFileMessage)
-                            : QString(kUnusableFileMessage) + ": " + QString::fromStdString(why));
+    showMessage(why.empty()
+                    ? tr(kUnusableFileMessage)
+                    : tr("%1: %2").arg(tr(kUnusableFileMessage), QString::fromStdString(why)));
 }
 
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     auto& hub = *viewModel_->redactorMediator();
     if (isSaving()) {
-        showMessage(kWaitForSaveMessage);
+        showMessage(tr(kWaitForSaveMessage));
         return;
     }
     // Through empty first, so every part of the editor resets.
@@ -399,12 +401,13 @@ void RedactorScreen::offerDraft(const std::string& video) {
             return;
         // The preview waits for the answer.
         self->viewModel_->redactorMediator()->isPlaying = false;
-        auto* box = new QMessageBox(QMessageBox::Question, "Vantro", "Continue where you left off?",
-                                    QMessageBox::NoButton, self);
+        auto* box =
+            new QMessageBox(QMessageBox::Question, "Vantro", tr("Continue where you left off?"),
+                            QMessageBox::NoButton, self);
         box->setObjectName("continueDraftQuestion");
-        box->setInformativeText("This video has a draft from an earlier session.");
-        auto* carryOn = box->addButton("Continue", QMessageBox::AcceptRole);
-        box->addButton("Start over", QMessageBox::DestructiveRole);
+        box->setInformativeText(tr("This video has a draft from an earlier session."));
+        auto* carryOn = box->addButton(tr("Continue"), QMessageBox::AcceptRole);
+        box->addButton(tr("Start over"), QMessageBox::DestructiveRole);
         box->setDefaultButton(carryOn);
         box->setAttribute(Qt::WA_DeleteOnClose);
         const Draft kept = *draft;
@@ -464,7 +467,7 @@ void RedactorScreen::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QUrl& url = urls.first();
     if (!url.isLocalFile()) {
-        showMessage(kUnusableFileMessage);
+        showMessage(tr(kUnusableFileMessage));
         return;
     }
     openFile(url.toLocalFile().toStdString());

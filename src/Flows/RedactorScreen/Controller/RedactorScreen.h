@@ -43,9 +43,11 @@ class RedactorScreen final : public QWidget {
     // The folder the open dialog starts in: where the last video was picked.
     static constexpr const char* kLastVideoFolderKey = "lastVideoFolder";
     QString pickerFolder() const;
-    static constexpr const char* kUnusableFileMessage = "This file can't be opened as a video";
+    // The notes' English sources; shown through tr().
+    static constexpr const char* kUnusableFileMessage =
+        QT_TR_NOOP("This file can't be opened as a video");
     static constexpr const char* kWaitForSaveMessage =
-        "Wait until the video is saved, then open the next one.";
+        QT_TR_NOOP("Wait until the video is saved, then open the next one.");
     // Screens presented over the editor (the music list); may give nothing.
     using ScreenMaker = std::function<QWidget*()>;
 

@@ -35,8 +35,8 @@ AddVideoView::AddVideoView(std::shared_ptr<AddVideoViewModel> viewModel, QWidget
     addFromPhotoLabel_->setFont(Fonts::gilroyMedium(17));
     addFromPhotoButton_->setCursor(Qt::PointingHandCursor);
     addPlusButton_->setCursor(Qt::PointingHandCursor);
-    addFromPhotoButton_->setAccessibleName("Add video");
-    addPlusButton_->setAccessibleName("Open a video");
+    addFromPhotoButton_->setAccessibleName(tr("Add video"));
+    addPlusButton_->setAccessibleName(tr("Open a video"));
     addPlusButton_->setProperty("focusRingShape", "circle");
     // The caption and the plus sign are drawn over the wide button; its clicks are the button's.
     addFromPhotoLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -27,12 +28,13 @@ QString length(double seconds) {
 QString ago(int64_t editedMs, int64_t nowMs) {
     const int64_t minutes = std::max<int64_t>(0, (nowMs - editedMs) / 60000);
     if (minutes < 1)
-        return "edited just now";
+        return DraftListView::tr("edited just now");
     if (minutes < 60)
-        return QString("edited %1 min ago").arg(minutes);
+        return DraftListView::tr("edited %1 min ago").arg(minutes);
     if (minutes < 24 * 60)
-        return QString("edited %1 h ago").arg(minutes / 60);
-    return "edited " + QDateTime::fromMSecsSinceEpoch(editedMs).toString("d MMM yyyy");
+        return DraftListView::tr("edited %1 h ago").arg(minutes / 60);
+    return DraftListView::tr("edited %1")
+        .arg(QLocale().toString(QDateTime::fromMSecsSinceEpoch(editedMs).date(), "d MMM yyyy"));
 }
 
 QIcon iconOf(const DraftEntry& entry) {
@@ -55,7 +57,7 @@ DraftListView::DraftListView(std::shared_ptr<DraftKeeper> keeper, QWidget* paren
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     layout->setSpacing(6);
-    title_ = new QLabel("Continue where you left off");
+    title_ = new QLabel(tr("Continue where you left off"));
     title_->setFont(Fonts::gilroySemiBold(17));
     list_ = new QListWidget;
     list_->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
@@ -64,12 +66,12 @@ DraftListView::DraftListView(std::shared_ptr<DraftKeeper> keeper, QWidget* paren
     list_->setWordWrap(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setCursor(Qt::PointingHandCursor);
-    list_->setAccessibleName("Recent drafts");
+    list_->setAccessibleName(tr("Recent drafts"));
     list_->setStyleSheet(
         "QListWidget { border: none; background: rgb(242, 242, 247); "
         "border-radius: 10px; } QListWidget::item { padding: 4px; }");
     list_->installEventFilter(this);
-    deleteButton_ = new QPushButton("Delete draft");
+    deleteButton_ = new QPushButton(tr("Delete draft"));
     deleteButton_->setFont(Fonts::gilroyMedium(14));
     deleteButton_->setCursor(Qt::PointingHandCursor);
     deleteButton_->setEnabled(false);
@@ -146,11 +148,11 @@ void DraftListView::choose(int row) {
     // Nothing to continue: say why and offer to remove it.
     QPointer<DraftListView> self(this);
     auto* box = new QMessageBox(
-        QMessageBox::Warning, "Draft",
-        QString::fromStdString(entry.problem) + "\nRemove this draft from the list?",
+        QMessageBox::Warning, tr("Draft"),
+        tr("%1\nRemove this draft from the list?").arg(QString::fromStdString(entry.problem)),
         QMessageBox::NoButton, this);
-    auto* remove = box->addButton("Remove", QMessageBox::DestructiveRole);
-    box->addButton("Keep", QMessageBox::RejectRole);
+    auto* remove = box->addButton(tr("Remove"), QMessageBox::DestructiveRole);
+    box->addButton(tr("Keep"), QMessageBox::RejectRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     const std::string file = entry.file;
     connect(box, &QMessageBox::buttonClicked, this, [self, remove, file](QAbstractButton* b) {

@@ -15,9 +15,9 @@ UndoButton::UndoButton(QWidget* parent, Direction direction)
       inactiveImage_(ControlImages::pixmap("icBackInactive", {imageSide_, imageSide_})) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setToolTip(direction_ == Direction::undo ? "Undo the last stroke (Ctrl+Z)"
-                                             : "Redo the stroke undone (Ctrl+Shift+Z)");
-    setAccessibleName(direction_ == Direction::undo ? "Undo" : "Redo");
+    setToolTip(direction_ == Direction::undo ? tr("Undo the last stroke (Ctrl+Z)")
+                                             : tr("Redo the stroke undone (Ctrl+Shift+Z)"));
+    setAccessibleName(direction_ == Direction::undo ? tr("Undo") : tr("Redo"));
     setProperty("focusRingShape", "circle");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

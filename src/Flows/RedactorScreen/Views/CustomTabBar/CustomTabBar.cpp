@@ -23,7 +23,7 @@ CustomTabBar::CustomTabBar(QWidget* parent) : QWidget(parent) {
     for (auto* control : controls_)
         connect(control, &QAbstractButton::clicked, this,
                 [this, control] { tappedTabBar(control); });
-    Accessibility::setRole(this, QAccessible::PageTabList, "Tools");
+    Accessibility::setRole(this, QAccessible::PageTabList, tr("Tools"));
     roving_ = new RovingFocus(
         Qt::Horizontal,
         [this] {

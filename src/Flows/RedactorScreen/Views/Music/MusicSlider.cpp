@@ -66,7 +66,7 @@ MusicSlider::MusicSlider(int tag, float value, QWidget* parent)
 }
 
 QString MusicSlider::valueText() const {
-    return QString("%1 %").arg(qRound(value_ * 100));
+    return tr("%1 %").arg(qRound(value_ * 100));
 }
 
 void MusicSlider::setValue(float value, bool animated) {

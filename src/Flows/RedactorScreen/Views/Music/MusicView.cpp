@@ -38,8 +38,8 @@ MusicView::MusicView(MusicViewViewModel viewModel, QWidget* parent)
       musicList(new TopMusicList(musicListViewModel)),
       viewModel_(std::move(viewModel)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    videoVolumeSlider->setAccessibleName("Video volume");
-    musicVolumeSlider->setAccessibleName("Music volume");
+    videoVolumeSlider->setAccessibleName(tr("Video volume"));
+    musicVolumeSlider->setAccessibleName(tr("Music volume"));
     layOut();
     musicListViewModel->setTopMusicListDelegate(this);
     for (MusicSlider* slider : {videoVolumeSlider, musicVolumeSlider}) {

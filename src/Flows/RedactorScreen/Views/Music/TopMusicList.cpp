@@ -28,7 +28,7 @@ TopMusicList::TopMusicList(std::shared_ptr<TopMusicListViewModel> model, QWidget
     setWidgetResizable(false);
     // The tiles take the focus, not the row.
     setFocusPolicy(Qt::NoFocus);
-    Accessibility::setRole(this, QAccessible::List, "Music tracks");
+    Accessibility::setRole(this, QAccessible::List, tr("Music tracks"));
     roving_ = new RovingFocus(
         Qt::Horizontal,
         [this] {

@@ -150,16 +150,16 @@ void TopMusicListCell::renderState(SoundState state) {
 void TopMusicListCell::describe(SoundState state) {
     switch (state) {
         case SoundState::unloaded:
-            setAccessibleDescription("Not downloaded: press to download and use it");
+            setAccessibleDescription(tr("Not downloaded: press to download and use it"));
             break;
         case SoundState::downloading:
-            setAccessibleDescription("Downloading");
+            setAccessibleDescription(tr("Downloading"));
             break;
         case SoundState::downloaded:
-            setAccessibleDescription("Press to use it under the video");
+            setAccessibleDescription(tr("Press to use it under the video"));
             break;
         case SoundState::playing:
-            setAccessibleDescription("Under the video: press to take it off");
+            setAccessibleDescription(tr("Under the video: press to take it off"));
             break;
     }
 }

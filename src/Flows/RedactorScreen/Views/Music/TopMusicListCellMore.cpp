@@ -18,7 +18,7 @@ TopMusicListCellMore::TopMusicListCellMore(double itemWidth, double itemHeight, 
     : QWidget(parent),
       tileView(new QWidget(this)),
       iconImageView(new MusicImageView(tileView)),
-      titleLable(new QLabel("More", this)),
+      titleLable(new QLabel(tr("More"), this)),
       titleSize(screenValue<double>({{736, 12}, {896, 12}, {926, 12}}, 10)) {
     resize(static_cast<int>(itemWidth), static_cast<int>(itemHeight));
     int side = static_cast<int>(itemWidth);
@@ -33,8 +33,8 @@ TopMusicListCellMore::TopMusicListCellMore(double itemWidth, double itemHeight, 
     titleLable->setStyleSheet("color: black; background: transparent;");
     titleLable->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
-    Accessibility::setRole(this, QAccessible::ListItem, "More");
-    setAccessibleDescription("Opens the list of every track");
+    Accessibility::setRole(this, QAccessible::ListItem, titleLable->text());
+    setAccessibleDescription(tr("Opens the list of every track"));
     KeyboardFocus::setTakesActivationKeys(this);
     setProperty("focusRingRadius", 6);
 }

@@ -1,4 +1,5 @@
 #include "Flows/RedactorScreen/Views/Music/TopMusicListViewModelImpl.h"
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -99,9 +100,15 @@ void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
         consoleLog("music: " + sound->tag + ": " + result.error->localizedDescription);
         bool chosenFile = std::find(provider->fileSounds.begin(), provider->fileSounds.end(),
                                     sound) != provider->fileSounds.end();
-        failureMessage_ = "\u201c" + sound->name + "\u201d " +
-                          (chosenFile ? "is no longer on this computer."
-                                      : "could not be downloaded. Tap it to try again.");
+        const QString name = QString::fromStdString(sound->name);
+        failureMessage_ =
+            (chosenFile ? QCoreApplication::translate("vantro::TopMusicList",
+                                                      "“%1” is no longer on this computer.")
+                        : QCoreApplication::translate(
+                              "vantro::TopMusicList",
+                              "“%1” could not be downloaded. Tap it to try again."))
+                .arg(name)
+                .toStdString();
         return;
     }
     if (selected_.lock() != sound) {
@@ -118,7 +125,10 @@ void TopMusicListViewModelImpl::loaded(const std::shared_ptr<Sound>& sound,
         // The file went away after it was made available (a chosen file moved, the cache
         // cleared): nothing can be applied, and the tile must not look applied.
         consoleLog("music: the file of " + sound->tag + " is gone; no music applied");
-        failureMessage_ = "\u201c" + sound->name + "\u201d is no longer on this computer.";
+        failureMessage_ = QCoreApplication::translate("vantro::TopMusicList",
+                                                      "“%1” is no longer on this computer.")
+                              .arg(QString::fromStdString(sound->name))
+                              .toStdString();
         return;
     }
     if (url && delegate_)

@@ -87,8 +87,8 @@ NavBarView::NavBarView(std::shared_ptr<NavBarViewModel> viewModel, QWidget* pare
     place(saveButton_, false, QWidget::width() - save.right() - 1);
     backButton_->setCursor(Qt::PointingHandCursor);
     saveButton_->setCursor(Qt::PointingHandCursor);
-    backButton_->setAccessibleName("Back");
-    saveButton_->setAccessibleName("Save");
+    backButton_->setAccessibleName(tr("Back"));
+    saveButton_->setAccessibleName(tr("Save"));
     for (QPushButton* button : {backButton_, saveButton_})
         button->setProperty("focusRingShape", "circle");
 

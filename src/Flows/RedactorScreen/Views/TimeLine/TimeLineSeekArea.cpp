@@ -1,4 +1,5 @@
 #include "Flows/RedactorScreen/Views/TimeLine/TimeLineSeekArea.h"
+#include <QLocale>
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -21,8 +22,8 @@ TimeLineSeekArea::TimeLineSeekArea(VideoTimeLineLayer* strip) : QWidget(strip), 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_NoSystemBackground);
     setProperty("focusRingRadius", 6);
-    Accessibility::setRole(this, QAccessible::Slider, "Timeline");
-    setAccessibleDescription("Left and Right step by a tenth of a second");
+    Accessibility::setRole(this, QAccessible::Slider, tr("Timeline"));
+    setAccessibleDescription(tr("Left and Right step by a tenth of a second"));
     timeLine_ = strip->timeLineView();
     timeLine_->installEventFilter(this);
     follow();
@@ -48,7 +49,8 @@ double TimeLineSeekArea::value() const {
 
 QString TimeLineSeekArea::valueText() const {
     const double duration = durationSeconds();
-    return QString("%1 s of %2 s").arg(value() * duration, 0, 'f', 1).arg(duration, 0, 'f', 1);
+    return tr("%1 s of %2 s")
+        .arg(QLocale().toString(value() * duration, 'f', 1), QLocale().toString(duration, 'f', 1));
 }
 
 void TimeLineSeekArea::seekTo(double position) {

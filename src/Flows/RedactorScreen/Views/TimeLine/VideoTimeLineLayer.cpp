@@ -146,7 +146,7 @@ void VideoTimeLineLayer::setPlayImage(bool playing) {
     showsPause_ = playing;
     const QSizeF side(28, 28);
     playPauseButton_->setIcon(QIcon(ControlImages::pixmap(playing ? "icPause" : "icPlay", side)));
-    playPauseButton_->setAccessibleName(playing ? "Pause" : "Play");
+    playPauseButton_->setAccessibleName(playing ? tr("Pause") : tr("Play"));
 }
 
 void VideoTimeLineLayer::resizeEvent(QResizeEvent*) {

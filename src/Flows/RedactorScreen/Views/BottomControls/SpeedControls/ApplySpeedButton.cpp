@@ -22,8 +22,8 @@ ApplySpeedButton::ApplySpeedButton(std::shared_ptr<SpeedControlsViewModel> viewM
     // speed tab (the bottom controls see to that).
     setFocusPolicy(Qt::StrongFocus);
     setProperty("focusRingShape", "circle");
-    Accessibility::setRole(this, QAccessible::Button, "Apply speed");
-    setAccessibleDescription("Hold while the video plays to give it the dial's speed");
+    Accessibility::setRole(this, QAccessible::Button, tr("Apply speed"));
+    setAccessibleDescription(tr("Hold while the video plays to give it the dial's speed"));
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(minimumPressDurationMs);
     connect(&holdTimer_, &QTimer::timeout, this, [this] { pressOnButton(State::began); });

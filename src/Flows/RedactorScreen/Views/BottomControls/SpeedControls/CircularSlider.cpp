@@ -21,7 +21,7 @@ constexpr double kSpanDegrees =
 CircularSlider::CircularSlider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setProperty("focusRingShape", "circle");
-    Accessibility::setRole(this, QAccessible::Slider, "Speed");
+    Accessibility::setRole(this, QAccessible::Slider, tr("Speed"));
 }
 
 void CircularSlider::setValueText(const QString& text) {

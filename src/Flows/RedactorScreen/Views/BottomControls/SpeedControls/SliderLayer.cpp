@@ -1,4 +1,5 @@
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SliderLayer.h"
+#include <QLocale>
 
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/CircularSlider.h"
 #include "Flows/RedactorScreen/Views/BottomControls/SpeedControls/SpeedControlsViewModel.h"
@@ -25,7 +26,7 @@ SliderLayer::SliderLayer(std::shared_ptr<SpeedControlsViewModel> viewModel, QWid
 
 void SliderLayer::describeValue() {
     const double factor = SpeedControlsViewModelImpl::speedFactor(slider_->value());
-    slider_->setValueText(QString::fromUtf8("%1\u00d7").arg(factor, 0, 'f', 2));
+    slider_->setValueText(tr("%1×").arg(QLocale().toString(factor, 'f', 2)));
 }
 
 void SliderLayer::resizeEvent(QResizeEvent*) {

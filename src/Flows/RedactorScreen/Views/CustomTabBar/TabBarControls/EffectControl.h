@@ -10,7 +10,7 @@ class EffectControl final : public CommonTabBarControl {
     using CommonTabBarControl::CommonTabBarControl;
     QString activeImage() const override { return "activeTabBarEffect"; }
     QString inactiveImage() const override { return "inactiveTabBarEffect"; }
-    QString title() const override { return "Effect"; }
+    QString title() const override { return tr("Effect"); }
 };
 
 }  // namespace vantro

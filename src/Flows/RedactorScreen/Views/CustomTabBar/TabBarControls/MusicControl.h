@@ -10,7 +10,7 @@ class MusicControl final : public CommonTabBarControl {
     using CommonTabBarControl::CommonTabBarControl;
     QString activeImage() const override { return "activeTabBarMusic"; }
     QString inactiveImage() const override { return "inactiveTabBarMusic"; }
-    QString title() const override { return "Music"; }
+    QString title() const override { return tr("Music"); }
 };
 
 }  // namespace vantro

@@ -10,7 +10,7 @@ class SpeedControl final : public CommonTabBarControl {
     using CommonTabBarControl::CommonTabBarControl;
     QString activeImage() const override { return "activeTabbarSpeed"; }
     QString inactiveImage() const override { return "inactiveTabbarSpeed"; }
-    QString title() const override { return "Speed"; }
+    QString title() const override { return tr("Speed"); }
 };
 
 }  // namespace vantro

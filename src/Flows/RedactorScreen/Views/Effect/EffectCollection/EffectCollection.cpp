@@ -1,4 +1,5 @@
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
+#include "Flows/Common/EngineTexts.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
     setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
     // The tiles take the focus, not the row.
     setFocusPolicy(Qt::NoFocus);
-    Accessibility::setRole(this, QAccessible::List, "Effects");
+    Accessibility::setRole(this, QAccessible::List, tr("Effects"));
     viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -42,9 +43,9 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
             if (auto path = resourcePath(*name, "png"))
                 cell->setImage(QImage(QString::fromStdString(*path)));
         }
-        cell->label()->setText(QString::fromStdString(title(effect)));
+        cell->label()->setText(EngineTexts::effectTitle(effect));
         Accessibility::setRole(cell, QAccessible::ListItem, cell->label()->text());
-        cell->setAccessibleDescription("Hold to paint this effect while the video plays");
+        cell->setAccessibleDescription(tr("Hold to paint this effect while the video plays"));
         KeyboardFocus::setTakesActivationKeys(cell);
         cell->installEventFilter(this);
         cells_.push_back(cell);

@@ -1,0 +1,39 @@
+#include "Flows/Common/EngineTexts.h"
+
+#include <QCoreApplication>
+
+namespace vantro {
+namespace {
+
+// Listed here so the translation tools find them; the effects and the engine keep the English.
+[[maybe_unused]] const char* const kEffectTitles[] = {
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Glitch"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Color Mirror"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Color Mirror2"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Snow"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Color Pop"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Lights"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Space"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Flare"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Separate"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Black 3"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Color Pop 9"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Old Film"),
+    QT_TRANSLATE_NOOP("vantro::EffectTitle", "Raindow"),
+};
+
+[[maybe_unused]] const char* const kEngineMessages[] = {
+    QT_TRANSLATE_NOOP("vantro::EngineMessage", "The video could not be added to your library."),
+};
+
+}  // namespace
+
+QString EngineTexts::effectTitle(Effect effect) {
+    return QCoreApplication::translate("vantro::EffectTitle", title(effect).c_str());
+}
+
+QString EngineTexts::message(const std::string& text) {
+    return QCoreApplication::translate("vantro::EngineMessage", text.c_str());
+}
+
+}  // namespace vantro
