@@ -59,6 +59,9 @@ WindowFrame::WindowFrame(QWidget* screen)
     proxy_->setWidget(screen);
     scene_->addItem(proxy_);
     proxy_->setFocusPolicy(Qt::StrongFocus);
+    // The screen is drawn at its own size in points and the picture scaled: widgets with a
+    // graphics effect (the bar's shadowed icons) are cut when drawn through a scaled painter.
+    proxy_->setCacheMode(QGraphicsItem::ItemCoordinateCache);
     scene_->setFocusItem(proxy_);
     scene_->setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen->size())));
     const QSize points = screen->size();
