@@ -345,6 +345,10 @@ Diesen Entwurf aus der Liste entfernen?</translation>
         <source>The video could not be added to your library.</source>
         <translation>Das Video konnte nicht zu deiner Mediathek hinzugefügt werden.</translation>
     </message>
+    <message>
+        <source>The video could not be added to your library: %1</source>
+        <translation>Das Video konnte nicht zu deiner Mediathek hinzugefügt werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>vantro::ExportSheetView</name>

@@ -60,14 +60,15 @@ static_assert(std::size(kRows) == kEffectCount, "every case of Effect needs its 
 
 constexpr bool rowsFollowTheEnumeration() {
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
-        if (static_cast<std::size_t>(kRows[i].effect) != i || !kRows[i].make ||
-            !kRows[i].caseName || !kRows[i].title)
+        // Makers are not compared here: with the sanitizers on, GCC does not fold a function's
+        // address in a constant expression. Every row names its maker where it is written.
+        if (static_cast<std::size_t>(kRows[i].effect) != i || !kRows[i].caseName || !kRows[i].title)
             return false;
     }
     return true;
 }
 static_assert(rowsFollowTheEnumeration(),
-              "the rows follow the enumeration's order, each with its names and its maker");
+              "the rows follow the enumeration's order, each with its names");
 
 constexpr std::array<EffectRow, kEffectCount> toArray() {
     std::array<EffectRow, kEffectCount> rows{};

@@ -26,6 +26,12 @@ namespace {
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "The video could not be added to your library."),
 };
 
+// Messages the engine ends with a system's reason ("…: Not a directory."): the sentence is
+// translated, the reason stays as the system gave it.
+const char* const kMessagesWithReason[] = {
+    QT_TRANSLATE_NOOP("vantro::EngineMessage", "The video could not be added to your library: %1"),
+};
+
 }  // namespace
 
 QString EngineTexts::effectTitle(Effect effect) {
@@ -33,6 +39,13 @@ QString EngineTexts::effectTitle(Effect effect) {
 }
 
 QString EngineTexts::message(const std::string& text) {
+    const QString whole = QString::fromStdString(text);
+    for (const char* source : kMessagesWithReason) {
+        const QString prefix = QString::fromUtf8(source).section("%1", 0, 0);
+        if (whole.startsWith(prefix) && whole.size() > prefix.size())
+            return QCoreApplication::translate("vantro::EngineMessage", source)
+                .arg(whole.mid(prefix.size()));
+    }
     return QCoreApplication::translate("vantro::EngineMessage", text.c_str());
 }
 

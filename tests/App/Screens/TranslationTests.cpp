@@ -19,6 +19,7 @@
 #include "App/PhoneWindow.h"
 #include "App/Screens/ScreenTourSupport.h"
 #include "App/Translations.h"
+#include "Flows/Common/EngineTexts.h"
 
 namespace vantro {
 namespace {
@@ -89,6 +90,13 @@ TEST(Translations, TheLanguageComesFromTheLocaleAndEnglishIsTheSources) {
     ASSERT_TRUE(Translations::install(QLocale(QLocale::German, QLocale::Germany)));
     EXPECT_EQ(QCoreApplication::translate("vantro::SpeedControl", "Speed"), "Tempo");
     EXPECT_EQ(QCoreApplication::translate("SaveView", "Start over"), "Neu beginnen");
+    // The engine's English: the effects' titles, and its messages with a system's reason kept.
+    EXPECT_EQ(EngineTexts::effectTitle(Effect::rainbow), "Regenbogen");
+    EXPECT_EQ(
+        EngineTexts::message("The video could not be added to your library: Not a directory."),
+        "Das Video konnte nicht zu deiner Mediathek hinzugefügt werden: Not a directory.");
+    EXPECT_EQ(EngineTexts::message("The video could not be added to your library."),
+              "Das Video konnte nicht zu deiner Mediathek hinzugefügt werden.");
     EXPECT_FALSE(Translations::install(QLocale(QLocale::English, QLocale::UnitedStates)));
     EXPECT_EQ(QCoreApplication::translate("vantro::SpeedControl", "Speed"), "Speed");
     Translations::remove();
