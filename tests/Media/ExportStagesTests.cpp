@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "ExportTestsSupport.h"
@@ -144,6 +145,14 @@ TEST(ExportStages, OutOfMemoryIsTheFailuresKindAndSaysThePictureSize) {
          "allocate memory)"},
         {"a stage's bad_alloc",
          [](ff::ExportControl& c) { c.guarded([] { throw std::bad_alloc(); }); },
+         MediaErrorKind::outOfMemory, "not enough memory to export pictures of 1920x1080"},
+        {"a stage's thread without room for its stack",
+         [](ff::ExportControl& c) {
+             c.guarded([] {
+                 throw std::system_error(
+                     std::make_error_code(std::errc::resource_unavailable_try_again));
+             });
+         },
          MediaErrorKind::outOfMemory, "not enough memory to export pictures of 1920x1080"},
         {"a full disk",
          [](ff::ExportControl& c) {

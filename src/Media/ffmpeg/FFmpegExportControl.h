@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "Media/MediaError.h"
 
@@ -35,12 +36,17 @@ class ExportControl {
     // The size of the pictures being exported, for the out-of-memory message.
     void setPictureSize(int width, int height);
 
-    // Runs a stage; running out of memory in it fails the export instead of the program.
+    // Runs a stage; running out of memory in it fails the export instead of the program. A
+    // stage's thread that cannot start (no room left for its stack) is memory running out too.
     template <typename Body>
     void guarded(Body&& body) {
         try {
             body();
         } catch (const std::bad_alloc&) {
+            keep(outOfMemory());
+        } catch (const std::system_error& e) {
+            if (e.code() != std::errc::resource_unavailable_try_again)
+                throw;
             keep(outOfMemory());
         }
     }

@@ -129,9 +129,11 @@ class FFmpegExportSession final : public ExportSession {
             if (!opened)
                 control_.fail(opened.error());
             if (!control_.stopping())
-                ff::runExportPipeline({composition_, *video, width, height, range.duration,
-                                       hasAudio, audioMix_, range.start},
-                                      movie, control_, progress_);
+                control_.guarded([&] {
+                    ff::runExportPipeline({composition_, *video, width, height, range.duration,
+                                           hasAudio, audioMix_, range.start},
+                                          movie, control_, progress_);
+                });
         }
         // From here a cancel is too late: the movie is published and the export completes.
         if (control_.commit()) {
