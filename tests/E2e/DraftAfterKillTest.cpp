@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "E2e/EditorLaunch.h"
 #include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -21,11 +22,8 @@ using vantro::testing::probe;
 using vantro::testing::runCommand;
 using vantro::testing::TempDir;
 
-// Points of the 390 × 844 editor (one pixel a point under this Xvfb).
-constexpr int kPlayX = 26, kPlayY = 524;               // the timeline's play/pause button
-constexpr int kDialX = 195, kDialY = 684;              // the dial's centre: the apply button
-constexpr int kSlowX = 121, kSlowY = 728;              // past the dial's left end: 0.3×
-constexpr int kSaveX = 354, kSaveY = 59;               // the navigation bar's save button
+using namespace e2e;  // the editor's points
+
 constexpr int kFirstDraftX = 195, kFirstDraftY = 562;  // the first row of the recent drafts
 
 // One checksum per decoded frame of the movie's picture.
@@ -66,16 +64,10 @@ TEST(DraftAfterKillTest, AKilledSessionContinuedFromTheListSavesTheSameMovie) {
     const fs::path library = dir.path() / "library";
     const fs::path exports = dir.path() / "exports";
     const fs::path drafts = dir.path() / "data" / "vantro" / "drafts";
-    fs::create_directories(config / "Vantro");
     fs::create_directories(exports);
-    {
-        SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
-        defaults.setArray("photoLibraryFolder", {DefaultsValue(library.string())});
-        defaults.setArray("photoLibraryAddOnlyStatus", {DefaultsValue(std::string("authorized"))});
-        defaults.setBool("wasShowedHelpView", true);
-        defaults.setBool("wasShowedOnboardingKey", true);
-        defaults.setBool("wasRedactedFirstVideo", true);
-    }
+    writeLaterLaunchSettings(config, library);
+    SettingsUserDefaults((config / "Vantro" / "Vantro.conf").string())
+        .setBool("wasRedactedFirstVideo", true);
     const auto environment = e2e::editorEnvironment(x.display(), config, dir.path(), exports);
     const std::string xdo = "DISPLAY=" + x.display() + " xdotool ";
     auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "E2e/EditorLaunch.h"
 #include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -17,9 +18,8 @@ using vantro::testing::probe;
 using vantro::testing::runCommand;
 using vantro::testing::TempDir;
 
-// The save button's centre in the window, in points (the navigation bar's right button).
-constexpr int kSaveX = 354;
-constexpr int kSaveY = 59;
+using e2e::kSaveX;
+using e2e::kSaveY;
 
 // The sheet's choices, in points: the rows are laid out from the bottom of the 390 x 844 screen
 // (sizes for a 1600 x 900 video: Original, 720p, 480p; rates: Original, 24, 30, 60; formats:
@@ -72,15 +72,8 @@ TEST(ExportSheetTest, SavingAt720pAnd60FpsAsMp4FromTheSheetPutsThatMovieInTheLib
     const fs::path config = dir.path() / "config";
     const fs::path library = dir.path() / "library";
     const fs::path exports = dir.path() / "exports";
-    fs::create_directories(config / "Vantro");
     fs::create_directories(exports);
-    {
-        SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
-        defaults.setArray("photoLibraryFolder", {DefaultsValue(library.string())});
-        defaults.setArray("photoLibraryAddOnlyStatus", {DefaultsValue(std::string("authorized"))});
-        defaults.setBool("wasShowedHelpView", true);
-        defaults.setBool("wasShowedOnboardingKey", true);
-    }
+    e2e::writeLaterLaunchSettings(config, library);
 
     e2e::Process app({VANTRO_APP_BINARY, "--open", clip},
                      e2e::editorEnvironment(x.display(), config, dir.path(), exports));

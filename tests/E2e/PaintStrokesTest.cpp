@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "E2e/EditorLaunch.h"
 #include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -23,13 +24,9 @@ using vantro::testing::probe;
 using vantro::testing::runCommand;
 using vantro::testing::TempDir;
 
-// Points of the 390 × 844 editor (the window is drawn at one pixel a point under this Xvfb).
-constexpr int kPlayX = 26, kPlayY = 524;             // the timeline's play/pause button
-constexpr int kDialX = 195, kDialY = 684;            // the dial's centre: the apply button
-constexpr int kSlowX = 121, kSlowY = 728;            // past the dial's left end: 0.3×
-constexpr int kEffectTabX = 195, kEffectTabY = 791;  // the Effect tab
-constexpr int kGlitchX = 49, kGlitchY = 694;         // the first tile of the effect row
-constexpr int kSaveX = 354, kSaveY = 59;             // the navigation bar's save button
+using namespace e2e;  // the editor's points
+
+constexpr int kGlitchX = 49, kGlitchY = 694;  // the first tile of the effect row
 
 // The mean brightness of every frame of PATH.
 std::vector<double> frameBrightness(const std::string& path) {
@@ -66,15 +63,8 @@ TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
     const fs::path config = dir.path() / "config";
     const fs::path library = dir.path() / "library";
     const fs::path exports = dir.path() / "exports";
-    fs::create_directories(config / "Vantro");
     fs::create_directories(exports);
-    {
-        SettingsUserDefaults defaults((config / "Vantro" / "Vantro.conf").string());
-        defaults.setArray("photoLibraryFolder", {DefaultsValue(library.string())});
-        defaults.setArray("photoLibraryAddOnlyStatus", {DefaultsValue(std::string("authorized"))});
-        defaults.setBool("wasShowedHelpView", true);
-        defaults.setBool("wasShowedOnboardingKey", true);  // a later launch: no onboarding
-    }
+    writeLaterLaunchSettings(config, library);
     e2e::Process app({VANTRO_APP_BINARY, "--open", clip},
                      e2e::editorEnvironment(x.display(), config, dir.path(), exports));
     ASSERT_TRUE(app.started());
