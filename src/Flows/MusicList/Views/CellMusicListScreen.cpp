@@ -11,6 +11,7 @@
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/OpacityEffect.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/MusicList/Views/CellMusicListScreenDelegate.h"
 #include "Flows/MusicList/Views/CellMusicListScreenViewModelImpl.h"
@@ -88,7 +89,7 @@ CellMusicListScreen::CellMusicListScreen(QWidget* parent)
     albumLabel->setFont(Fonts::gilroyMedium(12));
     albumLabel->setStyleSheet("color: rgb(140, 140, 150);");
     useButton->setFont(Fonts::gilroySemiBold(13));
-    useButton->setGraphicsEffect(new QGraphicsOpacityEffect(useButton));
+    useButton->setGraphicsEffect(new OpacityEffect(useButton));
     useButton->installEventFilter(this);
     progressView->setLineWidth(1);
     progressView->setRingBackground(QColor(245, 246, 247));

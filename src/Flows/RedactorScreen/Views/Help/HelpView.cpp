@@ -16,6 +16,7 @@
 #include "Flows/Common/Fonts.h"
 #include "Flows/Common/InterfaceImage.h"
 #include "Flows/Common/KeyboardFocus.h"
+#include "Flows/Common/OpacityEffect.h"
 #include "Flows/Common/ScreenTable.h"
 #include "ui_HelpView.h"
 
@@ -71,7 +72,7 @@ HelpView::HelpView(QWidget* parent)
         ui_->titleLabel,
         Anchors().withLeft(32).withRight(32).withBottom(textBottom + 44).withHeight(60));
 
-    opacity_ = new QGraphicsOpacityEffect(this);
+    opacity_ = new OpacityEffect(this);
     opacity_->setOpacity(0);
     setGraphicsEffect(opacity_);
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/OpacityEffect.h"
 
 namespace vantro {
 namespace {
@@ -43,7 +44,7 @@ void MusicMessage::show(QWidget* host, const QString& text) {
     label->raise();
     label->show();
 
-    auto* opacity = new QGraphicsOpacityEffect(label);
+    auto* opacity = new OpacityEffect(label);
     opacity->setOpacity(1.0);
     label->setGraphicsEffect(opacity);
     QTimer::singleShot(kShownMs, label, [label, opacity] {

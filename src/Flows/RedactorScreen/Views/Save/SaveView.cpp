@@ -12,6 +12,7 @@
 #include "Core/RedactorMediator.h"
 #include "Flows/Common/AnchorLayout.h"
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/OpacityEffect.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/Save/SaveViewModel.h"
 #include "Platform/MainScreen.h"
@@ -140,7 +141,7 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
 
     for (QWidget* w : {static_cast<QWidget*>(stunningLabel_), static_cast<QWidget*>(savedLabel_),
                        static_cast<QWidget*>(againButton_)})
-        w->setGraphicsEffect(new QGraphicsOpacityEffect(w));
+        w->setGraphicsEffect(new OpacityEffect(w));
     bind();
 }
 

@@ -15,6 +15,7 @@
 #include "Engine/SpeedState.h"
 #include "Engine/UndoManager.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/OpacityEffect.h"
 #include "Flows/Common/ScreenTable.h"
 #include "Flows/RedactorScreen/Views/BottomControls/ControlImages.h"
 #include "Flows/RedactorScreen/Views/TimeLine/SpeedColor.h"
@@ -76,7 +77,7 @@ void VideoTimeLineLayer::setUpLooks() {
     sliderWhiteView_->setGraphicsEffect(shadow);
     sliderView_->installEventFilter(this);
     sliderView_->raise();
-    buttonOpacity_ = new QGraphicsOpacityEffect(playPauseButton_);
+    buttonOpacity_ = new OpacityEffect(playPauseButton_);
     playPauseButton_->setGraphicsEffect(buttonOpacity_);
     connect(playPauseButton_, &QToolButton::clicked, this, [this] { playPause(); });
     playPauseButton_->setProperty("focusRingShape", "circle");
