@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Core/MainQueue.h"
 #include "Core/ManualMainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
@@ -85,8 +86,10 @@ TEST_P(SizeEstimate, IsWithinThirtyPercentOfTheSavedMovie) {
 
     std::string movie;
     bool failed = false;
-    compositor.export_([&](const std::string& url) { movie = url; },
-                       [&](const std::string&) { failed = true; });
+    // The export ends on its own thread: its answers come to the main queue, as the editor's do.
+    compositor.export_(
+        [&](const std::string& url) { mainQueue().async([&movie, url] { movie = url; }); },
+        [&](const std::string&) { mainQueue().async([&failed] { failed = true; }); });
     ASSERT_TRUE(runUntil(
         *queue, [&] { return !movie.empty() || failed; }, 120));
     ASSERT_FALSE(failed);
