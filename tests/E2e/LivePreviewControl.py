@@ -55,10 +55,10 @@ def main():
                                    ctypes.POINTER(ctypes.c_int)]
     pa.pa_simple_get_latency.restype = ctypes.c_uint64
     pa.pa_simple_get_latency.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]
-    spec = SampleSpec(3, RATE, 1)  # PA_SAMPLE_S16LE, mono
+    sample_format = SampleSpec(3, RATE, 1)  # PA_SAMPLE_S16LE, mono
     attr = BufferAttr(0xFFFFFFFF, CHUNK * 2 * 6, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
     err = ctypes.c_int(0)
-    s = pa.pa_simple_new(None, b"sync-control", 1, None, b"control", ctypes.byref(spec), None,
+    s = pa.pa_simple_new(None, b"sync-control", 1, None, b"control", ctypes.byref(sample_format), None,
                          ctypes.byref(attr), ctypes.byref(err))
     if not s:
         print("no sound server", file=sys.stderr)
