@@ -3,29 +3,28 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
-# The sanitizer and fuzzer runtimes are versioned like the compiler: take the package of the clang
-# that is (or is about to be) installed, whichever version this distribution ships.
-clang_major() {
-    if command -v clang >/dev/null 2>&1; then
-        clang -dumpversion | cut -d. -f1
-    else
-        apt-cache depends clang 2>/dev/null | sed -n 's/.*Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -1
-    fi
-}
-major=$(clang_major || true)
-if [ -n "$major" ] && apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
-    wanted+=("libclang-rt-$major-dev")
-fi
-missing=()
-for p in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=0
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    if [ "$updated" -eq 0 ]; then
+        $sudo apt-get update -qq
+        updated=1
+    fi
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+install_missing "${wanted[@]}"
+# The sanitizer and fuzzer runtimes are versioned like the compiler: the package of the clang
+# that is now installed (on a fresh machine it came with the list above), whichever version this
+# distribution ships.
+major=$(clang -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-$major-dev"
