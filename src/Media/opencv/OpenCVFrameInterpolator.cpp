@@ -64,6 +64,21 @@ bool sameShape(const PlanarPicture& a, const PlanarPicture& b) {
            a.matrix == b.matrix && a.fullRange == b.fullRange;
 }
 
+// The picture shown as it is, when no new one is made: an instant on a source frame or outside
+// the pair, a missing neighbour, or neighbours of different shapes (then the nearer one).
+template <class Picture>
+const std::shared_ptr<const Picture>* shownAsIs(const std::shared_ptr<const Picture>& earlier,
+                                                const std::shared_ptr<const Picture>& later,
+                                                double position) {
+    if (!(position > 0) || !later)
+        return &earlier;
+    if (position >= 1 || !earlier)
+        return &later;
+    if (!sameShape(*earlier, *later))
+        return position < 0.5 ? &earlier : &later;
+    return nullptr;
+}
+
 // An RGBA bitmap for `out` to be written into.
 std::shared_ptr<PixelBuffer> pixelsLike(const PixelBuffer& like, cv::Mat* view) {
     auto out = PixelBuffer::make(like.width, like.height);
@@ -131,13 +146,9 @@ const MotionPair& OpenCVFrameInterpolator::pairFor(const std::shared_ptr<const v
 std::shared_ptr<const PixelBuffer> OpenCVFrameInterpolator::between(
     const std::shared_ptr<const PixelBuffer>& earlier,
     const std::shared_ptr<const PixelBuffer>& later, double position) {
-    if (!(position > 0) || !later)
-        return earlier;
-    if (position >= 1 || !earlier)
-        return later;
+    if (const auto* asIs = shownAsIs(earlier, later, position))
+        return *asIs;
     const auto& nearer = position < 0.5 ? earlier : later;
-    if (!sameShape(*earlier, *later))
-        return nearer;
     cv::Mat view;
     if (smoothing_ == FrameSmoothing::blend) {
         auto out = pixelsLike(*earlier, &view);
@@ -157,13 +168,9 @@ std::shared_ptr<const PixelBuffer> OpenCVFrameInterpolator::between(
 std::shared_ptr<const PlanarPicture> OpenCVFrameInterpolator::between(
     const std::shared_ptr<const PlanarPicture>& earlier,
     const std::shared_ptr<const PlanarPicture>& later, double position) {
-    if (!(position > 0) || !later)
-        return earlier;
-    if (position >= 1 || !earlier)
-        return later;
+    if (const auto* asIs = shownAsIs(earlier, later, position))
+        return *asIs;
     const auto& nearer = position < 0.5 ? earlier : later;
-    if (!sameShape(*earlier, *later))
-        return nearer;
     cv::Mat views[3];
     if (smoothing_ == FrameSmoothing::blend) {
         auto out = planarLike(*earlier, views);
