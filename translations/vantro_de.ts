@@ -687,6 +687,22 @@ Effekten</translation>
         <source>About %1 min %2 s left</source>
         <translation>Noch etwa %1 min %2 s</translation>
     </message>
+    <message>
+        <source>Show in folder</source>
+        <translation>Im Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Play the saved movie</source>
+        <translation>Den gespeicherten Film abspielen</translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation>Gespeichert als %1</translation>
+    </message>
 </context>
 <context>
     <name>vantro::SettingsPage</name>

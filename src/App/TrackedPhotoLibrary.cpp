@@ -20,12 +20,13 @@ void TrackedPhotoLibrary::requestAuthorizationForAddOnly(AuthorizationHandler ha
 void TrackedPhotoLibrary::addVideo(const std::string& fileURL, AddCompletion completion) {
     state_->running.fetch_add(1);
     auto state = state_;
-    library_->addVideo(fileURL, [state, completion](bool ok, const std::string& error) {
-        if (completion)
-            completion(ok, error);
-        if (state->running.fetch_sub(1) == 1)
-            mainQueue().async([state] { copyEnded(state); });
-    });
+    library_->addVideo(
+        fileURL, [state, completion](bool ok, const std::string& error, const std::string& path) {
+            if (completion)
+                completion(ok, error, path);
+            if (state->running.fetch_sub(1) == 1)
+                mainQueue().async([state] { copyEnded(state); });
+        });
 }
 
 void TrackedPhotoLibrary::whenCopiesEnd(std::function<void()> done) {

@@ -18,7 +18,7 @@ void OutputFileLibrary::addVideo(const std::string& fileURL, AddCompletion compl
         wrote_ = wrote_ || result.ok;
     }
     if (completion)
-        completion(result.ok, result.error);
+        completion(result.ok, result.error, result.ok ? outputPath_ : std::string());
 }
 
 std::string OutputFileLibrary::lastSource() const {

@@ -19,7 +19,9 @@ enum class PhotoLibraryAuthorizationStatus {
 class PhotoLibrary {
   public:
     using AuthorizationHandler = std::function<void(PhotoLibraryAuthorizationStatus)>;
-    using AddCompletion = std::function<void(bool success, const std::string& error)>;
+    // PATH is where the library's copy is (empty when it failed).
+    using AddCompletion =
+        std::function<void(bool success, const std::string& error, const std::string& path)>;
     virtual ~PhotoLibrary() = default;
 
     virtual PhotoLibraryAuthorizationStatus authorizationStatusForAddOnly() const = 0;

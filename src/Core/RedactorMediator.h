@@ -54,6 +54,9 @@ class RedactorMediator {
     // Seconds the running save still needs, from the measured rate of its frames; none until
     // it is known.
     Observable<std::optional<double>> savingSecondsLeft{std::nullopt};
+    // Where the last save put the movie in the library (the saved screen names it and opens
+    // it); set just before isSaved becomes true.
+    Observable<std::optional<std::string>> savedMovie{std::nullopt};
 
     // Each tool's redo stack holds an undone snapshot (the redo arrow is shown).
     Observable<bool> isSpeedRedoEnabled{false};

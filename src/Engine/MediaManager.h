@@ -11,8 +11,10 @@ namespace vantro {
 // settings when it may not. Main thread; completions come back on other threads.
 class MediaManager {
   public:
-    // ERROR says why the movie could not be added (empty on success).
-    using Completion = std::function<void(bool success, const std::string& error)>;
+    // ERROR says why the movie could not be added (empty on success); PATH is where the
+    // library's copy is (empty on failure).
+    using Completion =
+        std::function<void(bool success, const std::string& error, const std::string& path)>;
     using Refused = std::function<void()>;
     virtual ~MediaManager() = default;
 

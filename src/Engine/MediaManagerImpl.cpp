@@ -20,7 +20,7 @@ class UnavailableLibrary final : public PhotoLibrary, public SettingsOpener {
     }
     void addVideo(const std::string&, AddCompletion completion) override {
         if (completion)
-            completion(false, "No video library is configured");
+            completion(false, "No video library is configured", {});
     }
     void openSettings() override { consoleLog("No settings page to open"); }
 };
@@ -68,13 +68,14 @@ void MediaManagerImpl::saveVideo(const std::string& fileURL, Completion completi
             refused();
         return;
     }
-    library_->addVideo(fileURL, [completion, fileURL](bool success, const std::string& error) {
+    library_->addVideo(fileURL, [completion, fileURL](bool success, const std::string& error,
+                                                      const std::string& path) {
         if (!error.empty())
             consoleLog(error);
         // The library has its own copy now, or will not get one: the export is nobody's.
         ExportFolder::removeExport(fileURL);
         if (completion)
-            completion(success, error);
+            completion(success, error, path);
     });
 }
 

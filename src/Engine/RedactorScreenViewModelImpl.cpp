@@ -216,6 +216,7 @@ void RedactorScreenViewModelImpl::stopRunningExport() {
 
 void RedactorScreenViewModelImpl::startSaving() {
     uint64_t save = ++currentSave_;
+    redactorMediator_->savedMovie = std::nullopt;
     exporting_ = true;
     std::weak_ptr<RedactorScreenViewModelImpl> weak = weak_from_this();
     auto fail = [weak, save](std::string message) {
@@ -236,10 +237,10 @@ void RedactorScreenViewModelImpl::startSaving() {
                 self->exporting_ = false;
                 self->mediaManager_->saveVideo(
                     url,
-                    [weak, save](bool success, const std::string& error) {
-                        mainQueue().async([weak, save, success, error] {
+                    [weak, save](bool success, const std::string& error, const std::string& path) {
+                        mainQueue().async([weak, save, success, error, path] {
                             if (auto self = weak.lock())
-                                self->saveFinished(save, success, error);
+                                self->saveFinished(save, success, error, path);
                         });
                     },
                     [fail] {
@@ -253,7 +254,7 @@ void RedactorScreenViewModelImpl::startSaving() {
 }
 
 void RedactorScreenViewModelImpl::saveFinished(uint64_t save, bool success,
-                                               const std::string& error) {
+                                               const std::string& error, const std::string& path) {
     if (save != currentSave_ || redactorMediator_->isSaved.value() != false)
         return;
     if (!success) {
@@ -266,8 +267,9 @@ void RedactorScreenViewModelImpl::saveFinished(uint64_t save, bool success,
         saveFailed(save, message);
         return;
     }
+    redactorMediator_->savedMovie = path.empty() ? std::nullopt : std::optional<std::string>(path);
     redactorMediator_->isSaved = true;
-    consoleLog(std::string("Video saved: ") + "true");
+    consoleLog(path.empty() ? std::string("Video saved") : "Video saved as " + path);
 }
 
 void RedactorScreenViewModelImpl::saveFailed(uint64_t save, const std::string& message) {

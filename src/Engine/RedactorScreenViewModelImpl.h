@@ -68,7 +68,8 @@ class RedactorScreenViewModelImpl final
     void startSaving();
     // Ends an export still running (the save was cancelled) and removes what it wrote.
     void stopRunningExport();
-    void saveFinished(uint64_t save, bool success, const std::string& error);
+    void saveFinished(uint64_t save, bool success, const std::string& error,
+                      const std::string& path);
     void saveFailed(uint64_t save, const std::string& message);
 
     std::shared_ptr<RedactorScreenViewsFactory> factory_;

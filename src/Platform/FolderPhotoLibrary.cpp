@@ -164,7 +164,7 @@ void FolderPhotoLibrary::addVideo(const std::string& fileURL, AddCompletion comp
         std::string path, error;
         bool ok = self->addVideoNow(fileURL, &path, &error);
         if (completion)
-            completion(ok, error);
+            completion(ok, error, ok ? path : std::string());
     }).detach();
 }
 

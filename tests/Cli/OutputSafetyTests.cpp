@@ -278,7 +278,8 @@ TEST_F(OutputSafety, HugeTimesAreWrittenShortInMessages) {
 TEST_F(OutputSafety, QuietSilencesTheConsoleButNotTheReason) {
     auto loud = render(q(clip_) + " -o " + q(out_.file("loud.mov")));
     ASSERT_EQ(loud.code, 0) << loud.output;
-    EXPECT_NE(loud.output.find("Video saved: true"), std::string::npos) << loud.output;
+    EXPECT_NE(loud.output.find("Video saved as " + out_.file("loud.mov")), std::string::npos)
+        << loud.output;
     auto quiet = render(q(clip_) + " -o " + q(out_.file("quiet.mov")) + " --quiet");
     ASSERT_EQ(quiet.code, 0) << quiet.output;
     EXPECT_EQ(quiet.output, "");

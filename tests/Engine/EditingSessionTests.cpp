@@ -39,7 +39,7 @@ class TemporaryLibrary final : public PhotoLibrary, public SettingsOpener {
     void addVideo(const std::string& url, AddCompletion completion) override {
         std::error_code ec;
         fs::copy_file(url, folder_ / fs::path(url).filename(), ec);
-        std::thread([completion, ec] { completion(!ec, ec ? ec.message() : ""); }).detach();
+        std::thread([completion, ec] { completion(!ec, ec ? ec.message() : "", {}); }).detach();
     }
     void openSettings() override {}
 

@@ -274,7 +274,8 @@ class FakeMediaManager final : public MediaManager {
             return;
         }
         completion(succeeds,
-                   succeeds ? "" : "The library folder /videos cannot be made: Not a directory");
+                   succeeds ? "" : "The library folder /videos cannot be made: Not a directory",
+                   succeeds ? "/videos/Vantro/saved.mov" : "");
     }
     void openSettings() override { ++settingsOpened; }
     PhotoLibraryAuthorizationStatus authorizationStatus() const override {
@@ -328,7 +329,10 @@ TEST(RedactorScreenViewModel, ASuccessfulSaveEndsSavedAndAsksForAReview) {
     EXPECT_EQ(f.media->saved, std::vector<std::string>{"/tmp/x.mov"});
     EXPECT_EQ(f.hub->isSaved.value(), true);
     EXPECT_EQ(f.review->requests, 1);
-    EXPECT_NE(std::find(f.console.begin(), f.console.end(), "Video saved: true"), f.console.end());
+    EXPECT_EQ(f.hub->savedMovie.value(), "/videos/Vantro/saved.mov");
+    EXPECT_NE(
+        std::find(f.console.begin(), f.console.end(), "Video saved as /videos/Vantro/saved.mov"),
+        f.console.end());
     f.hub->isSaved = std::nullopt;
     EXPECT_EQ(f.hub->savingProgress.value(), 0.0);
     EXPECT_EQ(f.compositor->exports, 1);

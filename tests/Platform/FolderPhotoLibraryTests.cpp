@@ -153,11 +153,12 @@ TEST(FolderPhotoLibrary, AMissingFileFailsAndLeavesNothing) {
     std::mutex m;
     std::condition_variable cv;
     std::optional<std::pair<bool, std::string>> outcome;
-    l.library->addVideo(l.dir.file("gone.mov"), [&](bool ok, const std::string& error) {
-        std::lock_guard lock(m);
-        outcome = {ok, error};
-        cv.notify_all();
-    });
+    l.library->addVideo(l.dir.file("gone.mov"),
+                        [&](bool ok, const std::string& error, const std::string&) {
+                            std::lock_guard lock(m);
+                            outcome = {ok, error};
+                            cv.notify_all();
+                        });
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return outcome.has_value(); }));
     EXPECT_FALSE(outcome->first);

@@ -24,7 +24,7 @@ class HeldLibrary final : public PhotoLibrary {
         held.push_back(std::move(completion));
     }
     void finish(size_t copy) {
-        std::thread([c = held[copy]] { c(true, {}); }).join();
+        std::thread([c = held[copy]] { c(true, {}, {}); }).join();
     }
     std::vector<AddCompletion> held;
 };

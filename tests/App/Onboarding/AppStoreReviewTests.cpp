@@ -139,7 +139,7 @@ class ClosedLibrary final : public PhotoLibrary, public SettingsOpener {
         handler(PhotoLibraryAuthorizationStatus::denied);
     }
     void addVideo(const std::string&, AddCompletion completion) override {
-        completion(false, "closed");
+        completion(false, "closed", {});
     }
     void openSettings() override {}
 };

@@ -5,12 +5,16 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/DesktopFiles.h"
+#include "Flows/Common/DesktopUrlOpener.h"
 #include "Flows/Common/Fonts.h"
 #include "Flows/Common/OpacityEffect.h"
 #include "Flows/Common/ScreenTable.h"
@@ -27,6 +31,21 @@ constexpr int kTimeLeftHeight = 18;
 constexpr int kCancelWidth = 140;
 constexpr int kCancelHeight = 36;
 constexpr int kBelowProgress = 6;
+// The movie's name and its two buttons sit between the saved text and the start-over button;
+// the saved text moves up by their height so the start-over button stays where it was.
+constexpr int kMovieGap = 4;
+constexpr int kMovieHeight = 18;
+constexpr int kActionsGap = 8;
+constexpr int kActionsHeight = 32;
+constexpr int kActionsSpacing = 10;
+constexpr int kActionMaxWidth = 150;
+constexpr int kMovieBlock = kMovieGap + kMovieHeight + kActionsGap + kActionsHeight;
+
+const char* const kActionStyle =
+    "QPushButton { color: rgb(28, 28, 30); background: rgb(242, 242, 246); border: none;"
+    " border-radius: 16px; }"
+    "QPushButton:pressed { background: rgb(229, 229, 234); }"
+    "QPushButton:focus { border: 2px solid rgb(255, 59, 92); }";
 
 }  // namespace
 
@@ -58,6 +77,35 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
         "QPushButton:pressed { background: rgb(229, 229, 234); }"
         "QPushButton:focus { border: 2px solid rgb(255, 59, 92); }");
     connect(cancelButton_, &QPushButton::clicked, this, &SaveView::cancelSaving);
+    desktopFiles_ = viewModel_->desktopFiles();
+    if (!desktopFiles_)
+        desktopFiles_ = std::make_shared<DesktopFiles>(std::make_shared<DesktopUrlOpener>());
+    movieLabel_ = new QLabel(this);
+    movieLabel_->setObjectName("movieLabel");
+    movieLabel_->setAlignment(Qt::AlignCenter);
+    movieLabel_->setStyleSheet("color: rgb(142, 142, 147); background: transparent;");
+    movieLabel_->setFont(Fonts::gilroyMedium(14));
+    movieLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    const auto makeAction = [this](const QString& text, const char* name) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setFont(Fonts::gilroySemiBold(15));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        button->setStyleSheet(kActionStyle);
+        return button;
+    };
+    showInFolderButton_ = makeAction(tr("Show in folder"), "showInFolderButton");
+    playButton_ = makeAction(tr("Play"), "playButton");
+    playButton_->setAccessibleName(tr("Play the saved movie"));
+    connect(showInFolderButton_, &QPushButton::clicked, this, [this] {
+        if (!moviePath_.isEmpty())
+            desktopFiles_->showInFolder(moviePath_);
+    });
+    connect(playButton_, &QPushButton::clicked, this, [this] {
+        if (!moviePath_.isEmpty())
+            desktopFiles_->open(moviePath_);
+    });
     setAttribute(Qt::WA_TranslucentBackground);
     stunningLabel_->setFont(Fonts::gilroySemiBold(30));
     savingLabel_->setFont(Fonts::gilroySemiBold(18));
@@ -122,6 +170,22 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
     layout_->addWidget(
         cancelButton_,
         Anchors().withCenterX().withWidth(kCancelWidth).withHeight(kCancelHeight).withTop(0));
+    layout_->addWidget(
+        movieLabel_,
+        Anchors().withCenterX().withWidth(textRoom).withHeight(kMovieHeight).withTop(0));
+    // The two buttons side by side about the centre.
+    const double actionWidth = std::min<double>(kActionMaxWidth, (textRoom - kActionsSpacing) / 2);
+    const double actionOffset = (actionWidth + kActionsSpacing) / 2;
+    layout_->addWidget(showInFolderButton_, Anchors()
+                                                .withCenterX(-actionOffset)
+                                                .withWidth(actionWidth)
+                                                .withHeight(kActionsHeight)
+                                                .withTop(0));
+    layout_->addWidget(playButton_, Anchors()
+                                        .withCenterX(actionOffset)
+                                        .withWidth(actionWidth)
+                                        .withHeight(kActionsHeight)
+                                        .withTop(0));
     progressLayout_ = new AnchorLayout(progressView_);
     const QRect track = ui_->progressTrack->geometry();
     Anchors trackAnchors = Anchors().withLeft(0).withTop(track.y()).withHeight(track.height());
@@ -139,13 +203,17 @@ SaveView::SaveView(std::shared_ptr<SaveViewModel> viewModel, QWidget* parent)
         c->setOnChange([this] { layOut(); });
     layOut();
 
-    for (QWidget* w : {static_cast<QWidget*>(stunningLabel_), static_cast<QWidget*>(savedLabel_),
-                       static_cast<QWidget*>(againButton_)})
+    for (QWidget* w : outroWidgets())
         w->setGraphicsEffect(new OpacityEffect(w));
     bind();
 }
 
 SaveView::~SaveView() = default;
+
+QList<QWidget*> SaveView::outroWidgets() const {
+    return {stunningLabel_, savedLabel_,         againButton_,
+            movieLabel_,    showInFolderButton_, playButton_};
+}
 
 QWidget* SaveView::progressFill() const {
     return ui_->progressFill;
@@ -165,15 +233,22 @@ void SaveView::layOut() {
                                   layout_->anchorsOf(progressView_)->height->constant();
     setTop(timeLeftLabel_, progressBottom + 2);
     setTop(cancelButton_, progressBottom + 2 + kTimeLeftHeight + kBelowProgress);
-    setTop(savedLabel_, savedTop_->constant());
-    setTop(againButton_, savedTop_->constant() +
-                             layout_->anchorsOf(savedLabel_)->height->constant() +
-                             betweenSavedOutro_->constant());
+    const double savedHeight = layout_->anchorsOf(savedLabel_)->height->constant();
+    const double savedLabelTop = savedTop_->constant() - kMovieBlock;
+    setTop(savedLabel_, savedLabelTop);
+    setTop(movieLabel_, savedLabelTop + savedHeight + kMovieGap);
+    const double actionsTop = savedLabelTop + savedHeight + kMovieGap + kMovieHeight + kActionsGap;
+    setTop(showInFolderButton_, actionsTop);
+    setTop(playButton_, actionsTop);
+    setTop(againButton_, savedTop_->constant() + savedHeight + betweenSavedOutro_->constant());
 }
 
 void SaveView::bind() {
     auto& hub = *viewModel_->redactorMediator();
     auto* self = this;
+    hub.savedMovie.bind(
+        lifetime_, true, {kInitial, kNew},
+        [self](const std::optional<std::string>& path, auto) { self->savedMovieChanged(path); });
     hub.isSaved.bind(lifetime_, true, {kInitial, kNew},
                      [self](std::optional<bool> saved, auto) { self->savedChanged(saved); });
     QPointer<SaveView> weak(this);
@@ -205,6 +280,10 @@ void SaveView::savedChanged(std::optional<bool> saved) {
     stunningLabel_->setVisible(done);
     againButton_->setVisible(done);
     savedLabel_->setVisible(done);
+    const bool named = done && !moviePath_.isEmpty();
+    movieLabel_->setVisible(named);
+    showInFolderButton_->setVisible(named);
+    playButton_->setVisible(named);
     if (!done)
         return;
     setOutroOpacity(0);
@@ -219,11 +298,24 @@ void SaveView::savedChanged(std::optional<bool> saved) {
 
 void SaveView::setOutroOpacity(double opacity) {
     outroOpacity_ = opacity;
-    for (QWidget* w : {static_cast<QWidget*>(stunningLabel_), static_cast<QWidget*>(savedLabel_),
-                       static_cast<QWidget*>(againButton_)}) {
+    for (QWidget* w : outroWidgets()) {
         if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()))
             effect->setOpacity(opacity);
     }
+}
+
+void SaveView::savedMovieChanged(const std::optional<std::string>& path) {
+    moviePath_ = path ? QString::fromStdString(*path) : QString();
+    const QString name = QFileInfo(moviePath_).fileName();
+    const int room = static_cast<int>(layout_->anchorsOf(movieLabel_)->width->constant());
+    movieLabel_->setText(movieLabel_->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+    movieLabel_->setToolTip(moviePath_);
+    movieLabel_->setAccessibleName(tr("Saved as %1").arg(name));
+    const bool named =
+        viewModel_->redactorMediator()->isSaved.value() == true && !moviePath_.isEmpty();
+    movieLabel_->setVisible(named);
+    showInFolderButton_->setVisible(named);
+    playButton_->setVisible(named);
 }
 
 void SaveView::progressChanged(double progress) {

@@ -18,6 +18,7 @@ class SaveView;
 namespace vantro {
 
 class AnchorLayout;
+class DesktopFiles;
 class SaveViewModel;
 
 // The full-screen save screen over the editor: the saving text with a progress bar, then the
@@ -38,6 +39,11 @@ class SaveView final : public QWidget {
     // Under the progress: the time the save still needs, and the button that stops it.
     QLabel* timeLeftLabel() const { return timeLeftLabel_; }
     QPushButton* cancelButton() const { return cancelButton_; }
+    // Once saved: the movie's name (the full path as its tooltip), and the buttons that show it
+    // in its folder and play it.
+    QLabel* movieLabel() const { return movieLabel_; }
+    QPushButton* showInFolderButton() const { return showInFolderButton_; }
+    QPushButton* playButton() const { return playButton_; }
     QWidget* progressFill() const;
     const ConstraintRef& progressWidth() const { return progressWidth_; }
     const ConstraintRef& progressRight() const { return progressRight_; }
@@ -60,6 +66,8 @@ class SaveView final : public QWidget {
     void progressChanged(double progress);
     void timeLeftChanged(std::optional<double> seconds);
     void setOutroOpacity(double opacity);
+    void savedMovieChanged(const std::optional<std::string>& path);
+    QList<QWidget*> outroWidgets() const;
 
     std::unique_ptr<Ui::SaveView> ui_;
     QPointer<QLabel> stunningLabel_;
@@ -70,6 +78,11 @@ class SaveView final : public QWidget {
     QPointer<QWidget> progressView_;
     QPointer<QLabel> timeLeftLabel_;
     QPointer<QPushButton> cancelButton_;
+    QPointer<QLabel> movieLabel_;
+    QPointer<QPushButton> showInFolderButton_;
+    QPointer<QPushButton> playButton_;
+    QString moviePath_;
+    std::shared_ptr<DesktopFiles> desktopFiles_;
     ConstraintRef progressWidth_;
     ConstraintRef progressRight_;
     std::shared_ptr<SaveViewModel> viewModel_;
