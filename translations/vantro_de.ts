@@ -664,6 +664,30 @@ Effekten</translation>
         <source>Start over</source>
         <translation>Neu beginnen</translation>
     </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>“%1” has no picture, only sound. Open a video first; then this file can be its music.</source>
+        <translation>„%1“ hat kein Bild, nur Ton. Öffne zuerst ein Video; dann kann diese Datei seine Musik werden.</translation>
+    </message>
+    <message>
+        <source>“%1” has no picture</source>
+        <translation>„%1“ hat kein Bild</translation>
+    </message>
+    <message>
+        <source>It holds only sound. Use it as the music of this video?</source>
+        <translation>Sie enthält nur Ton. Als Musik für dieses Video verwenden?</translation>
+    </message>
+    <message>
+        <source>Use as music</source>
+        <translation>Als Musik verwenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>vantro::SaveView</name>

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QUrl>
@@ -23,6 +24,7 @@
 #include "Engine/RedactorScreenViewsFactory.h"
 #include "Engine/VideoCompositor.h"
 #include "Flows/Common/AnchorLayout.h"
+#include "Flows/Common/AppDialog.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/DesktopWindow.h"
 #include "Flows/Common/EngineTexts.h"
@@ -47,6 +49,7 @@
 #include "Flows/RedactorScreen/Views/Save/SaveViewModel.h"
 #include "Flows/RedactorScreen/Views/Spinner/SpinnerView.h"
 #include "Media/Asset.h"
+#include "Music/SoundProvider.h"
 
 namespace vantro {
 
@@ -64,6 +67,15 @@ bool isUsableVideo(const std::shared_ptr<Asset>& asset) {
     const Size size = asset->displaySize();
     return size.width > 0 && size.height > 0 && asset->durationSeconds() > 0;
 }
+
+// Sound that can be read and no picture at all (an MP3's cover image is no picture).
+bool isSoundOnly(const std::shared_ptr<Asset>& asset) {
+    return asset && !asset->error() && asset->firstTrack(MediaType::audio) &&
+           !asset->firstTrack(MediaType::video) && asset->durationSeconds() > 0;
+}
+
+// The widest a file's name is written in a question, in pixels (the screen is 320 … 428 wide).
+constexpr int kNameInQuestionWidth = 240;
 
 // The file dialog's filter: the video containers FFmpeg reads.
 const char* const kVideoFilter =
@@ -303,7 +315,7 @@ void RedactorScreen::openPhotoPicker() {
         picker_->deleteLater();
     auto* dialog = new QFileDialog(desktopWindow(this), tr("Open a video"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(tr("Videos (%1)").arg(kVideoFilter));
+    dialog->setNameFilters({tr("Videos (%1)").arg(kVideoFilter), tr("All files (*)")});
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setDirectory(pickerFolder());
@@ -372,6 +384,11 @@ void RedactorScreen::didFinishPicking(std::vector<std::shared_ptr<VideoItemProvi
             onMain([asset](RedactorScreen& s) { s.handOver(asset); });
             return;
         }
+        if (isSoundOnly(asset)) {
+            consoleLog("The picked file " + *url + " holds sound but no picture");
+            onMain([path = *url](RedactorScreen& s) { s.offerAsMusic(path); });
+            return;
+        }
         if (const std::string why = asset ? asset->pictureRefusal() : ""; !why.empty()) {
             consoleLog("The video is too large: " + why);
             onMain([why](RedactorScreen& s) { s.pickFailed(why); });
@@ -409,6 +426,44 @@ void RedactorScreen::pickFailed(const std::string& why) {
     showMessage(why.empty()
                     ? tr(kUnusableFileMessage)
                     : tr("%1: %2").arg(tr(kUnusableFileMessage), QString::fromStdString(why)));
+}
+
+void RedactorScreen::offerAsMusic(const std::string& path) {
+    if (isSaving()) {
+        showMessage(tr(kWaitForSaveMessage));
+        return;
+    }
+    const QString name = fontMetrics().elidedText(
+        QFileInfo(QString::fromStdString(path)).fileName(), Qt::ElideMiddle, kNameInQuestionWidth);
+    if (!viewModel_->redactorMediator()->videoAsset.value()) {
+        showMessage(tr("“%1” has no picture, only sound. Open a video first; then this file can "
+                       "be its music.")
+                        .arg(name),
+                    kFailedSaveMessageMs);
+        return;
+    }
+    viewModel_->redactorMediator()->isPlaying = false;  // the preview waits for the answer
+    auto* dialog = new AppDialog(this);
+    dialog->setObjectName("musicInsteadQuestion");
+    dialog->setTitle(tr("“%1” has no picture").arg(name));
+    dialog->setText(tr("It holds only sound. Use it as the music of this video?"));
+    QPushButton* use = dialog->addButton(tr("Use as music"), AppDialog::Role::primary);
+    dialog->setCancelButton(dialog->addButton(tr("Cancel")));
+    QPointer<RedactorScreen> self(this);
+    connect(dialog, &AppDialog::finished, this, [self, use, path](QPushButton* answer) {
+        if (self && answer == use)
+            self->layMusic(path);
+    });
+    dialog->open();
+}
+
+void RedactorScreen::layMusic(const std::string& path) {
+    auto& hub = *viewModel_->redactorMediator();
+    if (!hub.videoAsset.value() || isSaving())
+        return;
+    // The music strip applies what joins its list, as with a file chosen from the music list.
+    hub.currentTabItem = ToolType::music;
+    SoundProvider::shared()->addFileToTopList(path);
 }
 
 void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {

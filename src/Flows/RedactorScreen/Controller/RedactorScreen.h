@@ -106,6 +106,9 @@ class RedactorScreen final : public QWidget {
     void handOver(std::shared_ptr<Asset> asset);
     // WHY, when given, follows the message (a picture too large to edit names its size).
     void pickFailed(const std::string& why = {});
+    // A picked file with sound but no picture: offered as the open video's music.
+    void offerAsMusic(const std::string& path);
+    void layMusic(const std::string& path);
     void offerDraft(const std::string& video);
     void showHelpView();
     void presentFullScreen(QWidget* screen);

@@ -78,7 +78,7 @@ void EffectCollection::longPress(PressState state, QPointF point) {
         const QPointF inContent = point + QPointF(horizontalScrollBar()->value(), 0);
         const int index = layout_.indexAt(inContent, numberOfItems());
         if (index < 0) {
-            consoleLog("couldn't find index path");
+            consoleLog("No effect tile under the press");
             return;
         }
         viewModel_->startApplyingEffect(index);
