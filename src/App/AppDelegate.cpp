@@ -143,7 +143,8 @@ int AppDelegate::main(int argc, char** argv) {
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
-        FirstPaint::then(delegate.window() ? delegate.window()->window() : nullptr,
+        // The window shows in its frame (a window of the desktop's own).
+        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr,
                          [] { MediaBackend::preload(); });
         // A stop request closes the window as a click would: a running save is cancelled and
         // its files removed before the process ends, with 128 + the signal's number.

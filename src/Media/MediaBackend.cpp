@@ -29,6 +29,7 @@ struct Module {
     std::condition_variable ended;
     State state = State::unused;
     std::string path;
+    std::thread::id owner;  // the thread that named the module (the main thread)
     std::string error;
     const MediaBackend* backend = nullptr;
     std::thread loader;
@@ -106,13 +107,16 @@ const MediaBackend& MediaBackend::current() {
         return *vantroMediaBackend();
     Module& m = module();
     std::unique_lock lock(m.mutex);
-    if (m.state == Module::State::waiting) {
+    // Other threads wait for the preload; the thread that will start it cannot, and loads now.
+    if (m.state == Module::State::waiting && std::this_thread::get_id() == m.owner) {
         m.state = Module::State::loading;
         lock.unlock();
         m.load();
         lock.lock();
     }
-    m.ended.wait(lock, [&m] { return m.state != Module::State::loading; });
+    m.ended.wait(lock, [&m] {
+        return m.state != Module::State::loading && m.state != Module::State::waiting;
+    });
     return m.backend ? *m.backend : unavailable();
 }
 
@@ -123,6 +127,7 @@ void MediaBackend::useModule(const std::string& path) {
     std::lock_guard lock(m.mutex);
     if (m.state == Module::State::unused) {
         m.path = path;
+        m.owner = std::this_thread::get_id();
         m.state = Module::State::waiting;
     }
 }

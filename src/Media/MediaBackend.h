@@ -33,10 +33,11 @@ struct MediaBackend {
     std::shared_ptr<ImageGenerator> (*imageGenerator)(std::shared_ptr<const Asset> asset);
 
     // The linked backend, else the module's: a caller before its load has ended waits for it
-    // (and loads it, when no load was started). Without either, a backend whose assets fail
-    // with the reason.
+    // (the thread that named the module loads it itself when no preload has started). Without
+    // either, a backend whose assets fail with the reason.
     static const MediaBackend& current();
-    // Where the module is; nothing is loaded yet. Does nothing where the codecs are linked in.
+    // Where the module is; nothing is loaded yet, and preload() is promised: other threads wait
+    // for it. Does nothing where the codecs are linked in.
     static void useModule(const std::string& path);
     // Starts loading the module on a thread of its own (once; later calls do nothing).
     static void preload();
