@@ -264,6 +264,13 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
         std::string url = session->outputURL();
         completed->store(session->status() == ExportStatus::completed);
         if (!completed->load()) {
+            // A cancel was asked for by whoever stopped the export: it has no error to tell.
+            if (session->status() == ExportStatus::cancelled) {
+                consoleLog("Export cancelled");
+                if (failure)
+                    failure("The save was cancelled.");
+                return;
+            }
             const auto error = session->error();
             const std::string why = error ? error->message() : std::string();
             consoleLog("Export failed: " + why);
