@@ -123,7 +123,7 @@ TEST(EffectPicker, ShortPressesHoldsBetweenTilesAndHoldsWithoutAVideoPublishNoth
                                 [&] { return picker.collection->isHolding(); }));
     EXPECT_TRUE(picker.published->empty());
     setConsoleSink({});
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "couldn't find index path"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "No effect tile under the press"), lines.end());
 }
 
 TEST(EffectPicker, HoldingPastTheEndOfTheVideoClosesTheStrokeOnRelease) {

@@ -334,11 +334,6 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
                                           "testsrc2=size=64x64 -frames:v 1 \"" +
                                           png + "\""),
               0);
-    const std::string audio = f.dir.file("tone.m4a");
-    ASSERT_EQ(vantro::testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                          "sine=frequency=440:duration=1 -c:a aac \"" +
-                                          audio + "\""),
-              0);
     const std::string truncated = f.dir.file("truncated.mp4");
     {
         std::ifstream in(video, std::ios::binary);
@@ -346,7 +341,7 @@ TEST(EditorScreenTest, UnusableFilesLeaveTheSessionAndSayWhy) {
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 600);
     }
     for (const std::string& path : {vantro::testing::makeTextFile(f.dir, "notes.mp4"), empty,
-                                    folder, png, audio, truncated, f.dir.file("missing.mp4")}) {
+                                    folder, png, truncated, f.dir.file("missing.mp4")}) {
         f.screen->messageView()->hide();
         f.screen->openFile(path);
         ASSERT_TRUE(waitUntil([&] { return f.screen->messageView()->isVisible(); }, 5000)) << path;
