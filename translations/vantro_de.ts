@@ -802,6 +802,18 @@ Effekten</translation>
         <source>Folder, screen, scale and smooth slow motion apply the next time Vantro starts.</source>
         <translation>Ordner, Bildschirm, Größe und weiche Zeitlupe gelten ab dem nächsten Start von Vantro.</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
 </context>
 <context>
     <name>vantro::SliderLayer</name>

@@ -41,15 +41,12 @@ std::shared_ptr<AppStoreReviewController> AppStoreReviewController::withSettings
 AppStoreReviewDialog* AppStoreReviewController::requestReview(QWidget* window) {
     if (!window || !policy_.takePrompt())
         return nullptr;
-    auto* dialog = new AppStoreReviewDialog(desktopWindow(window));
+    auto* dialog = new AppStoreReviewDialog(window);
     std::weak_ptr<AppStoreReviewController> weakSelf = weak_from_this();
     QObject::connect(dialog, &AppStoreReviewDialog::rated, dialog, [weakSelf](int stars) {
         if (auto self = weakSelf.lock())
             self->rated(stars);
     });
-    // Not modal: the editor and its quit key stay usable while the prompt is up.
-    dialog->setModal(false);
-    dialog->show();
     return dialog;
 }
 

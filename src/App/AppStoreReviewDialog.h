@@ -1,26 +1,31 @@
 #pragma once
 
-#include <QDialog>
 #include <QList>
+#include <QWidget>
 
 class QPushButton;
 
 namespace vantro {
 
-// The rating prompt: five stars and "Not Now", like a phone's review sheet. A star closes it
-// with that rating.
-class AppStoreReviewDialog final : public QDialog {
+class AppDialog;
+
+// The rating prompt drawn in the window: five stars and "Not Now", like a phone's review sheet.
+// A star closes it with that rating. It lives in its dialog, which goes once answered.
+class AppStoreReviewDialog final : public QWidget {
     Q_OBJECT
   public:
-    explicit AppStoreReviewDialog(QWidget* parent = nullptr);
+    // Over the screen OVER is drawn in; shown at once.
+    explicit AppStoreReviewDialog(QWidget* over);
 
     const QList<QPushButton*>& starButtons() const { return stars_; }
     QPushButton* notNowButton() const { return notNow_; }
+    AppDialog* dialog() const { return dialog_; }
 
   signals:
     void rated(int stars);
 
   private:
+    AppDialog* dialog_ = nullptr;
     QList<QPushButton*> stars_;
     QPushButton* notNow_ = nullptr;
 };

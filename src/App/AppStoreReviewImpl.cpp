@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
 #include <QPointer>
 
 namespace vantro {
@@ -41,6 +42,11 @@ void AppStoreReviewImpl::requestReview() {
 }
 
 QWidget* AppStoreReviewImpl::firstWindow() {
+    // The screen drawn scaled inside the desktop window, where the prompt is drawn too.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->graphicsProxyWidget() && widget->isVisible())
+            return widget;
+    }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = widget->windowType();
         if (widget->isVisible() && (type == Qt::Window || type == Qt::Widget) &&

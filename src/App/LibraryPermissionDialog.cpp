@@ -1,10 +1,10 @@
 #include "App/LibraryPermissionDialog.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 
-#include "Flows/Common/DesktopWindow.h"
+#include "Flows/Common/AppDialog.h"
 
 namespace vantro {
 
@@ -12,31 +12,32 @@ LibraryPermissionDialog::LibraryPermissionDialog(std::string folder, QWidget* pa
     : folder_(std::move(folder)), parent_(parent) {}
 
 void LibraryPermissionDialog::askAddOnlyAccess(std::function<void(bool granted)> answer) {
-    auto* box = new QMessageBox(desktopWindow(parent_));
-    box->setWindowTitle(QCoreApplication::translate("vantro::LibraryPermissionDialog", kTitle));
-    box->setIcon(QMessageBox::Question);
+    auto* dialog = new AppDialog(parent_);
+    dialog->setObjectName("libraryPermissionDialog");
+    dialog->setAccessibleName(
+        QCoreApplication::translate("vantro::LibraryPermissionDialog", kTitle));
     // A long folder keeps its start and its end, with the whole path in the tooltip.
     const QString folder = QString::fromStdString(folder_);
-    const QString shown = box->fontMetrics().elidedText(folder, Qt::ElideMiddle, kPathWidth);
-    box->setText(QCoreApplication::translate("vantro::LibraryPermissionDialog",
-                                             "Allow Vantro to add videos to %1?")
-                     .arg(shown));
-    box->setToolTip(folder);
-    box->setInformativeText(QCoreApplication::translate(
+    const int room = std::min(kPathWidth, dialog->contentWidth());
+    const QString shown =
+        dialog->titleLabel()->fontMetrics().elidedText(folder, Qt::ElideMiddle, room);
+    dialog->setTitle(QCoreApplication::translate("vantro::LibraryPermissionDialog",
+                                                 "Allow Vantro to add videos to %1?")
+                         .arg(shown));
+    dialog->titleLabel()->setToolTip(folder);
+    dialog->setText(QCoreApplication::translate(
         "vantro::LibraryPermissionDialog",
         "Saved videos are copied there; nothing in it is changed or removed."));
     QPushButton* allow =
-        box->addButton(QCoreApplication::translate("vantro::LibraryPermissionDialog", "Allow"),
-                       QMessageBox::AcceptRole);
-    box->addButton(QCoreApplication::translate("vantro::LibraryPermissionDialog", "Don't Allow"),
-                   QMessageBox::RejectRole);
-    box->setDefaultButton(allow);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer](int) {
+        dialog->addButton(QCoreApplication::translate("vantro::LibraryPermissionDialog", "Allow"),
+                          AppDialog::Role::primary);
+    dialog->setCancelButton(dialog->addButton(
+        QCoreApplication::translate("vantro::LibraryPermissionDialog", "Don't Allow")));
+    QObject::connect(dialog, &AppDialog::finished, dialog, [allow, answer](QPushButton* clicked) {
         if (answer)
-            answer(box->clickedButton() == allow);
+            answer(clicked == allow);
     });
-    box->open();
+    dialog->open();
 }
 
 }  // namespace vantro

@@ -1,7 +1,6 @@
 #include "App/SettingsPage.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -9,11 +8,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
+#include "App/AppOptions.h"
 #include "App/AppSettings.h"
 #include "App/PoliticsTermController.h"
 #include "Core/UserDefaults.h"
 #include "Flows/Common/DesktopWindow.h"
+#include "Flows/Common/Fonts.h"
+#include "Flows/Common/ScreenStack.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
 
@@ -38,6 +42,26 @@ const ScreenChoice kScreens[] = {
 
 const char* const kAccessValues[] = {"notDetermined", "authorized", "denied"};
 
+// Drawn like the rest of the interface: white, the interface's fonts, light grey fields and the
+// pill buttons of the save screen.
+const char* const kPageStyle =
+    "vantro--SettingsPage, #settingsScroll, #settingsViewport, #settingsContent {"
+    " background: white; border: none; }"
+    "QLabel { color: rgb(28, 28, 30); background: transparent; }"
+    "QLabel#settingsFieldLabel { color: rgb(99, 99, 102); }"
+    "QComboBox, QLineEdit, QDoubleSpinBox { color: rgb(28, 28, 30);"
+    " background: rgb(242, 242, 246); border: 2px solid transparent; border-radius: 10px;"
+    " padding: 4px 8px; min-height: 28px; }"
+    "QComboBox:focus, QLineEdit:focus, QDoubleSpinBox:focus { border-color: rgb(255, 59, 92); }"
+    "QComboBox::drop-down { border: none; width: 24px; }"
+    "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { border: none; width: 22px; }"
+    "QPushButton { color: rgb(28, 28, 30); background: rgb(242, 242, 246); border: 2px solid"
+    " transparent; border-radius: 20px; padding: 0 14px; min-height: 36px; }"
+    "QPushButton:pressed { background: rgb(229, 229, 234); }"
+    "QPushButton:focus { border-color: rgb(255, 59, 92); }"
+    "QPushButton#settingsSave { color: white; background: rgb(28, 28, 30); }"
+    "QPushButton#settingsSave:pressed { background: rgb(58, 58, 60); }";
+
 // The smoothing choices' titles, for the translation tools (shown through tr()).
 [[maybe_unused]] const char* const kSmoothingTitles[] = {
     QT_TRANSLATE_NOOP("vantro::SettingsPage", "Off"),
@@ -50,7 +74,15 @@ const char* const kAccessValues[] = {"notDetermined", "authorized", "denied"};
 SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* parent)
     : QDialog(parent), defaults_(std::move(defaults)) {
     setWindowTitle(tr("Vantro settings"));
+    setObjectName("settingsPage");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(kPageStyle);
+    setFont(Fonts::gilroyMedium(15));
     auto* form = new QFormLayout;
+    // Each label above its field: the page fits the narrowest screen.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->setVerticalSpacing(6);
+    form->setContentsMargins(20, 0, 20, 12);
 
     access_ = new QComboBox;
     access_->addItems({tr("Ask when saving"), tr("Allowed"), tr("Not allowed")});
@@ -69,8 +101,8 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
         new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
     auto* browse = new QPushButton(tr("Choose…"));
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(this, tr("Library folder"), folder_->text());
+        const QString chosen = QFileDialog::getExistingDirectory(
+            desktopWindow(this), tr("Library folder"), folder_->text());
         if (!chosen.isEmpty())
             folder_->setText(chosen);
     });
@@ -90,7 +122,7 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     form->addRow(tr("Screen (points)"), screen_);
 
     scale_ = new QDoubleSpinBox;
-    scale_->setRange(0.5, 3.0);
+    scale_->setRange(AppOptions::kMinScale, AppOptions::kMaxScale);
     scale_->setSingleStep(0.25);
     scale_->setValue(AppSettings::windowScale(*defaults_).value_or(1.0));
     form->addRow(tr("Window scale"), scale_);
@@ -116,15 +148,62 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
             [this] { PoliticsTermController::presentWindow(this); });
     form->addRow(terms_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    // The labels in the interface's grey, smaller than the fields.
+    for (int row = 0; row < form->rowCount(); ++row) {
+        if (auto* item = form->itemAt(row, QFormLayout::LabelRole)) {
+            if (auto* label = qobject_cast<QLabel*>(item->widget())) {
+                label->setObjectName("settingsFieldLabel");
+                label->setFont(Fonts::gilroyMedium(13));
+            }
+        }
+    }
+    note->setFont(Fonts::gilroyMedium(13));
+    for (QWidget* field : {static_cast<QWidget*>(access_), static_cast<QWidget*>(folder_),
+                           static_cast<QWidget*>(browse), static_cast<QWidget*>(screen_),
+                           static_cast<QWidget*>(scale_), static_cast<QWidget*>(music_),
+                           static_cast<QWidget*>(smooth_), static_cast<QWidget*>(terms_)})
+        field->setFont(Fonts::gilroyMedium(15));
+    note->setObjectName("settingsFieldLabel");
+
+    auto* title = new QLabel(tr("Settings"));
+    title->setFont(Fonts::gilroySemiBold(22));
+    title->setAlignment(Qt::AlignCenter);
+    title->setContentsMargins(0, 18, 0, 12);
+    auto* content = new QWidget;
+    content->setObjectName("settingsContent");
+    content->setLayout(form);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setObjectName("settingsScroll");
+    scroll->viewport()->setObjectName("settingsViewport");
+
+    auto* cancel = new QPushButton(tr("Cancel"));
+    auto* save = new QPushButton(tr("Save"));
+    save->setObjectName("settingsSave");
+    save->setDefault(true);
+    for (QPushButton* b : {cancel, save}) {
+        b->setFont(Fonts::gilroySemiBold(16));
+        b->setCursor(Qt::PointingHandCursor);
+    }
+    connect(save, &QPushButton::clicked, this, [this] {
         store();
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 8, 20, 20);
+    buttons->setSpacing(10);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
     auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
-    outer->addWidget(buttons);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(title);
+    outer->addWidget(scroll, 1);
+    outer->addLayout(buttons);
 }
 
 void SettingsPage::store() {
@@ -144,9 +223,26 @@ void SettingsPage::store() {
 }
 
 void SettingsPageOpener::openSettings() {
-    auto* page = new SettingsPage(defaults_, desktopWindow(parent_));
+    // A page over the screen, inside the window (drawn and scaled with it).
+    QWidget* screen = parent_ ? parent_->window() : nullptr;
+    auto* page = new SettingsPage(defaults_, screen);
     page->setAttribute(Qt::WA_DeleteOnClose);
-    page->open();
+    if (!screen) {
+        page->open();
+        return;
+    }
+    page->setWindowFlags(Qt::Widget);
+    markPresentedScreen(page);
+    page->setGeometry(screen->rect());
+    page->show();
+    page->raise();
+    // The keys go to the page's first field.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 }  // namespace vantro

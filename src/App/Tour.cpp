@@ -12,6 +12,7 @@
 
 #include "App/ControllersFactory.h"
 #include "App/ControlsTour.h"
+#include "App/DialogTour.h"
 #include "App/DraftTour.h"
 #include "App/MusicTour.h"
 #include "App/OnboardingTour.h"
@@ -198,6 +199,7 @@ std::vector<Tour::State> Tour::states() {
                     800});
     appendControlsTourStates(list);
     appendDraftTourStates(list);
+    appendDialogTourStates(list);
     appendOnboardingTourStates(list);
     MusicTour::addStates(list);
     return list;

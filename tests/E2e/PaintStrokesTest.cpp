@@ -99,13 +99,6 @@ TEST(PaintStrokesTest, ASlowStrokeAndAGlitchStrokeAreInTheSavedMovie) {
     // The export sheet: Enter saves with its choice.
     pause(800);
     ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
-    // Should the library still ask, the dialog is answered yes.
-    const std::string dialog = findWindow(x.display(), "Vantro: video library", 3);
-    if (!dialog.empty()) {
-        runCommand(xdo + "windowfocus --sync " + dialog + " 2>/dev/null");
-        pause(200);
-        runCommand(xdo + "key --clearmodifiers Return");
-    }
 
     const std::vector<fs::path> movies = e2e::waitForMovies(library, 90);
     ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;

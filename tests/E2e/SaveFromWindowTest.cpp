@@ -78,10 +78,9 @@ TEST(SaveFromWindowTest, SaveButtonAndPermissionDialogPutTheMovieInTheLibrary) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
 
-    const std::string dialog = findWindow(x.display(), "Vantro: video library", 15);
-    ASSERT_FALSE(dialog.empty()) << "the library permission dialog never appeared";
-    runCommand(xdo + "windowfocus --sync " + dialog + " 2>/dev/null");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The library permission question is drawn in the window with "Allow" taking the keys; the
+    // window handles the keys in order, so Enter reaches the question the first one opened.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
 
     const std::vector<fs::path> movies = e2e::waitForMovies(library, 60);

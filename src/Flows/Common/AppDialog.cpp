@@ -163,6 +163,19 @@ void AppDialog::keyPressEvent(QKeyEvent* event) {
         finish(cancel_);
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focused && buttons_.contains(focused)) {
+            focused->click();
+            return;
+        }
+        for (QPushButton* b : buttons_) {
+            if (b->property("appDialogPrimary").toBool()) {
+                b->click();
+                return;
+            }
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace vantro {
@@ -14,7 +14,8 @@ namespace vantro {
 // A question drawn inside the window, in the interface's fonts and colours: the screen dimmed,
 // a card no wider than the screen with a title, a text, what else the caller puts in it and its
 // buttons one under the other. The screens under it keep still while it is up (it is a presented
-// screen) and take no click; Esc answers with the cancel button. It goes away by
+// screen) and take no click; Esc answers with the cancel button, Enter presses the focused button
+// (else the primary one). It goes away by
 // itself once answered.
 class AppDialog final : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/EditingSession.h"
 #include "Engine/MediaManagerImpl.h"
+#include "Flows/Common/AppDialog.h"
 #include "Music/MemoryUserDefaults.h"
 
 namespace vantro {
@@ -85,6 +87,9 @@ TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
     auto* dialog = window.findChild<AppStoreReviewDialog*>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
+    // Drawn inside the window, not a window of its own.
+    EXPECT_EQ(dialog->window(), &window);
+    EXPECT_TRUE(window.rect().contains(dialog->dialog()->card()->geometry()));
 
     // A second save the same day asks again; the policy says no.
     dialog->notNowButton()->click();
@@ -92,6 +97,7 @@ TEST_F(ReviewRequest, ThePromptAppearsThreeSecondsAfterTheSaveOverTheWindow) {
     queue.runPending();
     queue.advance(3.0);
     test::spinFor(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the answered one
     EXPECT_FALSE(window.findChild<AppStoreReviewDialog*>());
 }
 

@@ -135,10 +135,8 @@ TEST(MusicFromListTest, ATrackTakenFromTheListIsTheSavedMoviesSoundAtTheSlidersV
     // The export sheet: Enter saves with its choice.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
-    const std::string dialog = findWindow(x.display(), "Vantro: video library", 15);
-    ASSERT_FALSE(dialog.empty()) << "the library permission dialog never appeared";
-    runCommand(xdo + "windowfocus --sync " + dialog + " 2>/dev/null");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The library permission question, drawn in the window: Enter answers "Allow".
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(runCommand(xdo + "key --clearmodifiers Return"), 0);
     const std::vector<fs::path> movies = e2e::waitForMovies(library, 60);
     ASSERT_EQ(movies.size(), 1u) << "no movie arrived in " << library;
