@@ -99,6 +99,7 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
 
     folder_ =
         new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
+    folder_->setAccessibleName(tr("Library folder"));
     auto* browse = new QPushButton(tr("Choose…"));
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(
@@ -125,6 +126,9 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     scale_->setRange(AppOptions::kMinScale, AppOptions::kMaxScale);
     scale_->setSingleStep(0.25);
     scale_->setValue(AppSettings::windowScale(*defaults_).value_or(1.0));
+    // The box takes the keys for its text: its inner line is no Tab stop of its own.
+    if (auto* line = scale_->findChild<QLineEdit*>())
+        line->setFocusPolicy(Qt::NoFocus);
     form->addRow(tr("Window scale"), scale_);
 
     music_ = new QLineEdit(QString::fromStdString(AppSettings::musicSource()));
@@ -178,6 +182,7 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     scroll->setObjectName("settingsScroll");
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes through the fields, not the pane
     scroll->viewport()->setObjectName("settingsViewport");
 
     auto* cancel = new QPushButton(tr("Cancel"));
