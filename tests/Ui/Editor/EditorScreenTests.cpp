@@ -19,6 +19,8 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/VideoCompositor.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
+#include "Flows/Onboarding/PaggingViewController.h"
+#include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
 #include "Flows/RedactorScreen/Controller/MessageView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
@@ -631,6 +633,38 @@ TEST(EditorShortcuts, QuietUnderTheMusicListAndASpaceTapPlaysOnTheSpeedTab) {
     EXPECT_EQ(hub.isPlaying.value(), playing);
 
     delete list;  // the editor is on top again
+    emit open->activated();
+    EXPECT_EQ(pickerAsks, 1);
+}
+
+// The onboarding covers the editor as a later screen of the same window: Ctrl+O opens nothing
+// under it, and does once it is gone.
+TEST(EditorShortcuts, QuietUnderTheOnboarding) {
+    QWidget window;  // outlives the editor: the fixture takes its screen out of it first
+    test::EditorFixture editor;
+    window.resize(390, 844);
+    editor.screen->setParent(&window);
+    editor.screen->setGeometry(window.rect());
+    editor.screen->show();
+    window.show();
+    auto& hub = editor.hub();
+    QShortcut* open = editorShortcut(editor.screen.get(), QKeySequence::Open);
+    ASSERT_TRUE(open);
+    int pickerAsks = 0;
+    Lifetime lifetime;
+    hub.isNeedToOpenRhotoLibrary.bind(lifetime, true, {kNew}, [&](bool ask, auto) {
+        if (ask)
+            ++pickerAsks;
+    });
+    auto* onboarding = new PaggingViewController(
+        std::make_shared<PaggingViewControllerModelImpl>(editor.defaults), &window);
+    onboarding->setGeometry(window.rect());
+    onboarding->show();
+    onboarding->raise();
+    emit open->activated();
+    test::spinFor(50);
+    EXPECT_EQ(pickerAsks, 0) << "the open dialog was asked for under the onboarding";
+    delete onboarding;
     emit open->activated();
     EXPECT_EQ(pickerAsks, 1);
 }

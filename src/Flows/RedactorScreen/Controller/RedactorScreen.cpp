@@ -1,5 +1,7 @@
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -322,6 +324,12 @@ void RedactorScreen::openPhotoPicker() {
     picker_ = dialog;
     QPointer<RedactorScreen> self(this);
     connect(dialog, &QFileDialog::finished, this, [self, dialog](int result) {
+        // The file-name completer's list is a window of its own, which the dialog's answer
+        // leaves up over the editor: it goes with the dialog.
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+            if (completer->popup())
+                completer->popup()->hide();
+        }
         if (!self)
             return;
         std::vector<std::shared_ptr<VideoItemProvider>> results;

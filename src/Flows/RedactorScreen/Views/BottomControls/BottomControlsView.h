@@ -97,7 +97,7 @@ class BottomControlsView final : public QWidget, public MusicViewDelegate {
     QList<QWidget*> tabBarViews_;
     std::shared_ptr<RedactorScreenViewModel> viewModel_;
     std::shared_ptr<SpeedControlsViewModelImpl> speedModel_;
-    double speedControlsTop_ = 22;
+    double speedControlsTop_ = 8;
     double tabBarHeight_ = 49;
     double musicViewHeight_ = 186;
     double undoButtonTop_ = 62;

@@ -12,8 +12,10 @@ SpeedControlsView::SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> vie
                                      QWidget* parent)
     : QWidget(parent),
       viewModel_(std::move(viewModel)),
-      speedFaceSize_(screenValue<double>({{568, 355}}, 375)),
-      speedControlSize_(screenValue<double>({{568, 176}}, 196)),
+      // Where the bottom controls are short for their width (568 and 736 points) the face is
+      // smaller, so that its lowest labels end above the tabs.
+      speedFaceSize_(screenValue<double>({{568, 330}, {736, 355}}, 375)),
+      speedControlSize_(screenValue<double>({{568, 164}, {736, 186}}, 196)),
       speedFaceContainer_(new SpeedFaceContainer),
       faceImageView_(new QLabel),
       layersContainer_(new SpeedLayersContainer(viewModel_)) {

@@ -14,6 +14,10 @@ class SpeedLayersContainer;
 class SpeedControlsView final : public QWidget {
     Q_OBJECT
   public:
+    // Where the face's lowest labels ("0.3x", "slower", "3x", "faster") end, as a share of its
+    // height (none of them reaches below its baseline).
+    static constexpr double kLowestLabelEnd = 252.5 / 375;
+
     explicit SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> viewModel,
                                QWidget* parent = nullptr);
 
@@ -22,6 +26,7 @@ class SpeedControlsView final : public QWidget {
     SpeedLayersContainer* layersContainer() const { return layersContainer_; }
     double speedFaceSize() const { return speedFaceSize_; }
     double speedControlSize() const { return speedControlSize_; }
+    QLabel* faceImageView() const { return faceImageView_; }
 
   private:
     std::shared_ptr<SpeedControlsViewModel> viewModel_;

@@ -31,9 +31,10 @@ void CommonTabBarControl::refresh() {
                                          : ControlImages::pixmap(name, {kImageSide, kImageSide}));
     textLabel_->setText(title());
     setAccessibleName(title());
-    QPalette palette = textLabel_->palette();
-    palette.setColor(QPalette::WindowText, selected_ ? QColor(Qt::black) : rgb255(173, 169, 187));
-    textLabel_->setPalette(palette);
+    // Through the label's own style: a palette gives way to any style sheet above the tab.
+    const QColor colour = selected_ ? QColor(Qt::black) : rgb255(173, 169, 187);
+    textLabel_->setStyleSheet(
+        QString("color: %1; background: transparent;").arg(colour.name(QColor::HexRgb)));
 }
 
 void CommonTabBarControl::setSelected(bool selected) {
