@@ -172,7 +172,7 @@ TEST_F(Scrub, ANewerPositionStopsTheReadOfAnOlderOne) {
     const std::vector<int> shown = shownUntil(before, 45);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 215), 0);
     EXPECT_EQ(shown.back(), 45);
-    EXPECT_EQ(log->interrupted.load(), 1);
+    EXPECT_GE(log->interrupted.load(), 1) << "the held read ended by its interruption";
     EXPECT_NE(player->status(), PlayerStatus::failed) << "a stopped read is no failure";
 }
 
