@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace vantro::imaging {
 
 // Premultiplied colour C and alpha α of the foreground (s) and background (b), per the PDF / W3C
@@ -21,9 +28,77 @@ void perPixel(const float* fg, float* bg, int count, F&& f) {
         f(fg + 4 * i, bg + 4 * i);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTRO_AVX2_BLENDS 1
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// Two pixels a register, the same operations in the same order as the scalar loops below (no
+// fused multiply-add), so the results are bit for bit theirs. Returns how many pixels it did.
+__attribute__((target("avx2"))) int blendAvx2(BlendKind kind, const float* fg, float* bg,
+                                              int count) {
+    const __m256 one = _mm256_set1_ps(1);
+    constexpr int kAlphaLanes = 0x88;  // lanes 3 and 7 taken from the second operand
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256 s = _mm256_loadu_ps(fg + 4 * i), b = _mm256_loadu_ps(bg + 4 * i);
+        const __m256 as = _mm256_permute_ps(s, 0xFF), ab = _mm256_permute_ps(b, 0xFF);
+        const __m256 unionAlpha = _mm256_sub_ps(_mm256_add_ps(as, ab), _mm256_mul_ps(as, ab));
+        __m256 r;
+        switch (kind) {
+            case BlendKind::Screen:
+                r = _mm256_sub_ps(_mm256_add_ps(s, b), _mm256_mul_ps(s, b));
+                break;
+            case BlendKind::Multiply:
+                r = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s, _mm256_sub_ps(one, ab)),
+                                                _mm256_mul_ps(b, _mm256_sub_ps(one, as))),
+                                  _mm256_mul_ps(s, b));
+                r = _mm256_blend_ps(r, unionAlpha, kAlphaLanes);
+                break;
+            case BlendKind::Lighten:
+            case BlendKind::Darken: {
+                const __m256 x = _mm256_mul_ps(s, ab), y = _mm256_mul_ps(b, as);
+                // std::max(x, y) and std::min(x, y), NaNs and signed zeros included.
+                const __m256 m =
+                    kind == BlendKind::Lighten ? _mm256_max_ps(y, x) : _mm256_min_ps(y, x);
+                r = _mm256_add_ps(_mm256_add_ps(m, _mm256_mul_ps(s, _mm256_sub_ps(one, ab))),
+                                  _mm256_mul_ps(b, _mm256_sub_ps(one, as)));
+                r = _mm256_blend_ps(r, unionAlpha, kAlphaLanes);
+                break;
+            }
+            case BlendKind::SourceAtop:
+                r = _mm256_add_ps(_mm256_mul_ps(s, ab), _mm256_mul_ps(b, _mm256_sub_ps(one, as)));
+                r = _mm256_blend_ps(r, b, kAlphaLanes);
+                break;
+            case BlendKind::Minimum:
+                r = _mm256_min_ps(b, s);
+                break;
+            case BlendKind::Maximum:
+                r = _mm256_max_ps(b, s);
+                break;
+            default:
+                return i;
+        }
+        _mm256_storeu_ps(bg + 4 * i, r);
+    }
+    return i;
+}
+#endif
+
 }  // namespace
 
 void blendPixels(BlendKind kind, const float* fg, float* bg, int count) {
+#if defined(VANTRO_AVX2_BLENDS)
+    if (hasAvx2()) {
+        const int done = blendAvx2(kind, fg, bg, count);
+        fg += 4 * done;
+        bg += 4 * done;
+        count -= done;
+    }
+#endif
     switch (kind) {
         case BlendKind::Screen:
             for (int i = 0; i < 4 * count; ++i)
@@ -68,6 +143,33 @@ void blendPixels(BlendKind kind, const float* fg, float* bg, int count) {
             for (int i = 0; i < 4 * count; ++i)
                 bg[i] = std::max(fg[i], bg[i]);
             return;
+    }
+}
+
+void monoPixels(float* pixels, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, turned into planes of R, G, B and A and back.
+    const __m128 kr = _mm_set1_ps(0.299f), kg = _mm_set1_ps(0.587f), kb = _mm_set1_ps(0.114f);
+    for (; i + 4 <= count; i += 4) {
+        float* p = pixels + 4 * i;
+        __m128 r = _mm_loadu_ps(p), g = _mm_loadu_ps(p + 4), b = _mm_loadu_ps(p + 8);
+        __m128 a = _mm_loadu_ps(p + 12);
+        _MM_TRANSPOSE4_PS(r, g, b, a);
+        const __m128 y =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(kr, r), _mm_mul_ps(kg, g)), _mm_mul_ps(kb, b));
+        __m128 y0 = y, y1 = y, y2 = y;
+        _MM_TRANSPOSE4_PS(y0, y1, y2, a);
+        _mm_storeu_ps(p, y0);
+        _mm_storeu_ps(p + 4, y1);
+        _mm_storeu_ps(p + 8, y2);
+        _mm_storeu_ps(p + 12, a);
+    }
+#endif
+    for (; i < count; ++i) {
+        float* p = pixels + 4 * i;
+        float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+        p[0] = p[1] = p[2] = y;
     }
 }
 

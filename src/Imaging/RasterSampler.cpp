@@ -233,6 +233,29 @@ __attribute__((target("avx2"))) int blendColumnBytesAvx2(const int16_t* row, con
     return i;
 }
 
+// The float column pass two pixels at a time, with the same integer arithmetic and the same
+// float steps as the SSE2 pass. Returns how many pixels it wrote.
+__attribute__((target("avx2"))) int blendColumnFloatsAvx2(const int16_t* row, const int32_t* x0,
+                                                          const int32_t* weights, int xs, int count,
+                                                          float* out) {
+    const __m256i round = _mm256_set1_epi32(1 << 13);
+    const __m256i spread01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256 k = _mm256_set1_ps(1.0f / (255 * 128)), bias = _mm256_set1_ps(0.5f);
+    const __m256 unit = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        for (int p = 0; p < 4; ++p) {
+            const __m256i spread = _mm256_add_epi32(spread01, _mm256_set1_epi32(2 * p));
+            __m256i v = columnPair(row, x0[i + 2 * p] - xs, x0[i + 2 * p + 1] - xs,
+                                   _mm256_permutevar8x32_epi32(w, spread), round);
+            __m256 f = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(v), bias), k);
+            _mm256_storeu_ps(out + 4 * (i + 2 * p), _mm256_min_ps(f, unit));
+        }
+    }
+    return i;
+}
+
 // The row blend eight texels at a time, same arithmetic as blendRows16; returns how many
 // texels it wrote and ANDs their bytes into `all`.
 __attribute__((target("avx2"))) int blendRowsAvx2(const uint8_t* r0, const uint8_t* r1, int w,
@@ -354,6 +377,10 @@ void blendColumns(const int16_t* row, const int32_t* x0, const int32_t* weights,
             _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * i), _mm_packus_epi16(p01, p23));
         }
     } else {
+#if defined(VANTRO_AVX2_COLUMNS)
+        if (hasAvx2())
+            i = blendColumnFloatsAvx2(row, x0, weights, xs, count, floats);
+#endif
         const __m128 k = _mm_set1_ps(kLevel), bias = _mm_set1_ps(0.5f), unit = _mm_set1_ps(1);
         for (; i < count; ++i) {
             __m128i w = _mm_set1_epi32(weights[i]);

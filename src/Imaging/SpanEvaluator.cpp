@@ -6,6 +6,7 @@
 
 #include "Imaging/BlendKernels.h"
 #include "Imaging/RasterSampler.h"
+#include "Imaging/VignetteKernel.h"
 
 namespace vantro::imaging {
 
@@ -186,11 +187,8 @@ Span SpanEvaluator::eval(int index, int lo, int hi) {
         }
         case PlanStep::Op::Mono: {
             Span s = eval(step.first, lo, hi);
-            for (int i = s.lo; i < s.hi; ++i) {
-                float* p = s.data + 4 * i;
-                float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-                p[0] = p[1] = p[2] = y;
-            }
+            if (!s.empty())
+                monoPixels(s.data + 4 * s.lo, s.hi - s.lo);
             return s;
         }
         case PlanStep::Op::Vignette: {
@@ -310,30 +308,22 @@ void SpanEvaluator::stripes(const PlanStep& step, Span s) const {
 }
 
 void SpanEvaluator::vignette(const PlanStep& step, Span s) const {
-    const double py = py_;
-    const int x0 = x0_;
     const auto& node = static_cast<const VignetteNode&>(*step.node);
     const AffineTransform& m = step.map;
-    const double k = node.falloff, intensity = node.intensity, power = node.power;
-    // Whole powers (the old film's 3) multiply out; others take pow.
-    const int whole = power == std::floor(power) && power >= 1 && power <= 8 ? int(power) : 0;
-    for (int i = s.lo; i < s.hi; ++i) {
-        double px = x0 + i + 0.5;
-        double du = m.a * px + m.c * py + m.tx - node.center.x;
-        double dv = m.b * px + m.d * py + m.ty - node.center.y;
-        double n2 = k * (du * du + dv * dv);
-        double q = n2;
-        if (whole) {
-            for (int e = 1; e < whole; ++e)
-                q *= n2;
-        } else {
-            q = std::pow(n2, power);
-        }
-        float mult = static_cast<float>(std::max(0.0, 1 - intensity * q));
-        float* p = s.data + 4 * i;
-        for (int c = 0; c < 3; ++c)
-            p[c] = std::min(p[c] * mult, p[3]);
-    }
+    VignetteRow row;
+    row.a = m.a;
+    row.b = m.b;
+    row.c = m.c;
+    row.d = m.d;
+    row.tx = m.tx;
+    row.ty = m.ty;
+    row.centerX = node.center.x;
+    row.centerY = node.center.y;
+    row.falloff = node.falloff;
+    row.intensity = node.intensity;
+    row.power = node.power;
+    row.py = py_;
+    vignettePixels(row, x0_ + s.lo, s.hi - s.lo, s.data + 4 * s.lo);
 }
 
 }  // namespace vantro::imaging
