@@ -37,54 +37,73 @@ bool hasAvx2() {
 }
 
 // Two pixels a register, the same operations in the same order as the scalar loops below (no
-// fused multiply-add), so the results are bit for bit theirs. Returns how many pixels it did.
-__attribute__((target("avx2"))) int blendAvx2(BlendKind kind, const float* fg, float* bg,
-                                              int count) {
-    const __m256 one = _mm256_set1_ps(1);
+// fused multiply-add), so the results are bit for bit theirs.
+template <BlendKind Kind>
+__attribute__((target("avx2"), always_inline)) inline __m256 blendTwo(__m256 s, __m256 b) {
     constexpr int kAlphaLanes = 0x88;  // lanes 3 and 7 taken from the second operand
-    int i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const __m256 s = _mm256_loadu_ps(fg + 4 * i), b = _mm256_loadu_ps(bg + 4 * i);
-        const __m256 as = _mm256_permute_ps(s, 0xFF), ab = _mm256_permute_ps(b, 0xFF);
-        const __m256 unionAlpha = _mm256_sub_ps(_mm256_add_ps(as, ab), _mm256_mul_ps(as, ab));
-        __m256 r;
-        switch (kind) {
-            case BlendKind::Screen:
-                r = _mm256_sub_ps(_mm256_add_ps(s, b), _mm256_mul_ps(s, b));
-                break;
-            case BlendKind::Multiply:
-                r = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s, _mm256_sub_ps(one, ab)),
-                                                _mm256_mul_ps(b, _mm256_sub_ps(one, as))),
-                                  _mm256_mul_ps(s, b));
-                r = _mm256_blend_ps(r, unionAlpha, kAlphaLanes);
-                break;
-            case BlendKind::Lighten:
-            case BlendKind::Darken: {
-                const __m256 x = _mm256_mul_ps(s, ab), y = _mm256_mul_ps(b, as);
-                // std::max(x, y) and std::min(x, y), NaNs and signed zeros included.
-                const __m256 m =
-                    kind == BlendKind::Lighten ? _mm256_max_ps(y, x) : _mm256_min_ps(y, x);
-                r = _mm256_add_ps(_mm256_add_ps(m, _mm256_mul_ps(s, _mm256_sub_ps(one, ab))),
-                                  _mm256_mul_ps(b, _mm256_sub_ps(one, as)));
-                r = _mm256_blend_ps(r, unionAlpha, kAlphaLanes);
-                break;
-            }
-            case BlendKind::SourceAtop:
-                r = _mm256_add_ps(_mm256_mul_ps(s, ab), _mm256_mul_ps(b, _mm256_sub_ps(one, as)));
-                r = _mm256_blend_ps(r, b, kAlphaLanes);
-                break;
-            case BlendKind::Minimum:
-                r = _mm256_min_ps(b, s);
-                break;
-            case BlendKind::Maximum:
-                r = _mm256_max_ps(b, s);
-                break;
-            default:
-                return i;
-        }
-        _mm256_storeu_ps(bg + 4 * i, r);
+    const __m256 one = _mm256_set1_ps(1);
+    const __m256 as = _mm256_permute_ps(s, 0xFF), ab = _mm256_permute_ps(b, 0xFF);
+    const __m256 unionAlpha = _mm256_sub_ps(_mm256_add_ps(as, ab), _mm256_mul_ps(as, ab));
+    if constexpr (Kind == BlendKind::Screen) {
+        return _mm256_sub_ps(_mm256_add_ps(s, b), _mm256_mul_ps(s, b));
+    } else if constexpr (Kind == BlendKind::Multiply) {
+        const __m256 r = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s, _mm256_sub_ps(one, ab)),
+                                                     _mm256_mul_ps(b, _mm256_sub_ps(one, as))),
+                                       _mm256_mul_ps(s, b));
+        return _mm256_blend_ps(r, unionAlpha, kAlphaLanes);
+    } else if constexpr (Kind == BlendKind::Lighten || Kind == BlendKind::Darken) {
+        const __m256 x = _mm256_mul_ps(s, ab), y = _mm256_mul_ps(b, as);
+        // std::max(x, y) and std::min(x, y), NaNs and signed zeros included.
+        const __m256 m = Kind == BlendKind::Lighten ? _mm256_max_ps(y, x) : _mm256_min_ps(y, x);
+        const __m256 r = _mm256_add_ps(_mm256_add_ps(m, _mm256_mul_ps(s, _mm256_sub_ps(one, ab))),
+                                       _mm256_mul_ps(b, _mm256_sub_ps(one, as)));
+        return _mm256_blend_ps(r, unionAlpha, kAlphaLanes);
+    } else if constexpr (Kind == BlendKind::SourceAtop) {
+        const __m256 r =
+            _mm256_add_ps(_mm256_mul_ps(s, ab), _mm256_mul_ps(b, _mm256_sub_ps(one, as)));
+        return _mm256_blend_ps(r, b, kAlphaLanes);
+    } else if constexpr (Kind == BlendKind::Minimum) {
+        return _mm256_min_ps(b, s);
+    } else {
+        return _mm256_max_ps(b, s);
     }
+}
+
+// Returns how many pixels it did.
+template <BlendKind Kind>
+__attribute__((target("avx2"))) int blendAvx2(const float* fg, float* bg, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256 r0 = blendTwo<Kind>(_mm256_loadu_ps(fg + 4 * i), _mm256_loadu_ps(bg + 4 * i));
+        const __m256 r1 =
+            blendTwo<Kind>(_mm256_loadu_ps(fg + 4 * i + 8), _mm256_loadu_ps(bg + 4 * i + 8));
+        _mm256_storeu_ps(bg + 4 * i, r0);
+        _mm256_storeu_ps(bg + 4 * i + 8, r1);
+    }
+    for (; i + 2 <= count; i += 2)
+        _mm256_storeu_ps(bg + 4 * i,
+                         blendTwo<Kind>(_mm256_loadu_ps(fg + 4 * i), _mm256_loadu_ps(bg + 4 * i)));
     return i;
+}
+
+int blendAvx2(BlendKind kind, const float* fg, float* bg, int count) {
+    switch (kind) {
+        case BlendKind::Screen:
+            return blendAvx2<BlendKind::Screen>(fg, bg, count);
+        case BlendKind::Multiply:
+            return blendAvx2<BlendKind::Multiply>(fg, bg, count);
+        case BlendKind::Lighten:
+            return blendAvx2<BlendKind::Lighten>(fg, bg, count);
+        case BlendKind::Darken:
+            return blendAvx2<BlendKind::Darken>(fg, bg, count);
+        case BlendKind::SourceAtop:
+            return blendAvx2<BlendKind::SourceAtop>(fg, bg, count);
+        case BlendKind::Minimum:
+            return blendAvx2<BlendKind::Minimum>(fg, bg, count);
+        case BlendKind::Maximum:
+            return blendAvx2<BlendKind::Maximum>(fg, bg, count);
+    }
+    return 0;
 }
 #endif
 
