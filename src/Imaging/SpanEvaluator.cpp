@@ -86,6 +86,7 @@ SpanEvaluator::SpanEvaluator(const RenderPlan& plan, bool bytes)
       buffers_(new float[std::max<size_t>(1, plan.steps().size()) * kChunk * 4]),
       supports_(plan.steps().size()),
       supportStamps_(plan.steps().size(), 0),
+      rowSupports_(plan.steps().size()),
       bytes_(bytes) {}
 
 float* SpanEvaluator::buffer(int step) const {
@@ -96,6 +97,10 @@ Span SpanEvaluator::evaluate(int row, int x0, int n) {
     if (plan_.root() < 0 || n <= 0)
         return {};
     ++stamp_;
+    if (row != row_) {
+        row_ = row;
+        ++rowStamp_;
+    }
     py_ = row + 0.5;
     x0_ = x0;
     n_ = std::min(n, kChunk);
@@ -130,8 +135,21 @@ const SpanEvaluator::Support& SpanEvaluator::support(int index) {
         case PlanStep::Op::Constant:
         case PlanStep::Op::Stripes: {
             int lo = x0_, hi = x0_ + n_;
-            for (const Region& r : step.regions)
-                clipToRegion(r, py_, lo, hi);
+            if (hi <= plan_.outputWidth()) {
+                // A region is one interval of a row: clipped once, then cut to each chunk.
+                RowSupport& r = rowSupports_[index];
+                if (r.row != rowStamp_) {
+                    r = {0, plan_.outputWidth(), rowStamp_};
+                    for (const Region& region : step.regions)
+                        clipToRegion(region, py_, r.lo, r.hi);
+                    r.hi = std::max(r.lo, r.hi);
+                }
+                lo = std::clamp(r.lo, lo, hi);
+                hi = std::clamp(r.hi, lo, hi);
+            } else {
+                for (const Region& r : step.regions)
+                    clipToRegion(r, py_, lo, hi);
+            }
             s = {lo - x0_, std::max(lo, hi) - x0_, step.opaque};
             break;
         }
