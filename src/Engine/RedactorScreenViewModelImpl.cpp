@@ -13,6 +13,7 @@
 #include "Engine/SpeedState.h"
 #include "Engine/UndoManager.h"
 #include "Engine/VideoCompositor.h"
+#include "Media/Asset.h"
 #include "Media/Player.h"
 
 namespace vantro {
@@ -293,6 +294,28 @@ void RedactorScreenViewModelImpl::setMusic(std::optional<std::string> url) {
         player->seek(MediaTime::zero());
         player->play();
     }
+}
+
+void RedactorScreenViewModelImpl::chooseMusic(std::optional<std::string> url) {
+    if (!url) {
+        musicReader_.cancel();
+        setMusic(std::nullopt);
+        return;
+    }
+    videoCompositor_->setMusicURL(url);
+    std::weak_ptr<RedactorScreenViewModelImpl> weak = weak_from_this();
+    musicReader_.replace([weak, url = *url](const std::atomic<bool>& cancelled) {
+        auto music = Asset::assetWithURL(url);
+        if (cancelled)
+            return;
+        mainQueue().async([weak, url, music = std::move(music)] {
+            auto self = weak.lock();
+            if (!self || self->videoCompositor_->musicURL() != url)
+                return;  // chosen otherwise meanwhile
+            self->videoCompositor_->useMusicAsset(url, music);
+            self->setMusic(url);
+        });
+    });
 }
 
 }  // namespace vantro

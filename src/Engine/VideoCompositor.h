@@ -26,6 +26,9 @@ class VideoCompositor {
 
     virtual const std::optional<std::string>& musicURL() const = 0;
     virtual void setMusicURL(std::optional<std::string> url) = 0;
+    // The music file as a worker opened it, kept while URL is the music: building an item then
+    // opens nothing on the main thread. Without it the first item built opens the file, once.
+    virtual void useMusicAsset(const std::string& url, std::shared_ptr<Asset> music) = 0;
     virtual float videoVolume() const = 0;
     virtual float musicVolume() const = 0;
     // Each write is followed by updateAudioMix() by the caller.

@@ -55,6 +55,17 @@ VideoCompositorImpl::VideoCompositorImpl(std::shared_ptr<SegmentManager> segment
       segmentManager_(std::move(segmentManager)),
       redactorMediator_(std::move(mediator)) {}
 
+void VideoCompositorImpl::setMusicURL(std::optional<std::string> url) {
+    if (url != musicURL_)
+        musicAsset_ = nullptr;
+    musicURL_ = std::move(url);
+}
+
+void VideoCompositorImpl::useMusicAsset(const std::string& url, std::shared_ptr<Asset> music) {
+    if (musicURL_ == url)
+        musicAsset_ = std::move(music);
+}
+
 std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
     const std::shared_ptr<Asset>& asset) {
     mixComposition_ = MutableComposition();
@@ -132,8 +143,9 @@ void VideoCompositorImpl::layMusic(const std::string& url) {
     // The music lies under the whole picture, also where the video's own sound is shorter.
     auto pictures = mixComposition_.tracksWithMediaType(MediaType::video);
     TimeRange video = (pictures.empty() ? tracks[0] : pictures[0])->timeRange();
-    auto music = Asset::assetWithURL(url);
-    auto audio = music ? music->firstTrack(MediaType::audio) : nullptr;
+    if (!musicAsset_)
+        musicAsset_ = Asset::assetWithURL(url);
+    auto audio = musicAsset_ ? musicAsset_->firstTrack(MediaType::audio) : nullptr;
     if (!audio) {
         consoleLog("No audio track in the music file " + url);
         return;

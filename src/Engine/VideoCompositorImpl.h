@@ -18,7 +18,8 @@ class VideoCompositorImpl final : public VideoCompositor,
                                                      std::shared_ptr<RedactorMediator> mediator);
 
     const std::optional<std::string>& musicURL() const override { return musicURL_; }
-    void setMusicURL(std::optional<std::string> url) override { musicURL_ = std::move(url); }
+    void setMusicURL(std::optional<std::string> url) override;
+    void useMusicAsset(const std::string& url, std::shared_ptr<Asset> music) override;
     float videoVolume() const override { return videoVolume_; }
     float musicVolume() const override { return musicVolume_; }
     void setVideoVolume(float volume) override { videoVolume_ = volume; }
@@ -57,6 +58,8 @@ class VideoCompositorImpl final : public VideoCompositor,
                               std::shared_ptr<ProgressWatch> watch);
 
     std::optional<std::string> musicURL_;
+    // The opened music file, for musicURL_ (empty until opened).
+    std::shared_ptr<Asset> musicAsset_;
     float videoVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
     FrameSmoothing frameSmoothing_ = kDefaultFrameSmoothing;
