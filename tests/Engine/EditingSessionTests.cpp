@@ -18,6 +18,7 @@
 #include "Engine/VideoCompositor.h"
 #include "EngineTestSupport.h"
 #include "Media/Player.h"
+#include "support/ConsoleCapture.h"
 #include "support/MediaErrorText.h"
 #include "support/ScopedEnv.h"
 #include "support/TestMedia.h"
@@ -213,16 +214,25 @@ TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
     clip.height = 360;
     std::string path = testing::makeClip(dir, "clip", clip);
     auto completions = std::make_shared<std::atomic<int>>(0);
+    auto reason = std::make_shared<std::string>();
     {
         EditingSession session(EditingSession::Options{{}, media, nullptr});
         session.redactorMediator->videoAsset = Asset::assetWithURL(path);
+        testing::ConsoleCapture console;
         session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
-                                         [completions](const std::string&) { ++*completions; });
+                                         [completions, reason](const std::string& why) {
+                                             *reason = why;
+                                             ++*completions;
+                                         });
         // Stopped as soon as it writes: six seconds of movie are far from done by then.
         ASSERT_TRUE(exportWrites(dir.file("exports")));
         // Cancelled midway: no movie of its own to hand back.
         EXPECT_TRUE(session.videoCompositor->stopExport().empty());
         EXPECT_EQ(completions->load(), 1);  // it ran before the stop returned
+        // A cancel is told as one, not as a failure with an empty reason.
+        EXPECT_EQ(*reason, "The save was cancelled.");
+        EXPECT_TRUE(console.contains("Export cancelled"));
+        EXPECT_FALSE(console.contains("Export failed"));
         EXPECT_TRUE(fs::is_empty(dir.file("exports")));
         EXPECT_TRUE(session.videoCompositor->stopExport().empty());
         // A second export, left running for the session's end.

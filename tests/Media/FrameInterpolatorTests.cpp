@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -145,6 +146,65 @@ TEST(FrameInterpolator, MotionIsCloserToTheTrueInstantThanRepetitionOrBlend) {
             << "camera " << c.camera << " object " << c.object;
         EXPECT_GT(psnr(*motion, *truth), psnr(*blend, *truth) + 3)
             << "camera " << c.camera << " object " << c.object;
+    }
+}
+
+// The decoder's 4:2:0 planes of a picture: its first channel as luma, the other two as chroma at
+// half the size.
+std::shared_ptr<const PlanarPicture> drawPlanar(const Picture& picture) {
+    auto p = std::make_shared<PlanarPicture>();
+    p->width = kWidth;
+    p->height = kHeight;
+    const size_t luma = size_t(kWidth) * kHeight;
+    const size_t chroma = size_t(p->chromaWidth()) * p->chromaHeight();
+    auto storage = std::make_shared<std::vector<uint8_t>>(luma + 2 * chroma);
+    p->planes[0] = storage->data();
+    p->planes[1] = p->planes[0] + luma;
+    p->planes[2] = p->planes[1] + chroma;
+    p->strides[0] = kWidth;
+    p->strides[1] = p->strides[2] = p->chromaWidth();
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane == 0 ? kWidth : p->chromaWidth();
+        const int h = plane == 0 ? kHeight : p->chromaHeight();
+        const double scale = double(kWidth) / w;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                const_cast<uint8_t*>(p->row(plane, y))[x] = static_cast<uint8_t>(
+                    std::lround(std::clamp(picture(x * scale, y * scale, plane), 0.0, 255.0)));
+    }
+    p->owner = storage;
+    return p;
+}
+
+double planePsnr(const PlanarPicture& a, const PlanarPicture& b, int plane) {
+    const int w = plane == 0 ? a.width : a.chromaWidth();
+    const int h = plane == 0 ? a.height : a.chromaHeight();
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double d = double(a.row(plane, y)[x]) - b.row(plane, y)[x];
+            sum += d * d;
+        }
+    double mse = sum / (double(w) * h);
+    return mse <= 0 ? 99 : 10 * std::log10(255 * 255 / mse);
+}
+
+// Export reads the decoder's planes: each of them is moved to the instant as the bitmap is, up to
+// the picture's edges, and a still background stays where it is.
+TEST(FrameInterpolator, MotionMovesEveryPlaneOfPlanarFrames) {
+    struct Case {
+        double camera, object, position;
+    };
+    for (Case c : {Case{4, 10, 0.5}, Case{-6, 3, 0.3}, Case{2, -6, 0.7}, Case{0, 8, 0.4}}) {
+        auto a = drawPlanar(movingScene(0, c.camera, c.object));
+        auto b = drawPlanar(movingScene(1, c.camera, c.object));
+        auto truth = drawPlanar(movingScene(c.position, c.camera, c.object));
+        auto motion = FrameInterpolator::make(FrameSmoothing::motion)->between(a, b, c.position);
+        const auto& repeated = c.position < 0.5 ? a : b;
+        ASSERT_TRUE(motion);
+        for (int plane = 0; plane < 3; ++plane)
+            EXPECT_GT(planePsnr(*motion, *truth, plane), planePsnr(*repeated, *truth, plane) + 6)
+                << "camera " << c.camera << " object " << c.object << " plane " << plane;
     }
 }
 

@@ -31,7 +31,8 @@ void tame(cv::Mat& flow) {
 // Bilinear sample of `field` at (x, y), clamped to its edges; `inside` says whether the point
 // lies on the picture at all.
 template <class T>
-T sampleAt(const cv::Mat& field, float x, float y, bool* inside = nullptr) {
+[[gnu::always_inline]] inline T sampleAt(const cv::Mat& field, float x, float y,
+                                         bool* inside = nullptr) {
     const float maxX = static_cast<float>(field.cols - 1),
                 maxY = static_cast<float>(field.rows - 1);
     if (inside)

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-#include <opencv2/imgproc.hpp>
+#include <immintrin.h>
+
+#include <opencv2/core.hpp>
 
 namespace vantro::cv_ {
 namespace {
@@ -48,34 +51,215 @@ void widenRow(const MotionPair::Instant& instant, int row, const std::vector<Tap
     }
 }
 
-// Mixes one band: out = earlier + weight × (later − earlier), weight in 1/256.
+// Bilinear sample of an 8-bit plane at (x, y) in 1/256 pixel, already clamped to the plane (the
+// edge pixels repeat outward), in 1/256 of a level.
 template <int Channels>
-void mixRows(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat& out) {
-    for (int y = 0; y < out.rows; ++y) {
-        const uint8_t* __restrict a = earlier.ptr<uint8_t>(y);
-        const uint8_t* __restrict b = later.ptr<uint8_t>(y);
-        const uint16_t* __restrict w = weight.ptr<uint16_t>(y);
-        uint8_t* __restrict o = out.ptr<uint8_t>(y);
-        for (int x = 0; x < out.cols; ++x) {
-            const int k = w[x];
-            for (int c = 0; c < Channels; ++c) {
-                const int i = x * Channels + c;
-                o[i] = static_cast<uint8_t>((a[i] * (256 - k) + b[i] * k + 128) >> 8);
-            }
-        }
+inline void sampleInto(const uint8_t* plane, size_t stride, int maxX, int maxY, int x, int y,
+                       int* out) {
+    const int x0 = x >> 8, y0 = y >> 8;
+    const int fx = x & 255, fy = y & 255;
+    const int dx = x0 < maxX ? Channels : 0;
+    const size_t dy = y0 < maxY ? stride : 0;
+    const uint8_t* p =
+        plane + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * Channels;
+    for (int c = 0; c < Channels; ++c) {
+        const int top = p[c] * (256 - fx) + p[c + dx] * fx;
+        const int bottom = p[c + dy] * (256 - fx) + p[c + dy + dx] * fx;
+        out[c] = (top * (256 - fy) + bottom * fy + 128) >> 8;
     }
 }
 
-void mixBand(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat out) {
-    switch (out.channels()) {
+// What a band needs: both planes, the widened working rows it falls between, and the scale from
+// working offsets to the plane's pixels.
+struct Band {
+    const cv::Mat& earlier;
+    const cv::Mat& later;
+    const float* widened;
+    size_t stride;
+    int firstWorkRow;
+    const std::vector<Tap>& rows;
+    float sx, sy;
+};
+
+// Pixels [x, end) of row y, one at a time: each sampled along its two offsets (the working rows
+// around it, widened to the plane's width, brought to its row) from the earlier and the later
+// plane and mixed by its weight, in one pass: no sampling maps are written.
+template <int Channels>
+void warpPixels(const Band& band, const float* __restrict a, const float* __restrict b, float s,
+                int y, int x, int end, uint8_t* __restrict o) {
+    const int width = band.earlier.cols;
+    const int maxX = band.earlier.cols - 1, maxY = band.earlier.rows - 1;
+    const float limitX = static_cast<float>(maxX) * 256.0f,
+                limitY = static_cast<float>(maxY) * 256.0f;
+    const float sx256 = band.sx * 256.0f, sy256 = band.sy * 256.0f;
+    auto at = [](float v, float limit) { return static_cast<int>(std::clamp(v, 0.0f, limit)); };
+    const float fy = static_cast<float>(y) * 256.0f + 0.5f;
+    for (; x < end; ++x) {
+        const float ex = a[x] + s * (b[x] - a[x]);
+        const float ey = a[width + x] + s * (b[width + x] - a[width + x]);
+        const float lx = a[2 * width + x] + s * (b[2 * width + x] - a[2 * width + x]);
+        const float ly = a[3 * width + x] + s * (b[3 * width + x] - a[3 * width + x]);
+        const float k = a[4 * width + x] + s * (b[4 * width + x] - a[4 * width + x]);
+        const float fx = static_cast<float>(x) * 256.0f + 0.5f;
+        int e[Channels], l[Channels];
+        sampleInto<Channels>(band.earlier.data, band.earlier.step, maxX, maxY,
+                             at(fx + ex * sx256, limitX), at(fy + ey * sy256, limitY), e);
+        sampleInto<Channels>(band.later.data, band.later.step, maxX, maxY,
+                             at(fx + lx * sx256, limitX), at(fy + ly * sy256, limitY), l);
+        const int w = static_cast<int>(k * 256.0f + 0.5f);
+        for (int c = 0; c < Channels; ++c)
+            o[x * Channels + c] =
+                static_cast<uint8_t>((e[c] * (256 - w) + l[c] * w + (1 << 15)) >> 16);
+    }
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+
+// One plane's bilinear samples of eight pixels at (x, y) in 1/256 pixel, in 1/256 of a level.
+// The coordinates keep off the last column and row (at most 255/256 onto them), so that both
+// neighbours of every tap exist; each tap pair is one 32-bit read ending at the pair, which
+// `addresses` (the top-left taps) must allow: none below 2.
+__attribute__((target("avx2,fma"))) inline __m256i sample8(const uint8_t* plane, __m256i stride,
+                                                           __m256i x, __m256i y) {
+    const __m256i x0 = _mm256_srli_epi32(x, 8), y0 = _mm256_srli_epi32(y, 8);
+    const __m256i low = _mm256_set1_epi32(255);
+    const __m256i fx = _mm256_and_si256(x, low), fy = _mm256_and_si256(y, low);
+    const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), x0);
+    const __m256i bottom = _mm256_add_epi32(top, stride);
+    const auto* base = reinterpret_cast<const int*>(plane - 2);
+    const __m256i t = _mm256_i32gather_epi32(base, top, 1);
+    const __m256i u = _mm256_i32gather_epi32(base, bottom, 1);
+    // The pair sits in each read's upper two bytes.
+    const __m256i t0 = _mm256_and_si256(_mm256_srli_epi32(t, 16), low);
+    const __m256i t1 = _mm256_srli_epi32(t, 24);
+    const __m256i u0 = _mm256_and_si256(_mm256_srli_epi32(u, 16), low);
+    const __m256i u1 = _mm256_srli_epi32(u, 24);
+    const __m256i upper = _mm256_add_epi32(_mm256_slli_epi32(t0, 8),
+                                           _mm256_mullo_epi32(_mm256_sub_epi32(t1, t0), fx));
+    const __m256i lower = _mm256_add_epi32(_mm256_slli_epi32(u0, 8),
+                                           _mm256_mullo_epi32(_mm256_sub_epi32(u1, u0), fx));
+    const __m256i mixed = _mm256_add_epi32(_mm256_slli_epi32(upper, 8),
+                                           _mm256_mullo_epi32(_mm256_sub_epi32(lower, upper), fy));
+    return _mm256_srli_epi32(_mm256_add_epi32(mixed, _mm256_set1_epi32(128)), 8);
+}
+
+// Eight pixels of a row in 1/256 of a level.
+__attribute__((target("avx2,fma"))) inline __m256i pixels8(const uint8_t* at) {
+    int64_t eight;
+    std::memcpy(&eight, at, 8);
+    return _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight)), 8);
+}
+
+// A widened field at pixel `at` of the row between working rows a and b (`share` of the way).
+__attribute__((target("avx2,fma"))) inline __m256 field(const float* a, const float* b,
+                                                        __m256 share, int at) {
+    const __m256 va = _mm256_loadu_ps(a + at);
+    const __m256 vb = _mm256_loadu_ps(b + at);
+    return _mm256_fmadd_ps(share, _mm256_sub_ps(vb, va), va);
+}
+
+// A sampling coordinate in 1/256 pixel, kept on the plane.
+__attribute__((target("avx2,fma"))) inline __m256i coordinate(__m256 zero, __m256 from,
+                                                              __m256 offset, __m256 scale,
+                                                              __m256 limit) {
+    const __m256 v = _mm256_fmadd_ps(offset, scale, from);
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), limit));
+}
+
+// Row y of a one-channel plane eight pixels at a time; returns where it stopped (the rest, and
+// any eight whose reads would start before the plane, go through warpPixels).
+__attribute__((target("avx2,fma"))) void warpRowAvx2(const Band& band, const float* a,
+                                                     const float* b, float s, int y, uint8_t* o) {
+    const int width = band.earlier.cols;
+    const __m256 limitX = _mm256_set1_ps(static_cast<float>(width - 1) * 256.0f - 1.0f);
+    const __m256 limitY = _mm256_set1_ps(static_cast<float>(band.earlier.rows - 1) * 256.0f - 1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 sx = _mm256_set1_ps(band.sx * 256.0f), sy = _mm256_set1_ps(band.sy * 256.0f);
+    const __m256 share = _mm256_set1_ps(s);
+    const __m256 fy = _mm256_set1_ps(static_cast<float>(y) * 256.0f + 0.5f);
+    const __m256 steps = _mm256_setr_ps(0, 256, 512, 768, 1024, 1280, 1536, 1792);
+    const __m256i earlierStride = _mm256_set1_epi32(static_cast<int>(band.earlier.step));
+    const __m256i laterStride = _mm256_set1_epi32(static_cast<int>(band.later.step));
+    const __m256i half = _mm256_set1_epi32(1 << 15), full = _mm256_set1_epi32(256);
+    const __m256i steps256 = _mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792);
+    const __m256i stillY = _mm256_set1_epi32(y << 8);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 fx =
+            _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x) * 256.0f + 0.5f), steps);
+        const __m256i ex = coordinate(zero, fx, field(a, b, share, 0 * width + x), sx, limitX);
+        const __m256i ey = coordinate(zero, fy, field(a, b, share, width + x), sy, limitY);
+        const __m256i lx = coordinate(zero, fx, field(a, b, share, 2 * width + x), sx, limitX);
+        const __m256i ly = coordinate(zero, fy, field(a, b, share, 3 * width + x), sy, limitY);
+        // A read starts two bytes before its pair: none may start before the plane.
+        const __m256i two = _mm256_set1_epi32(2 << 8);
+        const __m256i nearStart = _mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(two, ex), _mm256_cmpgt_epi32(full, ey)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(two, lx), _mm256_cmpgt_epi32(full, ly)));
+        if (!_mm256_testz_si256(nearStart, nearStart)) {
+            warpPixels<1>(band, a, b, s, y, x, x + 8, o);
+            continue;
+        }
+        // Where nothing moves (a still background) both samples are the pixels themselves.
+        const __m256i stillX = _mm256_add_epi32(_mm256_set1_epi32(x << 8), steps256);
+        const __m256i still = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi32(ex, stillX), _mm256_cmpeq_epi32(lx, stillX)),
+            _mm256_and_si256(_mm256_cmpeq_epi32(ey, stillY), _mm256_cmpeq_epi32(ly, stillY)));
+        __m256i e, l;
+        if (_mm256_movemask_epi8(still) == -1) {
+            e = pixels8(band.earlier.ptr<uint8_t>(y) + x);
+            l = pixels8(band.later.ptr<uint8_t>(y) + x);
+        } else {
+            e = sample8(band.earlier.data, earlierStride, ex, ey);
+            l = sample8(band.later.data, laterStride, lx, ly);
+        }
+        const __m256i w = _mm256_cvttps_epi32(_mm256_fmadd_ps(
+            field(a, b, share, 4 * width + x), _mm256_set1_ps(256.0f), _mm256_set1_ps(0.5f)));
+        const __m256i mixed = _mm256_add_epi32(_mm256_slli_epi32(e, 8),
+                                               _mm256_mullo_epi32(_mm256_sub_epi32(l, e), w));
+        const __m256i levels = _mm256_srli_epi32(_mm256_add_epi32(mixed, half), 16);
+        const __m256i words = _mm256_packus_epi32(levels, levels);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const uint32_t lo = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+        const uint32_t hi = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(o + x, &lo, 4);
+        std::memcpy(o + x + 4, &hi, 4);
+    }
+    warpPixels<1>(band, a, b, s, y, x, width, o);
+}
+
+// Rows [y0, y1) of the band.
+template <int Channels>
+void warpRows(const Band& band, int y0, int y1, cv::Mat& out) {
+    const int width = band.earlier.cols;
+    const bool simd = Channels == 1 && width >= 2 && band.earlier.rows >= 2 && hasAvx2() &&
+                      band.earlier.step <= size_t(1) << 20 && band.later.step <= size_t(1) << 20;
+    for (int y = y0; y < y1; ++y) {
+        const Tap& ty = band.rows[static_cast<size_t>(y)];
+        const float* a =
+            band.widened + band.stride * static_cast<size_t>(ty.first - band.firstWorkRow);
+        const float* b =
+            band.widened + band.stride * static_cast<size_t>(ty.second - band.firstWorkRow);
+        if (simd)
+            warpRowAvx2(band, a, b, ty.share, y, out.ptr<uint8_t>(y));
+        else
+            warpPixels<Channels>(band, a, b, ty.share, y, 0, width, out.ptr<uint8_t>(y));
+    }
+}
+
+void warpBandOf(const Band& band, int y0, int y1, cv::Mat& out) {
+    switch (band.earlier.channels()) {
         case 1:
-            return mixRows<1>(earlier, later, weight, out);
+            return warpRows<1>(band, y0, y1, out);
         case 2:
-            return mixRows<2>(earlier, later, weight, out);
+            return warpRows<2>(band, y0, y1, out);
         case 3:
-            return mixRows<3>(earlier, later, weight, out);
+            return warpRows<3>(band, y0, y1, out);
         default:
-            return mixRows<4>(earlier, later, weight, out);
+            return warpRows<4>(band, y0, y1, out);
     }
 }
 
@@ -92,14 +276,10 @@ void warpPlane(const cv::Mat& earlier, const cv::Mat& later, const MotionPair::I
     const int bands = (earlier.rows + kBandRows - 1) / kBandRows;
     const int width = earlier.cols;
     cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-        cv::Mat earlierMap, laterMap, weight, earlierBand, laterBand;
         std::vector<float> widened;
         for (int band = range.start; band < range.end; ++band) {
             const int y0 = band * kBandRows;
             const int y1 = std::min(earlier.rows, y0 + kBandRows);
-            earlierMap.create(y1 - y0, width, CV_32FC2);
-            laterMap.create(y1 - y0, width, CV_32FC2);
-            weight.create(y1 - y0, width, CV_16UC1);
             // The working rows this band falls between, each widened once.
             const int first = rows[static_cast<size_t>(y0)].first;
             const int last = rows[static_cast<size_t>(y1 - 1)].second;
@@ -107,32 +287,7 @@ void warpPlane(const cv::Mat& earlier, const cv::Mat& later, const MotionPair::I
             widened.resize(stride * static_cast<size_t>(last - first + 1));
             for (int r = first; r <= last; ++r)
                 widenRow(instant, r, columns, widened.data() + stride * (r - first), width);
-            for (int y = y0; y < y1; ++y) {
-                const Tap& ty = rows[static_cast<size_t>(y)];
-                const float* __restrict a = widened.data() + stride * (ty.first - first);
-                const float* __restrict b = widened.data() + stride * (ty.second - first);
-                const float s = ty.share;
-                float* __restrict em = earlierMap.ptr<float>(y - y0);
-                float* __restrict lm = laterMap.ptr<float>(y - y0);
-                uint16_t* __restrict w = weight.ptr<uint16_t>(y - y0);
-                const float fy = static_cast<float>(y);
-                for (int x = 0; x < width; ++x) {
-                    const float fx = static_cast<float>(x);
-                    em[2 * x] = fx + sx * (a[x] + s * (b[x] - a[x]));
-                    em[2 * x + 1] = fy + sy * (a[width + x] + s * (b[width + x] - a[width + x]));
-                    lm[2 * x] =
-                        fx + sx * (a[2 * width + x] + s * (b[2 * width + x] - a[2 * width + x]));
-                    lm[2 * x + 1] =
-                        fy + sy * (a[3 * width + x] + s * (b[3 * width + x] - a[3 * width + x]));
-                    const float k = a[4 * width + x] + s * (b[4 * width + x] - a[4 * width + x]);
-                    w[x] = static_cast<uint16_t>(k * 256.0f + 0.5f);
-                }
-            }
-            cv::remap(earlier, earlierBand, earlierMap, cv::noArray(), cv::INTER_LINEAR,
-                      cv::BORDER_REPLICATE);
-            cv::remap(later, laterBand, laterMap, cv::noArray(), cv::INTER_LINEAR,
-                      cv::BORDER_REPLICATE);
-            mixBand(earlierBand, laterBand, weight, out.rowRange(y0, y1));
+            warpBandOf({earlier, later, widened.data(), stride, first, rows, sx, sy}, y0, y1, out);
         }
     });
 }

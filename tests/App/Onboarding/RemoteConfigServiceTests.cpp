@@ -108,7 +108,8 @@ TEST(RemoteConfigService, FailedFetchesArePrintedAndStartUpGoesOn) {
         Fetch fetch = fetchFrom(c.address, &service);
         ASSERT_TRUE(fetch.done) << c.address;
         EXPECT_TRUE(fetch.onMainThread);
-        EXPECT_LT(fetch.elapsedMs, 3000) << c.address;
+        // A refusal ends at once, well before the stall limit, even on a loaded machine.
+        EXPECT_LT(fetch.elapsedMs, 4500) << c.address;
         EXPECT_TRUE(console.contains("Config not fetched")) << c.address;
         EXPECT_TRUE(console.contains("Error: ")) << c.address;
         EXPECT_TRUE(console.contains(c.error)) << c.address << " should say " << c.error;

@@ -41,7 +41,8 @@ class MusicDownloadFailureTest : public test::MusicUiTest {
         delegate.calls.clear();
         test::click(tile(index));
         ASSERT_TRUE(test::waitUntil(
-            [&] { return wentDownloading && sound->state.value() == SoundState::unloaded; }, 8000));
+            [&] { return wentDownloading && sound->state.value() == SoundState::unloaded; },
+            kWaitMs));
         ASSERT_TRUE(test::waitUntil([&] { return tile(index)->progress->isHidden(); }));
         EXPECT_EQ(tile(index)->iconImageView->imageName(), "icDownloadedMusic");
         EXPECT_TRUE(MusicMessage::shownText(panel).contains(QString::fromStdString(sound->name)))
@@ -58,7 +59,8 @@ class MusicDownloadFailureTest : public test::MusicUiTest {
         auto sound = tile(index)->sound;
         delegate.calls.clear();
         test::click(tile(index));
-        ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::playing; }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return sound->state.value() == SoundState::playing; }, kWaitMs));
         std::string path = (std::filesystem::path(cache) / fileOf(sound)).string();
         EXPECT_EQ(delegate.calls.back(), "music:" + path);
         EXPECT_EQ(testing::readFile(path), tone);

@@ -46,8 +46,8 @@ class MusicListScreenTest : public test::MusicUiTest {
     void download(size_t index) {
         row(index)->statusTrackView->click();
         auto sound = trackOf(index);
-        ASSERT_TRUE(
-            test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; }));
+        ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; },
+                                    kWaitMs));
     }
 
     std::shared_ptr<SoundProvider> provider;
@@ -85,7 +85,8 @@ TEST_F(MusicListScreenTest, ADownloadShowsTheRingAndEnablesUse) {
     EXPECT_TRUE(row(1)->progressView->isVisible());
     // The row ignores taps while its track downloads.
     ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() != SoundState::unloaded; }));
-    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; }, kWaitMs));
     EXPECT_TRUE(row(1)->progressView->isHidden());
     EXPECT_EQ(row(1)->progressView->value(), 100);
     EXPECT_EQ(row(1)->statusTrack->imageName(), "IcPlay");
@@ -98,14 +99,16 @@ TEST_F(MusicListScreenTest, PreviewingAThenBLeavesOnePreview) {
     download(0);
     download(1);
     row(0)->statusTrackView->click();
-    ASSERT_TRUE(test::waitUntil([&] { return trackOf(0)->state.value() == SoundState::playing; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return trackOf(0)->state.value() == SoundState::playing; }, kWaitMs));
     ASSERT_NE(screen->player(), nullptr);
     EXPECT_TRUE(screen->player()->isPlaying());
     EXPECT_EQ(row(0)->statusTrack->imageName(), "icPauseMusicBlack");
     AudioPlayer* first = screen->player();
 
     row(1)->statusTrackView->click();
-    ASSERT_TRUE(test::waitUntil([&] { return trackOf(1)->state.value() == SoundState::playing; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return trackOf(1)->state.value() == SoundState::playing; }, kWaitMs));
     EXPECT_EQ(trackOf(0)->state.value(), SoundState::downloaded);
     EXPECT_EQ(row(0)->statusTrack->imageName(), "IcPlay");
     ASSERT_NE(screen->player(), nullptr);
@@ -140,7 +143,8 @@ TEST_F(MusicListScreenTest, ClosingEndsThePreviewAndReturnsPreviewingRowsToDownl
     download(0);
     row(0)->statusTrackView->click();
     auto sound = trackOf(0);
-    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::playing; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sound->state.value() == SoundState::playing; }, kWaitMs));
     screen->topBar->closeButton->click();
     EXPECT_EQ(sound->state.value(), SoundState::downloaded);
     EXPECT_EQ(screen->player(), nullptr);
@@ -151,7 +155,8 @@ TEST_F(MusicListScreenTest, AListThatGoesWithoutClosingLeavesNoRowPreviewing) {
     download(0);
     row(0)->statusTrackView->click();
     auto sound = trackOf(0);
-    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::playing; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sound->state.value() == SoundState::playing; }, kWaitMs));
     delete screen;
     EXPECT_EQ(sound->state.value(), SoundState::downloaded);
 }
@@ -165,7 +170,8 @@ TEST_F(MusicListScreenTest, ClosingDuringADownloadLeavesNothingHalfWritten) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
     row(4)->statusTrackView->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::downloading; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sound->state.value() == SoundState::downloading; }, kWaitMs));
     test::spinFor(300);
     EXPECT_GT(ticks, 10);
     EXPECT_EQ(sound->state.value(), SoundState::downloading);
@@ -173,7 +179,7 @@ TEST_F(MusicListScreenTest, ClosingDuringADownloadLeavesNothingHalfWritten) {
     ASSERT_TRUE(test::waitUntil([&] { return dismissed && !alive; }));
     // The stalled transfer gives up on its own, and the track can be loaded again later.
     ASSERT_TRUE(
-        test::waitUntil([&] { return sound->state.value() == SoundState::unloaded; }, 8000));
+        test::waitUntil([&] { return sound->state.value() == SoundState::unloaded; }, kWaitMs));
     EXPECT_TRUE(cachedFiles().empty());
     EXPECT_EQ(sound->request(), nullptr);
 }
@@ -208,7 +214,8 @@ TEST_F(MusicListScreenTest, TheKeyboardWorksTheRows) {
     // Space works the state button (a download here), Enter then uses the track.
     auto sound = trackOf(1);
     QTest::keyClick(row(1), Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sound->state.value() == SoundState::downloaded; }, kWaitMs));
     EXPECT_EQ(row(1)->statusTrackView->accessibleName(), "Play preview");
     QTest::keyClick(row(1), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return dismissed; }, 3000));

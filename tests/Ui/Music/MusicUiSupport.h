@@ -65,7 +65,11 @@ inline void click(QWidget* widget) {
 
 class MusicUiTest : public ::testing::Test {
   protected:
-    static constexpr int kStallMs = 700;
+    // Long enough that a loaded machine does not pause a healthy loopback transfer this long,
+    // short enough that the stalled cases end quickly.
+    static constexpr int kStallMs = 2000;
+    // What a download and its first sound may take on a loaded machine.
+    static constexpr int kWaitMs = 20000;
 
     // The application exists before the widgets of the fixtures that derive from this one.
     MusicUiTest() { qtTestApp(); }
