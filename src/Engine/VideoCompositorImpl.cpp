@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "Core/Console.h"
@@ -11,6 +10,7 @@
 #include "Core/TimeLeftEstimate.h"
 #include "Effects/EffectType.h"
 #include "Engine/ExportFolder.h"
+#include "Engine/MovieReadBack.h"
 #include "Engine/SegmentManager.h"
 #include "Media/Asset.h"
 #include "Media/ExportSession.h"
@@ -22,16 +22,6 @@ constexpr int32_t kTimescale = 600;
 
 MediaTime at600(double seconds) {
     return MediaTime::makeWithSeconds(seconds, kTimescale);
-}
-
-bool fileReadsBack(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char byte;
-    bool ok = std::fread(&byte, 1, 1, f) == 1;
-    std::fclose(f);
-    return ok;
 }
 
 }  // namespace
@@ -83,7 +73,6 @@ std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
     auto item = PlayerItem::make(mixComposition_);
     item->setAudioMix(audioMix_);
     item->setVideoComposition(videoComposition_);
-    item->setAudioTimePitchAlgorithm(AudioTimePitchAlgorithm::timeDomain);
     currentPlayerItem_ = item;
     return item;
 }
@@ -263,42 +252,44 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
     // destructor waits for this completion to return: so the plain pointer stays valid here, and
     // no export thread runs on once the compositor is gone.
     ExportSession* running = session.get();
-    session->exportAsynchronously([weakSelf, running, watch, completed, completion, failure] {
-        watch->finished.store(true);
-        ExportSession* session = running;
-        float progress = session->progress();
-        if (!weakSelf.expired()) {
-            mainQueue().async([weakSelf, progress] {
-                if (auto self = weakSelf.lock())
-                    self->redactorMediator_->savingProgress = progress;
-            });
-        }
-        std::string url = session->outputURL();
-        completed->store(session->status() == ExportStatus::completed);
-        if (!completed->load()) {
-            // A cancel was asked for by whoever stopped the export: it has no error to tell.
-            if (session->status() == ExportStatus::cancelled) {
-                consoleLog("Export cancelled");
+    const MediaTime length = mixComposition_.playbackDuration();
+    session->exportAsynchronously(
+        [weakSelf, running, watch, completed, completion, failure, length] {
+            watch->finished.store(true);
+            ExportSession* session = running;
+            float progress = session->progress();
+            if (!weakSelf.expired()) {
+                mainQueue().async([weakSelf, progress] {
+                    if (auto self = weakSelf.lock())
+                        self->redactorMediator_->savingProgress = progress;
+                });
+            }
+            std::string url = session->outputURL();
+            completed->store(session->status() == ExportStatus::completed);
+            if (!completed->load()) {
+                // A cancel was asked for by whoever stopped the export: it has no error to tell.
+                if (session->status() == ExportStatus::cancelled) {
+                    consoleLog("Export cancelled");
+                    if (failure)
+                        failure("The save was cancelled.");
+                    return;
+                }
+                const auto error = session->error();
+                const std::string why = error ? error->message() : std::string();
+                consoleLog("Export failed: " + why);
                 if (failure)
-                    failure("The save was cancelled.");
+                    failure("The video could not be written: " + why);
                 return;
             }
-            const auto error = session->error();
-            const std::string why = error ? error->message() : std::string();
-            consoleLog("Export failed: " + why);
-            if (failure)
-                failure("The video could not be written: " + why);
-            return;
-        }
-        if (!fileReadsBack(url)) {
-            consoleLog("The exported file cannot be read: " + url);
-            if (failure)
-                failure("The exported video could not be read back.");
-            return;
-        }
-        if (completion)
-            completion(url);
-    });
+            if (const auto fault = movieReadBackFault(url, length)) {
+                consoleLog("The exported file " + url + " does not read back: " + *fault);
+                if (failure)
+                    failure("The exported video could not be read back.");
+                return;
+            }
+            if (completion)
+                completion(url);
+        });
 }
 
 std::string VideoCompositorImpl::stopExport() {

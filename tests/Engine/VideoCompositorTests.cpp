@@ -75,7 +75,6 @@ TEST(VideoCompositor, WithoutSpeedChangesTheCompositionIsTheSource) {
     expectPieces(*tracks[1], {{0, 3, 0, 3}});
     EXPECT_EQ(s.compositor->currentPlayerItem(), item);
     EXPECT_EQ(item->videoComposition(), s.compositor->videoComposition());
-    EXPECT_EQ(item->audioTimePitchAlgorithm(), AudioTimePitchAlgorithm::timeDomain);
 }
 
 TEST(VideoCompositor, ARunOfSlowSlicesIsScaledInPlace) {
