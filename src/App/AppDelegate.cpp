@@ -19,8 +19,10 @@
 
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
+#include "App/FirstPaint.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/MainThreadProbe.h"
+#include "App/ModulePath.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
 #include "App/QuitSignals.h"
@@ -40,6 +42,7 @@
 #include "Flows/Common/Fonts.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
+#include "Media/MediaBackend.h"
 #include "Media/PlayerReaper.h"
 #include "Media/qt/QtAudioOutput.h"
 #include "Music/SoundProvider.h"
@@ -128,6 +131,9 @@ int AppDelegate::main(int argc, char** argv) {
     QApplication::setDesktopFileName("vantro");
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
+    // The codecs load once the first window is painted (see below); a video opened before that
+    // waits for them.
+    MediaBackend::useModule(modulePath("libvantro_codecs.so").toStdString());
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
@@ -137,6 +143,9 @@ int AppDelegate::main(int argc, char** argv) {
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
+        // The window shows in its frame (a window of the desktop's own).
+        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr,
+                         [] { MediaBackend::preload(); });
         // A stop request closes the window as a click would: a running save is cancelled and
         // its files removed before the process ends, with 128 + the signal's number.
         int stoppedBy = 0;
