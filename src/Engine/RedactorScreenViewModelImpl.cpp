@@ -244,11 +244,13 @@ void RedactorScreenViewModelImpl::stopRunningExport() {
     if (!exporting_)
         return;
     exporting_ = false;
-    // A cancel: the export stops and what it wrote goes; the slices are left as they are.
-    const std::string written = videoCompositor_->stopExport();
-    std::error_code ec;
-    if (!written.empty() && std::filesystem::remove(written, ec))
-        consoleLog("Removed the cancelled export " + written);
+    // A cancel: the export stops and what it wrote goes; the slices are left as they are. Its
+    // threads end off the main thread, which goes on at once.
+    videoCompositor_->stopExportInBackground([](const std::string& written) {
+        std::error_code ec;
+        if (!written.empty() && std::filesystem::remove(written, ec))
+            consoleLog("Removed the cancelled export " + written);
+    });
 }
 
 void RedactorScreenViewModelImpl::startSaving() {

@@ -7,6 +7,8 @@
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Core/TimeLeftEstimate.h"
 #include "Effects/EffectType.h"
 #include "Engine/ExportFolder.h"
@@ -301,6 +303,29 @@ std::string VideoCompositorImpl::stopExport() {
     session.reset();  // the last reference: joins the export's threads and its completion
     // A cancel after the movie was published changes nothing: the export completed.
     return std::exchange(exportCompleted_, nullptr)->load() ? url : std::string();
+}
+
+void VideoCompositorImpl::stopExportInBackground(StopCompletion stopped) {
+    std::erase_if(stoppers_, [](const Stopper& s) { return s.ended->load(); });
+    auto session = std::move(exportSession_);
+    auto completed = std::exchange(exportCompleted_, nullptr);
+    if (!session) {
+        if (stopped)
+            stopped({});
+        return;
+    }
+    session->cancelExport();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([session = std::move(session), completed, stopped, ended]() mutable {
+        nameThisThread("export stop");
+        lowerThisThreadsPriority();
+        const std::string url = session->outputURL();
+        session.reset();  // joins the export's threads and its completion
+        if (stopped)
+            stopped(completed->load() ? url : std::string());
+        ended->store(true);
+    });
+    stoppers_.push_back(Stopper{std::move(ended), std::move(thread)});
 }
 
 void VideoCompositorImpl::scheduleProgressTick(std::shared_ptr<ExportSession> session,

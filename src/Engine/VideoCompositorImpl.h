@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "Engine/VideoCompositor.h"
 
@@ -34,6 +36,7 @@ class VideoCompositorImpl final : public VideoCompositor,
     void updateAudioMix() override;
     void export_(ExportCompletion completion, ExportFailure failure = {}) override;
     std::string stopExport() override;
+    void stopExportInBackground(StopCompletion stopped) override;
 
     const MutableComposition& mixComposition() const override { return mixComposition_; }
     const AudioMix& audioMix() const override { return audioMix_; }
@@ -77,6 +80,12 @@ class VideoCompositorImpl final : public VideoCompositor,
     std::shared_ptr<ExportSession> exportSession_;
     // Set by the running export's completion when its movie was published.
     std::shared_ptr<std::atomic<bool>> exportCompleted_;
+    // Stops ending in the background; a finished one is dropped at the next stop.
+    struct Stopper {
+        std::shared_ptr<std::atomic<bool>> ended;
+        std::jthread thread;
+    };
+    std::vector<Stopper> stoppers_;
 };
 
 }  // namespace vantro

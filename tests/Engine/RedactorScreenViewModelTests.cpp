@@ -309,6 +309,10 @@ class FakeCompositor final : public VideoCompositor {
         this->failure = failure;
     }
     std::string stopExport() override { return {}; }
+    void stopExportInBackground(StopCompletion stopped) override {
+        if (stopped)
+            stopped({});
+    }
     const MutableComposition& mixComposition() const override { return composition_; }
     const AudioMix& audioMix() const override { return mix_; }
     std::shared_ptr<const VideoComposition> videoComposition() const override { return nullptr; }
