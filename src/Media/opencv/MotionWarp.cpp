@@ -312,9 +312,11 @@ void warpBandWithMaps(const Band& band, int y0, int y1, cv::Mat& out) {
 }
 
 void warpBandOf(const Band& band, int y0, int y1, cv::Mat& out) {
+    // The vector reads address a plane in 32-bit offsets.
+    auto addressable = [](const cv::Mat& m) { return m.step * m.rows < size_t(1) << 31; };
     const bool oneChannel = band.earlier.channels() == 1 && band.earlier.cols >= 2 &&
-                            band.earlier.rows >= 2 && band.earlier.step <= size_t(1) << 20 &&
-                            band.later.step <= size_t(1) << 20;
+                            band.earlier.rows >= 2 && addressable(band.earlier) &&
+                            addressable(band.later);
     if (oneChannel && hasAvx2())
         warpRows(band, y0, y1, out);
     else
