@@ -55,7 +55,10 @@ snap='{"position": 0.5, "values": [[1.0, 3], [0.5, 2]], "colors": [[[1, 0, 0, 0.
 esnap='{"position": 0, "values": [["none", 4], ["glitch", 1]], "colors": []}'
 printf '{"format": "vantro-draft", "version": 1, "source": {"path": "/v/a.mov", "size": 10, "modifiedNs": 5, "fingerprint": "0123456789abcdef"}, "editedAtMs": 1, "editedSeconds": 0.6, "slices": 5, "speeds": [[1.0, 3], [0.5, 2]], "effects": [["none", 4], ["rainbow", 1]], "music": {"path": "/m.mp3", "catalogueTag": "t"}, "videoVolume": 1, "musicVolume": 0.5, "position": 0.2, "undo": {"speed": {"history": [%s], "redo": [%s]}, "effect": {"history": [%s], "redo": []}}}' \
     "$snap" "$snap" "$esnap" > "$d/full.json"
-printf '{"format": "vantro-draft", "version": 2}' > "$d/newer.json"
+tsnap='{"position": 0.5, "values": [[1.0, 5]], "colors": [], "trim": {"start": 0.1, "end": 0.6}}'
+printf '{"format": "vantro-draft", "version": 2, "source": {"path": "/v/a.mov", "size": 10, "modifiedNs": 5, "fingerprint": "0123456789abcdef"}, "editedAtMs": 1, "editedSeconds": 0.5, "slices": 5, "speeds": [[1.0, 5]], "effects": [["none", 5]], "music": null, "videoVolume": 1, "musicVolume": 1, "position": 0.2, "trim": {"start": 0.1, "end": 0.6}, "undo": {"speed": {"history": [%s], "redo": []}, "effect": {"history": [], "redo": []}}}' \
+    "$tsnap" > "$d/trimmed.json"
+printf '{"format": "vantro-draft", "version": 3}' > "$d/newer.json"
 printf '{"format": "vantro-draft", "version": 1, "slices": 99999999, "speeds": [[1.0, 99999999]]}' > "$d/huge.json"
 
 s=$out/SettingsFuzzer

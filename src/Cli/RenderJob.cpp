@@ -157,6 +157,10 @@ void RenderJob::start(Finished finished) {
         return finish(ExitCode::badArguments, problem);
     if (auto why = whyImpossible(options_.exportOptions, asset->displaySize()))
         return finish(ExitCode::badArguments, *why);
+    if (options_.trim) {
+        if (auto problem = options_.trim->problem(asset->durationSeconds()))
+            return finish(ExitCode::badArguments, "--trim: " + *problem);
+    }
 
     library_ = std::make_shared<OutputFileLibrary>(options_.outputTarget, options_.overwrite);
     MediaManagerImpl::configureShared(library_, library_);
@@ -227,6 +231,9 @@ bool RenderJob::applyEdits(std::string* problem) {
         players.playerProgress() = stroke.to;
         hub.effectApplying = nullptr;
     }
+    // Last, as a handle let go after the strokes: the strokes' positions are the whole video's.
+    if (options_.trim)
+        hub.trimApplying = options_.trim;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "Cli/EffectNames.h"
 #include "Cli/MusicCommands.h"
@@ -40,6 +41,17 @@ bool parseRange(const std::string& text, double* from, double* to, std::string* 
     return *from >= 0 && *from <= 1 && *to >= 0 && *to <= 1 && !value->empty();
 }
 
+// "A:B", seconds of the source: A before B with at least the shortest trim between them (the
+// video's length is checked once it is open).
+std::optional<std::string> parseTrim(const std::string& text, TrimRange* trim) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos ||
+        !parseNumber(text.substr(0, colon), &trim->startSeconds) ||
+        !parseNumber(text.substr(colon + 1), &trim->endSeconds))
+        return "expected A:B, the seconds of the video where it starts and ends (say 1.5:6)";
+    return trim->problem(std::numeric_limits<double>::infinity());
+}
+
 // "1080p" (a named size) or "WxH" (a box the picture is fitted into).
 bool parseSize(const std::string& text, ExportOptions* options) {
     if (auto named = exportSizeNamed(text)) {
@@ -75,7 +87,8 @@ std::string renderUsage() {
     for (const auto& name : effectCaseNames())
         names += (names.empty() ? "" : ", ") + name;
     return "usage: vantro-render INPUT -o OUT.mov [-y] [--speed A:B=F]... [--effect A:B=NAME]...\n"
-           "                     [--music FILE|TAG] [--video-volume V] [--music-volume V]\n"
+           "                     [--trim A:B] [--music FILE|TAG] [--video-volume V]\n"
+           "                     [--music-volume V]\n"
            "                     [--size 2160p|1080p|720p|480p|WxH] [--fps N]\n"
            "                     [--quality standard|high|best] [--smooth off|blend|motion]\n"
            "                     [--frame SECONDS] [--save-draft FILE] [--quiet]\n"
@@ -92,6 +105,8 @@ std::string renderUsage() {
            "  --effect A:B=NAME   paint an effect from A to B: " +
            names +
            "\n"
+           "  --trim A:B          keep only seconds A to B of the video (at least 0.5 s);\n"
+           "                      the music starts at A\n"
            "  --music FILE|TAG    lay FILE, or catalogue track TAG (downloaded when needed),\n"
            "                      under the video, repeated to its length\n"
            "  --list-music        print the music catalogue with each track's state\n"
@@ -160,6 +175,15 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             if (!effectFromCaseName(s.effect))
                 return fail("--effect: unknown effect \"" + s.effect + "\"");
             o.effects.push_back(s);
+        } else if (a == "--trim") {
+            TrimRange trim;
+            if (!next(&value))
+                return fail(
+                    "--trim: expected A:B, the seconds of the video where it starts and "
+                    "ends (say 1.5:6)");
+            if (auto problem = parseTrim(value, &trim))
+                return fail("--trim: " + *problem);
+            o.trim = trim;
         } else if (a == "--music") {
             if (!next(&value) || value.empty())
                 return fail("--music: needs a music file or a catalogue track");
@@ -210,8 +234,8 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         // The draft holds the video and every edit; the command line adds none.
         if (!o.input.empty())
             return fail(o.input + ": --draft names its own video");
-        if (!o.speeds.empty() || !o.effects.empty() || o.music || o.videoVolume || o.musicVolume ||
-            o.saveDraft)
+        if (!o.speeds.empty() || !o.effects.empty() || o.trim || o.music || o.videoVolume ||
+            o.musicVolume || o.saveDraft)
             return fail(
                 "--draft: the draft holds the edits; give only -o, -y, --size, --fps, --quality, "
                 "--smooth, --frame, --quiet");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/TrimRange.h"
 #include "Engine/Draft.h"
 #include "Engine/ExportOptions.h"
 #include "Media/FrameSmoothing.h"
@@ -37,6 +38,8 @@ struct RenderOptions {
     std::optional<std::string> draft;
     std::optional<Draft> draftContent;
     std::optional<std::string> saveDraft;
+    // --trim A:B: the edited video keeps source seconds A to B.
+    std::optional<TrimRange> trim;
     std::optional<float> videoVolume;
     std::optional<float> musicVolume;
     std::optional<double> frameSeconds;

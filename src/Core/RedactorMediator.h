@@ -7,6 +7,7 @@
 
 #include "Core/Observable.h"
 #include "Core/ToolType.h"
+#include "Core/TrimRange.h"
 
 namespace vantro {
 
@@ -60,6 +61,13 @@ class RedactorMediator {
     Observable<bool> isEffectRedoEnabled{false};
     // Counts changes of the music or a volume (the views raise it after each one).
     Observable<uint64_t> soundChanged{0};
+
+    // Where the edited video starts and ends in the source; none keeps the whole video. Reset
+    // with every new video; restored by the speed history's undo and redo.
+    Observable<std::optional<TrimRange>> trim{std::nullopt};
+    // A trim the user asked for (a handle let go): the view model checks it, makes it the trim
+    // and records it in the speed history.
+    Observable<std::optional<TrimRange>> trimApplying{std::nullopt};
 };
 
 }  // namespace vantro

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Color.h"
+#include "Core/TrimRange.h"
 #include "Effects/Effect.h"
 
 namespace vantro {
@@ -21,11 +22,13 @@ struct DraftSource {
 };
 
 // One undo snapshot of a tool, with effects named by kind (the instances belong to a session).
+// Speed snapshots also keep the trim they were taken with; effect snapshots have none.
 template <class Value>
 struct DraftSnapshot {
     double position = 0;
     std::vector<Value> values;
     std::vector<Color> colors;
+    std::optional<TrimRange> trim = std::nullopt;
     friend bool operator==(const DraftSnapshot&, const DraftSnapshot&) = default;
 };
 using DraftSpeedSnapshot = DraftSnapshot<double>;
@@ -41,11 +44,12 @@ struct DraftMusic {
 // One editing session as it is kept between runs: enough to put the editor back exactly where
 // the user left it. Histories run oldest first; each redo stack holds the next redo last.
 struct Draft {
-    static constexpr int kVersion = 1;
+    // 2 added the trim; a version 1 draft keeps the whole video.
+    static constexpr int kVersion = 2;
 
     DraftSource source;
     int64_t editedAtMs = 0;      // when the session last changed, milliseconds since the epoch
-    double editedSeconds = 0;    // the length of the edited video
+    double editedSeconds = 0;    // the length of the edited video (after the trim)
     std::vector<double> speeds;  // per 0.1 s slice
     std::vector<Effect> effects;
     std::optional<DraftMusic> music;
@@ -55,7 +59,8 @@ struct Draft {
     std::vector<DraftSpeedSnapshot> speedRedo;
     std::vector<DraftEffectSnapshot> effectHistory;
     std::vector<DraftEffectSnapshot> effectRedo;
-    double position = 0;  // the playhead, a fraction of the source
+    double position = 0;            // the playhead, a fraction of the source
+    std::optional<TrimRange> trim;  // none: the whole video
 
     friend bool operator==(const Draft&, const Draft&) = default;
 };

@@ -39,6 +39,7 @@ void DraftKeeper::subscribe() {
     hub.isSpeedRedoEnabled.bind(lifetime_, true, {kNew}, onChange);
     hub.isEffectRedoEnabled.bind(lifetime_, true, {kNew}, onChange);
     hub.soundChanged.bind(lifetime_, true, {kNew}, [this](uint64_t, auto) { changed(); });
+    hub.trim.bind(lifetime_, true, {kNew}, [this](const auto&, auto) { changed(); });
 }
 
 void DraftKeeper::changed() {

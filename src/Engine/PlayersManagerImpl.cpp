@@ -1,5 +1,6 @@
 #include "Engine/PlayersManagerImpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/MainQueue.h"
@@ -93,9 +94,15 @@ void PlayersManagerImpl::install(std::shared_ptr<PlayerItem> item) {
         });
 }
 
-double PlayersManagerImpl::relativePosition(double seconds) const {
+OutputSpan PlayersManagerImpl::keptOutput() const {
+    return segmentManager_->currentSegments()->keptOutput(redactorMediator_->trim.value());
+}
+
+double PlayersManagerImpl::relativePosition(double playerSeconds) const {
     auto slices = segmentManager_->currentSegments();
     int count = segmentManager_->segmentCount();
+    // The player's time 0 is where the trim starts.
+    const double seconds = playerSeconds + keptOutput().start;
     auto i = slices->sliceAtOutputTime(seconds);
     if (!i || count <= 0)
         return 0;
@@ -125,8 +132,22 @@ double PlayersManagerImpl::seekTargetSeconds(double progress) const {
 }
 
 void PlayersManagerImpl::seek(double progress) {
+    // Only the kept part of the video can be shown; its start is the player's start.
+    bool atTrimStart = false;
+    if (const auto& trim = redactorMediator_->trim.value()) {
+        auto asset = redactorMediator_->videoAsset.value();
+        const double duration = asset ? asset->durationSeconds() : 0;
+        if (duration > 0) {
+            const double first = trim->startSeconds / duration;
+            progress = std::clamp(progress, first, trim->endSeconds / duration);
+            atTrimStart = progress <= first;
+        }
+    }
     playerProgress_ = progress;
-    double target = seekTargetSeconds(progress);
+    const OutputSpan kept = keptOutput();
+    double target = atTrimStart
+                        ? 0.0
+                        : std::clamp(seekTargetSeconds(progress) - kept.start, 0.0, kept.length());
     if (auto player = videoPlayer_.value()) {
         auto nanos = static_cast<int64_t>(std::floor(target * 1e9));
         player->seek(MediaTime::make(nanos, 1000000000), MediaTime::zero(), MediaTime::zero());

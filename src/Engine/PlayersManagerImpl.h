@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Engine/PlayersManager.h"
+#include "Engine/SegmentList.h"
 #include "Media/MediaTime.h"
 #include "Media/Player.h"
 
@@ -41,7 +42,9 @@ class PlayersManagerImpl final : public PlayersManager,
 
     // Player time for a position and back, by the slice arithmetic of the current slices.
     double seekTargetSeconds(double progress) const;
-    double relativePosition(double seconds) const;
+    double relativePosition(double playerSeconds) const;
+    // The output the trim keeps (the player's whole item).
+    OutputSpan keptOutput() const;
 
     static constexpr MediaTime kReportInterval{48, 600};  // 0.08 s
 

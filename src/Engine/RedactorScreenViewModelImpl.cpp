@@ -68,6 +68,11 @@ void RedactorScreenViewModelImpl::subscribe() {
                                        if (self && s)
                                            self->restoreEffects(*s);
                                    });
+    hub.trimApplying.bind(self, true, {kNew}, [weak](const std::optional<TrimRange>& trim, auto) {
+        auto self = weak.lock();
+        if (self && trim)
+            self->trimReleased(*trim);
+    });
     hub.isSaved.bind(self, true, {kNew}, [weak](std::optional<bool> saved, auto) {
         if (auto self = weak.lock())
             self->savingChanged(saved);
@@ -146,6 +151,34 @@ void RedactorScreenViewModelImpl::speedReleased(double speed) {
                   [&] { segmentManager_->endApplyingSpeed(speed, progress()); });
 }
 
+void RedactorScreenViewModelImpl::trimReleased(const TrimRange& requested) {
+    auto& hub = *redactorMediator_;
+    hub.trimApplying = std::nullopt;
+    auto asset = hub.videoAsset.value();
+    if (!asset)
+        return;
+    const double duration = asset->durationSeconds();
+    if (auto problem = requested.problem(duration)) {
+        consoleLog("Trim refused: " + *problem);
+        return;
+    }
+    const std::optional<TrimRange> trim = requested.unlessWhole(duration);
+    if (trim == hub.trim.value())
+        return;
+    hub.isPlaying = false;
+    hub.trim = trim;
+    // Recorded like a speed stroke: the slices as they are, the playhead, the strip's colours.
+    auto& recorder = *undoManager_->speedStatePlayer();
+    recorder.setSegments(segmentManager_->currentSegments()->slices());
+    recorder.setSliderRelativePosition(trim ? trim->startSeconds / duration : 0.0);
+    recorder.tryToCreateState();
+    if (!publishNewItem())
+        return;
+    playersManager_->setIsNeedPlayBack(true);
+    playersManager_->seek(trim ? trim->startSeconds / duration : 0.0);
+    hub.isNeedToSaveColors = ToolType::speed;
+}
+
 void RedactorScreenViewModelImpl::effectPressed(const std::shared_ptr<EffectType>& effect) {
     auto& hub = *redactorMediator_;
     segmentManager_->setIsFilteringNow(true);
@@ -177,8 +210,11 @@ void RedactorScreenViewModelImpl::restoreSnapshot(double sliderRelativePosition,
 }
 
 void RedactorScreenViewModelImpl::restoreSpeeds(const SpeedState& state) {
-    restoreSnapshot(state.sliderRelativePosition,
-                    [&] { segmentManager_->restoreSpeeds(state.speeds); });
+    restoreSnapshot(state.sliderRelativePosition, [&] {
+        segmentManager_->restoreSpeeds(state.speeds);
+        if (redactorMediator_->trim.value() != state.trim)
+            redactorMediator_->trim = state.trim;
+    });
 }
 
 void RedactorScreenViewModelImpl::restoreEffects(const EffectState& state) {

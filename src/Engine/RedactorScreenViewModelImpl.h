@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Core/ToolType.h"
+#include "Core/TrimRange.h"
 #include "Engine/RedactorScreenViewModel.h"
 
 namespace vantro {
@@ -54,6 +55,8 @@ class RedactorScreenViewModelImpl final
     void speedReleased(double speed);
     void effectPressed(const std::shared_ptr<EffectType>& effect);
     void effectReleased();
+    // A trim asked for: checked against the video, made the trim, recorded as a speed step.
+    void trimReleased(const TrimRange& trim);
     // The release of either tool's stroke: `commit` lays the stroke into the slices, the tool's
     // recorder takes its part of the undo snapshot and the preview goes on from the playhead.
     template <class Recorder, class Commit>

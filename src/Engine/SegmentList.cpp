@@ -19,6 +19,24 @@ SegmentList::SegmentList(std::vector<Segment> slices, double segmentDuration)
         monotonic_ = false;
 }
 
+double SegmentList::outputTimeAtSource(double sourceSeconds) const {
+    if (slices_.empty() || !(segmentDuration_ > 0) || !(sourceSeconds > 0))
+        return 0;
+    const double scaled = sourceSeconds / segmentDuration_;
+    if (!(scaled < static_cast<double>(slices_.size())))
+        return outputDuration();
+    const auto i = static_cast<size_t>(scaled);
+    const double speed = slices_[i].speed;
+    const double within = sourceSeconds - static_cast<double>(i) * segmentDuration_;
+    return starts_[i] + (speed > 0 ? within / speed : 0);
+}
+
+OutputSpan SegmentList::keptOutput(const std::optional<TrimRange>& trim) const {
+    if (!trim)
+        return {0, outputDuration()};
+    return {outputTimeAtSource(trim->startSeconds), outputTimeAtSource(trim->endSeconds)};
+}
+
 std::optional<size_t> SegmentList::sliceAtOutputTime(double outputTime) const {
     if (slices_.empty() || std::isnan(outputTime))
         return std::nullopt;

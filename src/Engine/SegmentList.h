@@ -4,9 +4,17 @@
 #include <optional>
 #include <vector>
 
+#include "Core/TrimRange.h"
 #include "Engine/Segment.h"
 
 namespace vantro {
+
+// A stretch of output time, in seconds.
+struct OutputSpan {
+    double start = 0;
+    double end = 0;
+    double length() const { return end - start; }
+};
 
 // An immutable list of slices with its slice length and the output start of every slice, so a
 // render thread that holds one always sees a complete list with its own count. Lookups by output
@@ -26,6 +34,11 @@ class SegmentList {
     double outputStart(size_t i) const { return starts_[i]; }
     double outputLength(size_t i) const { return starts_[i + 1] - starts_[i]; }
     double outputDuration() const { return starts_.back(); }
+
+    // The output time at which source second `sourceSeconds` is shown (held at both ends).
+    double outputTimeAtSource(double sourceSeconds) const;
+    // The output a trim keeps: from its start's output time to its end's; all of it without one.
+    OutputSpan keptOutput(const std::optional<TrimRange>& trim) const;
 
     // The first slice whose output interval [start, start + d / speed] contains `outputTime`; a
     // time on a boundary belongs to the earlier slice. Nothing when no slice contains it.

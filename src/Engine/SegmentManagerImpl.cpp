@@ -50,6 +50,7 @@ void SegmentManagerImpl::publish(std::vector<Segment> slices) {
 }
 
 void SegmentManagerImpl::rebuild(const std::shared_ptr<Asset>& asset) {
+    redactorMediator_->trim = std::nullopt;  // a new video is kept whole until trimmed
     if (!asset) {
         segmentDuration_.store(0);
         publish({});

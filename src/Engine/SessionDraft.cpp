@@ -24,7 +24,7 @@ bool is(const std::shared_ptr<EffectType>& effect) {
 }
 
 DraftSpeedSnapshot toDraft(const SpeedState& s) {
-    return {s.sliderRelativePosition, s.speeds, s.timeLineSegmentColors};
+    return {s.sliderRelativePosition, s.speeds, s.timeLineSegmentColors, s.trim};
 }
 
 DraftEffectSnapshot toDraft(const EffectState& s) {
@@ -89,12 +89,12 @@ std::optional<Draft> SessionDraft::capture(EditingSession& session,
     d.editedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-    const double slice = segments->segmentDuration();
     for (const auto& s : segments->slices()) {
         d.speeds.push_back(s.speed);
         d.effects.push_back(kindOf(s.effect));
-        d.editedSeconds += s.speed > 0 ? slice / s.speed : 0;
     }
+    d.trim = session.redactorMediator->trim.value();
+    d.editedSeconds = segments->keptOutput(d.trim).length();
     const auto& compositor = *session.videoCompositor;
     if (const auto& music = compositor.musicURL()) {
         DraftMusic m;
@@ -134,11 +134,22 @@ bool SessionDraft::apply(EditingSession& session, const Draft& d, const EffectFo
             out.push_back(effectFor(k));
         return out;
     };
+    // Every trim of the draft, its history's too, must fit the loaded video.
+    const double duration = session.redactorMediator->videoAsset.value()->durationSeconds();
+    auto trimProblem = [duration](const std::optional<TrimRange>& trim) {
+        return trim ? trim->problem(duration) : std::nullopt;
+    };
+    for (const auto* stack : {&d.speedHistory, &d.speedRedo})
+        for (const auto& s : *stack)
+            if (auto problem = trimProblem(s.trim))
+                return fail("The draft does not fit its video (" + *problem + ").");
+    if (auto problem = trimProblem(d.trim))
+        return fail("The draft does not fit its video (" + *problem + ").");
     auto speedStates = [](const std::vector<DraftSpeedSnapshot>& stack) {
         std::vector<std::shared_ptr<const SpeedState>> out;
         for (const auto& s : stack)
-            out.push_back(
-                std::make_shared<const SpeedState>(SpeedState{s.position, s.values, s.colors}));
+            out.push_back(std::make_shared<const SpeedState>(
+                SpeedState{s.position, s.values, s.colors, s.trim}));
         return out;
     };
     auto effectStates = [&effects](const std::vector<DraftEffectSnapshot>& stack) {
@@ -167,7 +178,7 @@ bool SessionDraft::apply(EditingSession& session, const Draft& d, const EffectFo
     hub.needUndoEffectToState = std::make_shared<const EffectState>(
         EffectState{d.position, effects(d.effects), colorsOf(d.effectHistory)});
     hub.needUndoSpeedToState = std::make_shared<const SpeedState>(
-        SpeedState{d.position, d.speeds, colorsOf(d.speedHistory)});
+        SpeedState{d.position, d.speeds, colorsOf(d.speedHistory), d.trim});
     return true;
 }
 

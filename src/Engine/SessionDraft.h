@@ -26,8 +26,8 @@ class SessionDraft {
                                         const CatalogueTagOf& catalogueTagOf = {});
     // Puts a draft back into a session that has its video loaded: the slices, both undo
     // histories with their redo stacks (the strip takes its colours from them), the music, both
-    // volumes and the playhead. `musicPath` is where the music is now (a catalogue track may
-    // live elsewhere than when the draft was written). False, and the session untouched, when
+    // volumes, the trim and the playhead. `musicPath` is where the music is now (a catalogue track
+    // may live elsewhere than when the draft was written). False, and the session untouched, when
     // the draft does not fit the loaded video.
     static bool apply(EditingSession& session, const Draft& draft, const EffectFor& effectFor,
                       const std::optional<std::string>& musicPath, std::string* error);

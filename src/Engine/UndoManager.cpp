@@ -21,7 +21,10 @@ void UndoManager::subscribe() {
     std::weak_ptr<UndoManager> weak = weak_from_this();
     speedStatePlayer_->setAddToUndoManager([weak](const SpeedState& state) {
         if (auto self = weak.lock()) {
-            self->speedStates_.push_back(std::make_shared<const SpeedState>(state));
+            // Each speed snapshot keeps the trim that stood when it was taken.
+            SpeedState stamped = state;
+            stamped.trim = self->redactorMediator_->trim.value();
+            self->speedStates_.push_back(std::make_shared<const SpeedState>(std::move(stamped)));
             self->speedRedoStates_.clear();  // a new stroke starts a new branch
             self->updateEnabledFlags();
         }

@@ -61,10 +61,12 @@ std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
     if (asset)
         insertSourceTracks(*asset);
     retime();
+    const double trimOffset = cutToTrim();
+    // Laid after the cut, so the music starts with the trimmed video.
     if (musicURL_)
         layMusic(*musicURL_);
-    auto video =
-        VideoComposition::videoCompositionWithAsset(mixComposition_, makeHandler(segmentManager_));
+    auto video = VideoComposition::videoCompositionWithAsset(
+        mixComposition_, makeHandler(segmentManager_, trimOffset));
     video->setSmoothing(frameSmoothing_);
     videoComposition_ = video;
     auto item = PlayerItem::make(mixComposition_);
@@ -114,6 +116,21 @@ void VideoCompositorImpl::retime() {
     }
 }
 
+double VideoCompositorImpl::cutToTrim() {
+    const auto& trim = redactorMediator_->trim.value();
+    if (!trim)
+        return 0;
+    const OutputSpan kept = segmentManager_->currentSegments()->keptOutput(trim);
+    // The end first, so the start's range is still where the slices put it.
+    const MediaTime end = at600(kept.end), start = at600(kept.start);
+    const MediaTime whole = mixComposition_.duration();
+    if (end < whole)
+        mixComposition_.removeTimeRange({end, whole - end});
+    if (start > MediaTime::zero())
+        mixComposition_.removeTimeRange({MediaTime::zero(), start});
+    return start.seconds();
+}
+
 void VideoCompositorImpl::scaleRun(double speed, double from, double to) {
     // Earlier runs are already scaled, so this run still has its source length at `from`.
     TimeRange range{at600(from), at600(speed * (to - from))};
@@ -156,14 +173,15 @@ void VideoCompositorImpl::layMusic(const std::string& url) {
 }
 
 VideoCompositionHandler VideoCompositorImpl::makeHandler(
-    std::shared_ptr<const SegmentManager> segments) {
+    std::shared_ptr<const SegmentManager> segments, double outputOffset) {
     // Held weakly: the hub holds the item that holds this handler, and the timeline holds the hub.
     std::weak_ptr<const SegmentManager> weak = segments;
-    return [weak](const VideoCompositionRequest& request) -> Image {
+    return [weak, outputOffset](const VideoCompositionRequest& request) -> Image {
         auto segments = weak.lock();
         if (!segments)
             return request.sourceImage;
-        double time = request.compositionSeconds();
+        // The slices' own output time: a trimmed composition starts `outputOffset` into it.
+        double time = request.compositionSeconds() + outputOffset;
         if (segments->isFilteringNow()) {
             auto effect = segments->applyingEffect();
             return effect ? effect->apply(request.sourceImage, time) : request.sourceImage;

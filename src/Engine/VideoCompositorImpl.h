@@ -41,14 +41,18 @@ class VideoCompositorImpl final : public VideoCompositor,
     }
     std::shared_ptr<PlayerItem> currentPlayerItem() const override { return currentPlayerItem_; }
 
-    // The per-frame handler over a slice timeline (render thread).
-    static VideoCompositionHandler makeHandler(std::shared_ptr<const SegmentManager> segments);
+    // The per-frame handler over a slice timeline (render thread); composition time 0 is output
+    // time `outputOffset` of the slices (where a trim starts).
+    static VideoCompositionHandler makeHandler(std::shared_ptr<const SegmentManager> segments,
+                                               double outputOffset = 0);
 
   private:
     VideoCompositorImpl(std::shared_ptr<SegmentManager> segmentManager,
                         std::shared_ptr<RedactorMediator> mediator);
     void insertSourceTracks(const Asset& asset);
     void retime();
+    // Cuts the retimed composition to the hub's trim; the output time it now starts at.
+    double cutToTrim();
     void layMusic(const std::string& url);
     void scaleRun(double speed, double from, double to);
     void fillAudioMix();

@@ -162,6 +162,31 @@ void CompositionTrack::scaleTimeRange(const TimeRange& range, MediaTime duration
     segments_ = std::move(cut);
 }
 
+void CompositionTrack::removeTimeRange(const TimeRange& range) {
+    if (!range.start.isValid() || !range.duration.isValid() || range.duration <= MediaTime::zero())
+        return;
+    const MediaTime from = range.start, to = range.end();
+    std::vector<CompositionSegment> kept;
+    for (const auto& s : segments_) {
+        CompositionSegment rest = s;
+        for (MediaTime edge : {from, to}) {
+            if (rest.target.start < edge && edge < rest.target.end()) {
+                auto [head, tail] = splitAt(rest, edge);
+                if (head.target.end() <= from)
+                    kept.push_back(head);
+                rest = tail;
+            }
+        }
+        if (rest.target.end() <= from) {
+            kept.push_back(rest);
+        } else if (rest.target.start >= to) {
+            rest.target.start = rest.target.start - range.duration;
+            kept.push_back(rest);
+        }
+    }
+    segments_ = std::move(kept);
+}
+
 MutableComposition::MutableComposition(const MutableComposition& other) {
     *this = other;
 }
@@ -173,6 +198,11 @@ MutableComposition& MutableComposition::operator=(const MutableComposition& othe
     for (const auto& t : other.tracks_)
         tracks_.push_back(std::make_shared<CompositionTrack>(*t));
     return *this;
+}
+
+void MutableComposition::removeTimeRange(const TimeRange& range) {
+    for (const auto& t : tracks_)
+        t->removeTimeRange(range);
 }
 
 std::shared_ptr<CompositionTrack> MutableComposition::addMutableTrack(MediaType type,

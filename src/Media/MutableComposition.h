@@ -40,6 +40,9 @@ class CompositionTrack {
                                 const std::shared_ptr<const AssetTrack>& track, MediaTime atTime);
     // Stretches the media in `range` to `duration` in place; what follows moves accordingly.
     void scaleTimeRange(const TimeRange& range, MediaTime duration);
+    // Takes out the media in `range`; what follows moves back by its length. A range reaching
+    // past the end takes out what is there.
+    void removeTimeRange(const TimeRange& range);
 
   private:
     MediaType mediaType_;
@@ -63,6 +66,8 @@ class MutableComposition {
     const std::vector<std::shared_ptr<CompositionTrack>>& tracks() const { return tracks_; }
     std::vector<std::shared_ptr<CompositionTrack>> tracksWithMediaType(MediaType type) const;
     std::shared_ptr<CompositionTrack> trackWithID(int32_t trackID) const;
+    // Takes `range` out of every track.
+    void removeTimeRange(const TimeRange& range);
     // The end of the longest track.
     MediaTime duration() const;
     // What players and exports run for: the end of the first video track when there is one, else

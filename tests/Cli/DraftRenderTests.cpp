@@ -102,7 +102,7 @@ TEST_F(DraftRender, ADraftThatCannotBeRenderedSaysWhyAndIsKept) {
     };
     const std::string newer = write("newer.json", [&] {
         std::string t = text;
-        t.replace(t.find("\"version\": 1"), 12, "\"version\": 9");
+        t.replace(t.find("\"version\": 2"), 12, "\"version\": 9");
         return t;
     }());
     const std::string torn = write("torn.json", text.substr(0, text.size() / 3));

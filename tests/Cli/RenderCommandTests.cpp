@@ -93,11 +93,14 @@ TEST_P(RenderDuration, WritesAMovieOfTheRetimedLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, RenderDuration,
-    ::testing::Values(DurationCase{"unchanged", "", 2.0},
-                      DurationCase{"slow first half", "--speed 0:0.45=0.5", 3.0},
-                      DurationCase{"wraps to the end", "--speed 0.5:0.25=2", 1.5},
-                      DurationCase{"slow and effect", "--speed 0.25:0.7=0.5 --effect 0:1=rainbow",
-                                   3.0}),
+    ::testing::Values(
+        DurationCase{"unchanged", "", 2.0},
+        DurationCase{"slow first half", "--speed 0:0.45=0.5", 3.0},
+        DurationCase{"wraps to the end", "--speed 0.5:0.25=2", 1.5},
+        DurationCase{"slow and effect", "--speed 0.25:0.7=0.5 --effect 0:1=rainbow", 3.0},
+        DurationCase{"trimmed", "--trim 0.5:1.5", 1.0},
+        // Source 0.25…1 s slowed to half, then 0.25 s as it was.
+        DurationCase{"trimmed after a stroke", "--speed 0:0.45=0.5 --trim 0.25:1.25", 1.75}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (auto& c : n)
@@ -256,7 +259,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"quality_unknown", "{clip} -o {out} --quality ultra", 2, "--quality"},
         ErrorCase{"smooth_unknown", "{clip} -o {out} --smooth fast", 2, "--smooth"},
         ErrorCase{"other_extension", "{clip} -o {outmkv}", 2, ".mov or .mp4"},
-        ErrorCase{"no_extension", "{clip} -o {outbare}", 2, ".mov or .mp4"}),
+        ErrorCase{"no_extension", "{clip} -o {outbare}", 2, ".mov or .mp4"},
+        ErrorCase{"trim_malformed", "{clip} -o {out} --trim 0.5-1.5", 2, "--trim: expected A:B"},
+        ErrorCase{"trim_reversed", "{clip} -o {out} --trim 1.5:0.5", 2, "before its end"},
+        ErrorCase{"trim_too_short", "{clip} -o {out} --trim 1:1.25", 2, "at least 0.5 s"},
+        ErrorCase{"trim_negative", "{clip} -o {out} --trim -1:1", 2, "before the video"},
+        ErrorCase{"trim_past_the_end", "{clip} -o {out} --trim 1:2.5", 2,
+                  "past the end of the 2 s video"},
+        ErrorCase{"trim_with_a_draft", "--draft {text} -o {out} --trim 0:1", 2,
+                  "the draft holds the edits"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // FFmpeg's own lines are silenced too: a quiet failed run prints its one line and nothing else.

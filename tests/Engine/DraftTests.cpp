@@ -34,8 +34,9 @@ Draft fullDraft(const std::string& sourcePath = "/videos/clip one.mov") {
     d.videoVolume = 0.25f;
     d.musicVolume = 0.8f;
     d.position = 0.41666666666666669;
+    d.trim = TrimRange{0.25, 1.0};
     d.speedHistory = {{0.0, std::vector<double>(12, 1.0), std::vector<Color>(5, Color::clear())},
-                      {0.5, d.speeds, {kRed, kRed, Color::clear(), kBlue, kBlue}}};
+                      {0.5, d.speeds, {kRed, kRed, Color::clear(), kBlue, kBlue}, d.trim}};
     d.speedRedo = {{0.75, std::vector<double>(12, 3.0), std::vector<Color>(5, kBlue)}};
     d.effectHistory = {{0.0, std::vector<Effect>(12, Effect::none), std::vector<Color>(5)},
                        {0.25, d.effects, {kRed, Color::clear(), kRed, kRed, kBlue}}};
@@ -74,7 +75,7 @@ TEST(DraftCodec, RunsAreCodedAsValueAndCount) {
     d.effectHistory.clear();
     d.effectRedo.clear();
     const std::string text = DraftCodec::encode(d);
-    EXPECT_NE(text.find("\"version\": 1"), std::string::npos);
+    EXPECT_NE(text.find("\"version\": 2"), std::string::npos);
     EXPECT_LT(text.size(), 1200u);  // 300 slices in one run each
     auto back = DraftCodec::decode(text);
     ASSERT_TRUE(back.draft) << back.error;
@@ -96,6 +97,21 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+TEST(DraftCodec, AVersionOneDraftKeepsTheWholeVideo) {
+    Draft d = fullDraft();
+    d.trim.reset();
+    for (auto& snapshot : d.speedHistory)
+        snapshot.trim.reset();
+    std::string text = DraftCodec::encode(d);
+    // As version 1 wrote it: no trim anywhere.
+    text = replaced(text, "\"version\": 2", "\"version\": 1");
+    text = replaced(text, "\"trim\": null,", "");
+    ASSERT_EQ(text.find("trim"), std::string::npos);
+    auto back = DraftCodec::decode(text);
+    ASSERT_TRUE(back.draft) << back.error;
+    EXPECT_EQ(*back.draft, d);
+}
+
 TEST(DraftCodec, RefusesHostileDraftsWithAMessage) {
     const std::vector<Hostile> cases = {
         {"truncated", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "damaged"},
@@ -105,13 +121,13 @@ TEST(DraftCodec, RefusesHostileDraftsWithAMessage) {
          [](const std::string& t) { return replaced(t, "vantro-draft", "vantro-project"); },
          "not a draft"},
         {"newer version",
-         [](const std::string& t) { return replaced(t, "\"version\": 1", "\"version\": 7"); },
+         [](const std::string& t) { return replaced(t, "\"version\": 2", "\"version\": 7"); },
          "newer"},
         {"version zero",
-         [](const std::string& t) { return replaced(t, "\"version\": 1", "\"version\": 0"); },
+         [](const std::string& t) { return replaced(t, "\"version\": 2", "\"version\": 0"); },
          "version"},
         {"version as text",
-         [](const std::string& t) { return replaced(t, "\"version\": 1", "\"version\": \"1\""); },
+         [](const std::string& t) { return replaced(t, "\"version\": 2", "\"version\": \"1\""); },
          "version"},
         {"speeds as text",
          [](const std::string& t) {
@@ -150,6 +166,21 @@ TEST(DraftCodec, RefusesHostileDraftsWithAMessage) {
         {"deep nesting",
          [](const std::string&) { return std::string(200000, '[') + std::string(200000, ']'); },
          "not a draft"},
+        {"trim shorter than kept",
+         [](const std::string& t) { return replaced(t, "\"end\": 1.0", "\"end\": 0.5"); },
+         "at least 0.5 s"},
+        {"trim the wrong way round",
+         [](const std::string& t) { return replaced(t, "\"end\": 1.0", "\"end\": 0.1"); },
+         "before its end"},
+        {"trim as text",
+         [](const std::string& t) {
+             auto at = t.find("\"trim\": {");
+             return t.substr(0, at) + "\"trim\": \"0:1\"," + t.substr(t.find('}', at) + 2);
+         },
+         "trim is not an object"},
+        {"trim missing from version 2",
+         [](const std::string& t) { return replaced(t, "\"trim\": {", "\"trimX\": {"); },
+         "trim is missing"},
         {"too many snapshots",
          [](const std::string& t) {
              std::string snap = "{\"position\":0,\"values\":[[1.0,12]],\"colors\":[]}";

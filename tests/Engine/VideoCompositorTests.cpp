@@ -305,5 +305,91 @@ TEST(VideoCompositor, HoldingAnEffectFiltersEveryFrame) {
     EXPECT_DOUBLE_EQ(held->lastTime.load(), 0.1);
 }
 
+struct TrimCase {
+    const char* name;
+    double seconds;  // of the source
+    std::vector<std::pair<int, double>> speeds;
+    std::optional<TrimRange> trim;
+    int64_t length600;  // the composition's length, in 1/600 s
+    double firstSourceSecond;
+};
+
+class TrimmedComposition : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimmedComposition, KeepsExactlyTheTrimmedOutput) {
+    const TrimCase& c = GetParam();
+    Session s(c.seconds);
+    s.speeds(c.speeds);
+    s.hub->trim = c.trim;
+    auto item = s.compositor->makePlayerItem(s.asset);
+    const auto& mix = s.compositor->mixComposition();
+    EXPECT_EQ(mix.duration(), MediaTime::make(c.length600, 600));
+    EXPECT_EQ(item->duration(), MediaTime::make(c.length600, 600));
+    for (const auto& track : mix.tracks()) {
+        ASSERT_FALSE(track->segments().empty());
+        EXPECT_EQ(track->segments().front().target.start, MediaTime::zero());
+        EXPECT_NEAR(track->segments().front().source.start.seconds(), c.firstSourceSecond, 1e-9);
+        EXPECT_EQ(track->timeRange().end(), MediaTime::make(c.length600, 600));
+    }
+}
+
+std::vector<std::pair<int, double>> run(int first, int last, double speed) {
+    std::vector<std::pair<int, double>> out;
+    for (int i = first; i <= last; ++i)
+        out.push_back({i, speed});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimmedComposition,
+    ::testing::Values(
+        TrimCase{"untrimmed", 3.0, {}, std::nullopt, 1800, 0},
+        TrimCase{"both ends", 3.0, {}, TrimRange{0.5, 2.25}, 1050, 0.5},
+        TrimCase{"start only", 3.0, {}, TrimRange{1.0, 3.0}, 1200, 1.0},
+        TrimCase{"end only", 3.0, {}, TrimRange{0, 0.5}, 300, 0},
+        // Source 1…2 slowed to half: 0.5 + 2 + 0.5 s of output.
+        TrimCase{"across a slow run", 3.0, run(10, 19, 0.5), TrimRange{0.5, 2.5}, 1800, 0.5},
+        // Inside the slow run: each kept source second lasts two.
+        TrimCase{"inside a slow run", 3.0, run(10, 19, 0.5), TrimRange{1.25, 1.75}, 600, 1.25},
+        // The first second three times as fast: 1/3 s of output before the trim's
+        // start is cut, 1.5 s kept.
+        TrimCase{"after a fast run", 3.0, run(0, 9, 3.0), TrimRange{1.0, 2.5}, 900, 1.0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+TEST_F(MusicTest, TheMusicStartsAtTheTrimStart) {
+    Session s(3.0);
+    s.hub->trim = TrimRange{1.0, 2.5};
+    s.compositor->setMusicURL(music_);
+    s.compositor->makePlayerItem(s.asset);
+    const auto& tracks = s.compositor->mixComposition().tracks();
+    ASSERT_EQ(tracks.size(), 3u);
+    // The picture and its sound from source 1 s, the music from its own start, all 1.5 s long.
+    expectPieces(*tracks[1], {{0, 1.5, 1.0, 1.5}});
+    expectPieces(*tracks[0], {{0, 1.5, 1.0, 1.5}});
+    expectPieces(*tracks[2], {{0, 1.5, 0, 1.5}});
+}
+
+TEST(VideoCompositor, ATrimmedFrameTakesTheEffectOfItsSourceSlice) {
+    Session s(1.0);  // 10 slices
+    std::vector<std::shared_ptr<EffectType>> effects;
+    for (int i = 0; i < 10; ++i)
+        effects.push_back(std::make_shared<CountingEffect>());
+    s.segments->restoreEffects(effects);
+    s.hub->trim = TrimRange{0.4, 1.0};
+    s.compositor->makePlayerItem(s.asset);
+    // Composition 0.15 s is source 0.55 s: slice 5.
+    s.compositor->videoComposition()->apply({Image::empty(), MediaTime::make(90, 600)});
+    for (int i = 0; i < 10; ++i) {
+        auto& e = static_cast<CountingEffect&>(*effects[static_cast<size_t>(i)]);
+        EXPECT_EQ(e.calls.load(), i == 5 ? 1 : 0) << "slice " << i;
+    }
+}
+
 }  // namespace
 }  // namespace vantro

@@ -34,6 +34,12 @@ json colorJson(const Color& c) {
     return json::array({c.red, c.green, c.blue, c.alpha});
 }
 
+json trimJson(const std::optional<TrimRange>& trim) {
+    if (!trim)
+        return nullptr;
+    return {{"start", trim->startSeconds}, {"end", trim->endSeconds}};
+}
+
 template <class Value>
 json snapshotJson(const DraftSnapshot<Value>& s) {
     json out;
@@ -43,6 +49,8 @@ json snapshotJson(const DraftSnapshot<Value>& s) {
     else
         out["values"] = runs(s.values, [](double v) { return v; });
     out["colors"] = runs(s.colors, colorJson);
+    if (s.trim)
+        out["trim"] = trimJson(s.trim);
     return out;
 }
 
@@ -128,6 +136,21 @@ class Reader {
         return out;
     }
 
+    // null, or {"start": S, "end": E} in seconds of the source with at least the shortest trim
+    // between them (the video's own length is checked where the draft is put back).
+    std::optional<TrimRange> trim(const json& v, const std::string& what) {
+        if (v.is_null())
+            return std::nullopt;
+        if (!v.is_object())
+            throw Refused(what + " is not an object");
+        TrimRange t;
+        t.startSeconds = number(v, "start", what + ".", 0, 1e7);
+        t.endSeconds = number(v, "end", what + ".", 0, 1e7);
+        if (auto problem = t.problem(1e7))
+            throw Refused(what + ": " + *problem);
+        return t;
+    }
+
     double speed(const json& v, const std::string& what) { return number(v, what, 0.3, 3.0); }
     Effect effect(const json& v, const std::string& what) {
         auto e = effectFromCaseName(string(v, what));
@@ -165,6 +188,8 @@ class Reader {
             s.colors = runs<Color>(
                 member(v[i], "colors", at), at + "colors", std::nullopt, DraftCodec::kMaxColors,
                 [this](const json& c, const std::string& w) { return color(c, w); });
+            if (auto t = v[i].find("trim"); t != v[i].end())
+                s.trim = trim(*t, at + "trim");
             out.push_back(std::move(s));
         }
         return out;
@@ -237,6 +262,9 @@ Draft read(const json& root) {
     d.videoVolume = static_cast<float>(r.number(root, "videoVolume", "", 0, 1));
     d.musicVolume = static_cast<float>(r.number(root, "musicVolume", "", 0, 1));
     d.position = r.number(root, "position", "", 0, 1);
+    // Version 1 knew no trim: its drafts keep the whole video.
+    if (version.get<int64_t>() >= 2)
+        d.trim = r.trim(r.member(root, "trim", ""), "trim");
 
     const json& undo = r.object(root, "undo", "");
     const json& speedUndo = r.object(undo, "speed", "undo.");
@@ -276,6 +304,7 @@ std::string DraftCodec::encode(const Draft& d) {
     root["videoVolume"] = d.videoVolume;
     root["musicVolume"] = d.musicVolume;
     root["position"] = d.position;
+    root["trim"] = trimJson(d.trim);
     root["undo"] = {
         {"speed", {{"history", stackJson(d.speedHistory)}, {"redo", stackJson(d.speedRedo)}}},
         {"effect", {{"history", stackJson(d.effectHistory)}, {"redo", stackJson(d.effectRedo)}}}};
