@@ -33,14 +33,15 @@ class LivePreview : public ::testing::Test {
                    ">/dev/null 2>&1") == 0;
     }
 
-    // Runs the measurement with a stroke ("fast": 3×, "slow": 0.3×) held after some plain play.
-    Figures measure(const std::string& stroke) {
+    // Runs the measurement with a stroke ("fast": 3×, "slow": 0.3×, "none") held after some plain
+    // play; `extra` goes to the tool as it is.
+    Figures measure(const std::string& stroke, const std::string& extra = "") {
         const std::string summary = dir_.file("summary-" + stroke + ".txt");
         const std::string tool =
             (fs::path(VANTRO_SOURCE_DIR) / "tests" / "E2e" / "LivePreviewMeasure.py").string();
         const std::string cmd = "python3 \"" + tool + "\" --players vantro --vantro \"" +
                                 std::string(VANTRO_APP_BINARY) + "\" --stroke " + stroke +
-                                " --seconds 8 --summary \"" + summary + "\" >\"" +
+                                " --seconds 8 " + extra + " --summary \"" + summary + "\" >\"" +
                                 dir_.file("log-" + stroke + ".txt") + "\" 2>&1";
         EXPECT_EQ(runCommand(cmd), 0) << "the measurement did not run: " << cmd;
         Figures figures;
@@ -98,6 +99,16 @@ TEST_F(LivePreview, EveryFrameShowsAndASlowStrokeSkipsNone) {
     EXPECT_EQ(f["vantro.stroke.skips"], 0);
     // A flash every 1.7 s of the hold.
     expectInStep(f, "stroke", 2);
+}
+
+// The sound server is asked for a 200 ms stream buffer: what it holds is not counted as heard, so
+// the picture waits for the sound as it does with the default buffer.
+TEST_F(LivePreview, TheSoundStaysInStepWithALargeDeviceBuffer) {
+    if (!toolsPresent())
+        GTEST_SKIP() << "python3, ffmpeg, PulseAudio, xdotool or Xvfb is missing";
+    Figures f = measure("none", "--client-latency 200");
+    ASSERT_FALSE(f.empty()) << "no figures: see " << dir_.file("log-none.txt");
+    expectEveryFrameAt1x(f);
 }
 
 }  // namespace
