@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Imaging/BandPool.h"
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
@@ -40,6 +41,7 @@ void nameRenderThread(std::thread::id caller) {
         return;
     named = true;
     nameThisThread("render");
+    lowerThisThreadsPriority();
 }
 
 bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
