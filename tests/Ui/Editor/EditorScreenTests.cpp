@@ -640,6 +640,7 @@ TEST(EditorShortcuts, QuietUnderTheMusicListAndASpaceTapPlaysOnTheSpeedTab) {
 // The onboarding covers the editor as a later screen of the same window: Ctrl+O opens nothing
 // under it, and does once it is gone.
 TEST(EditorShortcuts, QuietUnderTheOnboarding) {
+    test::qtTestApp();
     QWidget window;  // outlives the editor: the fixture takes its screen out of it first
     test::EditorFixture editor;
     window.resize(390, 844);
