@@ -92,13 +92,14 @@ int finestScaleFor(int width) {
 
 }  // namespace
 
-MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset) {
+MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset, int finestLevel) {
+    const int finest = finestLevel >= 0 ? finestLevel : finestScaleFor(earlier.cols);
     // Both ways at once: each estimate runs mostly on one thread.
     cv::Mat flows[2];
     cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& which) {
         for (int i = which.start; i < which.end; ++i) {
             auto flow = cv::DISOpticalFlow::create(preset);
-            flow->setFinestScale(std::min(flow->getFinestScale(), finestScaleFor(earlier.cols)));
+            flow->setFinestScale(std::min(flow->getFinestScale(), finest));
             flow->calc(i == 0 ? earlier : later, i == 0 ? later : earlier, flows[i]);
             tame(flows[i]);
         }
