@@ -237,7 +237,7 @@ Row preset(const char* name, int presetId, const Scene& scene,
 void print(const std::vector<Row>& rows) {
     std::printf("| Method | PSNR vs truth | Time |\n|---|---|---|\n");
     for (const auto& r : rows)
-        std::printf("| %s | %.1f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
+        std::printf("| %s | %.2f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
 }
 
 // An export of a 30 fps clip slowed to 0.3× made as `smoothing` says: its time and the process's
