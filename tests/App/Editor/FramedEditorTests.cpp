@@ -141,8 +141,12 @@ TEST_F(FramedEditor, TheAccessibleTreeReachesEveryControlThroughTheWindow) {
         ASSERT_NE(application, nullptr);
         QAccessibleInterface* window = nullptr;
         for (int i = 0; i < application->childCount(); ++i) {
-            if (application->child(i) && application->child(i)->object() == frame_)
-                window = application->child(i);
+            QAccessibleInterface* child = application->child(i);
+            if (child && child->object() == frame_)
+                window = child;
+            // The screen is inside the window, not a window of its own beside it.
+            EXPECT_FALSE(child && child->object() == app_->window())
+                << "the screen is listed as a second window";
         }
         ASSERT_NE(window, nullptr) << "the desktop window is not among the application's";
         Walk w;
