@@ -10,6 +10,7 @@ vantro_layer(Imaging USES Core)
 vantro_layer(Media USES Core Imaging PRIVATE *Impl.h *Stage.h PlayerAudioRing.h)
 vantro_layer(Media/ffmpeg USES Media LIBRARIES FFmpeg SoundTouch PRIVATE *)
 vantro_layer(Media/qt USES Media LIBRARIES Qt)
+vantro_layer(Media/pulse USES Media LIBRARIES PulseAudio)
 vantro_layer(Media/opencv USES Media LIBRARIES OpenCV PRIVATE *)
 vantro_layer(Effects USES Core Imaging Media)
 vantro_layer(Engine USES Core Effects Media PRIVATE *Impl.h EXCEPT MediaManagerImpl.h)
@@ -17,7 +18,9 @@ vantro_layer(Engine/json USES Engine LIBRARIES nlohmann PRIVATE *)
 vantro_layer(Platform USES Core LIBRARIES Qt)
 vantro_layer(Music USES Core)
 vantro_layer(Cli USES Core Engine Media Platform Music LIBRARIES Qt)
-# The views show assets and play them through Media's interfaces (Asset, Player, VideoSink …).
-vantro_layer(Flows USES Core Effects Engine Media Media/qt Platform Music LIBRARIES Qt)
+# The views show assets and play them through Media's interfaces (Asset, Player, VideoSink …);
+# their view models' implementations are theirs alone (the program makes them through functions).
+vantro_layer(Flows USES Core Effects Engine Media Media/qt Platform Music LIBRARIES Qt
+    PRIVATE *Impl.h)
 vantro_layer(TermsView LIBRARIES Qt)
-vantro_layer(App USES Core Imaging Media Media/qt Effects Engine Platform Music Flows LIBRARIES Qt)
+vantro_layer(App USES Core Imaging Media Media/qt Media/pulse Effects Engine Platform Music Flows LIBRARIES Qt)

@@ -44,6 +44,7 @@
 #include "Media/AudioOutput.h"
 #include "Media/MediaBackend.h"
 #include "Media/PlayerReaper.h"
+#include "Media/pulse/PulseAudioOutput.h"
 #include "Media/qt/QtAudioOutput.h"
 #include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
@@ -75,7 +76,11 @@ bool hasDisplay() {
 
 void installDeviceSound() {
     setAudioOutputFactory([](int sampleRate) -> std::shared_ptr<AudioOutput> {
-        auto output = QtAudioOutput::make(sampleRate);
+        // A PulseAudio server drops queued sound on a seek and reports what is heard; Qt's sink
+        // covers the other sound systems.
+        auto output = PulseAudioOutput::make(sampleRate);
+        if (!output)
+            output = QtAudioOutput::make(sampleRate);
         if (!output) {
             static std::once_flag said;
             std::call_once(said, [] {
