@@ -57,9 +57,12 @@ class KeyboardFilter final : public QObject {
                 QWidget* focus = KeyboardFocus::focusedWidget();
                 if (watched != focus || key->isAutoRepeat())
                     return false;
-                // A focused button pressed with Enter, as Space presses it.
+                // A button the keyboard brought the focus to pressed with Enter, as Space
+                // presses it; after a click on a button Enter keeps the screen's own role (the
+                // export sheet saves).
                 auto* button = qobject_cast<QAbstractButton*>(focus);
-                if (button && key->key() != Qt::Key_Space && KeyboardFocus::isActivationKey(key)) {
+                if (button && key->key() != Qt::Key_Space && KeyboardFocus::isActivationKey(key) &&
+                    KeyboardFocus::takesActivationKeys(button)) {
                     if (button->isEnabled())
                         button->animateClick();
                     return true;
