@@ -27,6 +27,9 @@ class PlayersManager {
     virtual void setIsVideoLooped(bool value) = 0;
 
     virtual void seek(double progress) = 0;
+    // A seek while the playhead is dragged: a nearby picture may show at once, the exact frame
+    // follows (a later call drops what an earlier one still waits for).
+    virtual void scrub(double progress) { seek(progress); }
     virtual void togglePlay() = 0;
 };
 
