@@ -160,6 +160,9 @@ TEST(Trim, ThePlayheadStaysInsideTheKeptPart) {
     s.hub().isPlaying = true;
     s.players.last().fireTime(0.5);
     EXPECT_NEAR(players.playerProgress().value(), 1.5 / 4.0, 1e-9);
+    // The time beside the strip: half a second into the two kept.
+    EXPECT_NEAR(players.playheadSeconds(), 0.5, 1e-9);
+    EXPECT_NEAR(players.editedSeconds(), 2.0, 1e-9);
     // After the end, the preview starts again at the trim's start.
     s.players.last().fireEnd();
     s.players.last().fireTime(0.0);
