@@ -46,6 +46,9 @@ if grep '^vantro:' <<<"$targets" >/dev/null; then
     # The terms page's web view, opened on demand from lib/vantro beside bin/.
     [ -n "$(find "$prefix" -path '*/vantro/libvantro_terms_view.so')" ] ||
         fail "the terms page's module is not installed"
+    # The codecs, opened by the editor once its first window is painted.
+    [ -n "$(find "$prefix" -path '*/vantro/libvantro_codecs.so')" ] ||
+        fail "the codecs module is not installed"
     desktop-file-validate "$prefix/share/applications/vantro.desktop"
     appstreamcli validate --no-net "$prefix/share/metainfo/app.vantro.Vantro.metainfo.xml"
     # The installed editor starts (its libraries resolve) and answers on its command line.

@@ -2,10 +2,12 @@
 // VANTRO_MAIN_THREAD_PROBE, which times every task of its event loop, while real X events open a
 // 1080p video, play it, paint a speed stroke, switch tabs, hold an effect, apply a song and close
 // the window. Prints the 99th percentile and the longest task of each stage (budget 8 ms).
-// Run: vantro_main_thread_bench [--seconds N]   (taskset -c 0,1 for two cores)
+// Run: vantro_main_thread_bench [--seconds N] [--probe FILE]   (taskset -c 0,1 for two cores);
+// --probe keeps the probe's task list in FILE (to lay beside a profile of the same run).
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +37,7 @@ constexpr int kFirstTileX = 49, kEffectTileY = 694, kMusicTileY = 537 + 224 - 16
 struct Stage {
     std::string name;
     int64_t fromNs = 0, toNs = 0;
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     std::string longestWhat;
 };
 
@@ -70,9 +72,12 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     int playSeconds = 4;
+    std::string keepProbe;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--seconds")
             playSeconds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::string(argv[i]) == "--probe")
+            keepProbe = argv[i + 1];
     }
     vantro::e2e::XServer x;
     if (!x.ok()) {
@@ -164,44 +169,45 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no probe file at %s\n", probe.c_str());
         return 1;
     }
-    std::vector<double> all;
-    std::string longestWhat;
-    double longest = 0;
+    if (!keepProbe.empty()) {
+        std::error_code copyError;
+        fs::copy_file(probe, keepProbe, fs::copy_options::overwrite_existing, copyError);
+        std::ofstream kept(keepProbe, std::ios::app);
+        for (const Stage& s : stages)
+            kept << "stage " << s.fromNs << ' ' << s.toNs << ' ' << s.name << '\n';
+    }
+    Stage whole;
+    whole.name = "whole run";
+    whole.toNs = INT64_MAX;
+    stages.push_back(std::move(whole));
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string kind, receiver;
         long long startNs = 0;
-        int micros = 0, type = 0;
-        if (!(fields >> kind >> startNs >> micros >> type >> receiver) || kind != "task")
+        int micros = 0, type = 0, cpuMicros = 0;
+        if (!(fields >> kind >> startNs >> micros >> type >> receiver >> cpuMicros) ||
+            kind != "task")
             continue;
         const double ms = micros / 1000.0;
-        all.push_back(ms);
-        const std::string what = std::to_string(type) + " to " + receiver;
-        if (ms > longest) {
-            longest = ms;
-            longestWhat = what;
-        }
         for (Stage& s : stages) {
             if (startNs >= s.fromNs && startNs < s.toNs) {
                 if (s.ms.empty() || ms > *std::max_element(s.ms.begin(), s.ms.end()))
-                    s.longestWhat = what;
+                    s.longestWhat = std::to_string(type) + " to " + receiver;
                 s.ms.push_back(ms);
+                s.cpuMs.push_back(cpuMicros / 1000.0);
             }
         }
     }
-    std::printf("%-20s %8s %9s %9s %8s  %s\n", "stage", "tasks", "p99 ms", "max ms", "> 8 ms",
-                "longest (event type to receiver)");
+    // Wall time is what the user waits; CPU time is the main thread's own work in the task (the
+    // rest it waited for a core).
+    std::printf("%-18s %6s %7s %7s %6s %8s %8s  %s\n", "stage", "tasks", "p99 ms", "max ms",
+                "> 8 ms", "CPU p99", "CPU max", "longest (event type to receiver)");
     for (const Stage& s : stages) {
-        std::printf("%-20s %8zu %9.1f %9.1f %8ld  %s\n", s.name.c_str(), s.ms.size(),
+        std::printf("%-18s %6zu %7.1f %7.1f %6ld %8.1f %8.1f  %s\n", s.name.c_str(), s.ms.size(),
                     percentile(s.ms, 0.99), percentile(s.ms, 1.0),
                     static_cast<long>(
                         std::count_if(s.ms.begin(), s.ms.end(), [](double v) { return v > 8.0; })),
-                    s.longestWhat.c_str());
+                    percentile(s.cpuMs, 0.99), percentile(s.cpuMs, 1.0), s.longestWhat.c_str());
     }
-    std::printf(
-        "%-20s %8zu %9.1f %9.1f %8ld  %s\n", "whole run", all.size(), percentile(all, 0.99),
-        longest,
-        static_cast<long>(std::count_if(all.begin(), all.end(), [](double v) { return v > 8.0; })),
-        longestWhat.c_str());
     return 0;
 }

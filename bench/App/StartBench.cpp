@@ -1,6 +1,8 @@
 // Start of `vantro` to its first painted editor window, under an X server of its own: the time
 // from spawning the process until a pixel of the window shows the editor's background
-// (242, 242, 246). Run: vantro_start_bench [--runs N]   (taskset -c 0,1 for two cores)
+// (242, 242, 246). Run: vantro_start_bench [--runs N] [--vs OTHER_VANTRO]   (taskset -c 0,1 for
+// two cores). With --vs the two programs start in turn (A B A B …) and the ratio is taken pair
+// by pair, so a change of the machine's load touches both alike.
 
 #include <algorithm>
 #include <chrono>
@@ -52,13 +54,21 @@ bool editorPainted(Display* display) {
     return found;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
+    std::string other;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::string(argv[i]) == "--vs")
+            other = argv[i + 1];
     }
     vantro::e2e::XServer x;
     if (!x.ok()) {
@@ -76,29 +86,42 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(config.path() / "Vantro");
     std::ofstream(config.path() / "Vantro" / "Vantro.conf")
         << "[General]\nwasShowedOnboardingKey=true\n";
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
+    // Milliseconds from the spawn to the painted editor; negative when none came.
+    auto startOnce = [&](const std::string& binary) {
         const auto start = Clock::now();
         vantro::e2e::Process app(
-            {VANTRO_APP_BINARY},
-            {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
-             "XDG_CONFIG_HOME=" + config.path().string(),
-             "XDG_RUNTIME_DIR=" + config.path().string(), "PULSE_SERVER=none"});
+            {binary}, {"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb",
+                       "XDG_CONFIG_HOME=" + config.path().string(),
+                       "XDG_RUNTIME_DIR=" + config.path().string(), "PULSE_SERVER=none"});
         bool painted = false;
         while (!painted && Clock::now() - start < std::chrono::seconds(10))
             painted = editorPainted(display);
-        if (!painted) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        app.stop();
+        return painted ? ms : -1.0;
+    };
+    std::vector<double> times, others, ratios;
+    for (int r = 0; r < runs; ++r) {
+        const double ms = startOnce(VANTRO_APP_BINARY);
+        const double otherMs = other.empty() ? 1.0 : startOnce(other);
+        if (ms < 0 || otherMs < 0) {
             std::fprintf(stderr, "no editor window within 10 s\n");
             return 1;
         }
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        app.stop();
+        times.push_back(ms);
+        if (!other.empty()) {
+            others.push_back(otherMs);
+            ratios.push_back(ms / otherMs);
+        }
     }
     std::sort(times.begin(), times.end());
     std::printf(
         "start to first painted editor window (Xvfb): median %.0f ms, best %.0f ms, "
-        "worst %.0f ms over %d runs (target 400)\n",
+        "worst %.0f ms over %d runs (target 100)\n",
         times[times.size() / 2], times.front(), times.back(), runs);
+    if (!other.empty())
+        std::printf("%s: median %.0f ms; ratio this/that median %.2f (pair by pair)\n",
+                    other.c_str(), median(others), median(ratios));
     XCloseDisplay(display);
     return 0;
 }

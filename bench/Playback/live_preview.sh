@@ -6,5 +6,6 @@
 #
 #   bench/Playback/live_preview.sh [--runs N] [--stroke none|slow|fast] [--fps 30|60]
 #                                  [--size WxH] [--cores 0,1] [--sink-latency MS]
+#                                  [--client-latency MS]
 here=$(dirname "$0")
 exec python3 "$here/../../tests/E2e/LivePreviewMeasure.py" --players vantro,ffplay "$@"

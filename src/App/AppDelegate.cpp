@@ -19,8 +19,10 @@
 
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
+#include "App/FirstPaint.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/MainThreadProbe.h"
+#include "App/ModulePath.h"
 #include "App/PhoneWindow.h"
 #include "App/PoliticsTermController.h"
 #include "App/QuitSignals.h"
@@ -40,7 +42,9 @@
 #include "Flows/Common/Fonts.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Media/AudioOutput.h"
+#include "Media/MediaBackend.h"
 #include "Media/PlayerReaper.h"
+#include "Media/pulse/PulseAudioOutput.h"
 #include "Media/qt/QtAudioOutput.h"
 #include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
@@ -72,7 +76,11 @@ bool hasDisplay() {
 
 void installDeviceSound() {
     setAudioOutputFactory([](int sampleRate) -> std::shared_ptr<AudioOutput> {
-        auto output = QtAudioOutput::make(sampleRate);
+        // A PulseAudio server drops queued sound on a seek and reports what is heard; Qt's sink
+        // covers the other sound systems.
+        auto output = PulseAudioOutput::make(sampleRate);
+        if (!output)
+            output = QtAudioOutput::make(sampleRate);
         if (!output) {
             static std::once_flag said;
             std::call_once(said, [] {
@@ -128,6 +136,9 @@ int AppDelegate::main(int argc, char** argv) {
     QApplication::setDesktopFileName("vantro");
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
+    // The codecs load once the first window is painted (see below); a video opened before that
+    // waits for them.
+    MediaBackend::useModule(modulePath("libvantro_codecs.so").toStdString());
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
@@ -137,6 +148,9 @@ int AppDelegate::main(int argc, char** argv) {
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
+        // The window shows in its frame (a window of the desktop's own).
+        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr,
+                         [] { MediaBackend::preload(); });
         // A stop request closes the window as a click would: a running save is cancelled and
         // its files removed before the process ends, with 128 + the signal's number.
         int stoppedBy = 0;

@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QThread>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,12 @@ double percentileMs(std::vector<int32_t> micros, double p) {
     return micros[at] / 1000.0;
 }
 
+int64_t threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 }  // namespace
 
 std::unique_ptr<MainThreadProbe> MainThreadProbe::fromEnvironment() {
@@ -38,7 +46,7 @@ MainThreadProbe::MainThreadProbe(std::string file) : file_(std::move(file)) {
 
 void MainThreadProbe::enter() {
     if (depth_ == base_)
-        start_ = Clock::now();
+        begin(Clock::now());
     ++depth_;
 }
 
@@ -54,7 +62,7 @@ void MainThreadProbe::leave(const char* receiverClass, int eventType) {
     // Inside a nested loop the caller's task resumes here until the loop blocks again.
     start_.reset();
     if (base_ > 0)
-        start_ = now;
+        begin(now);
 }
 
 void MainThreadProbe::aboutToBlock() {
@@ -64,11 +72,18 @@ void MainThreadProbe::aboutToBlock() {
     base_ = depth_;
 }
 
+void MainThreadProbe::begin(Clock::time_point at) {
+    start_ = at;
+    startCpuNs_ = threadCpuNs();
+}
+
 void MainThreadProbe::record(Clock::time_point end, const char* receiverClass, int eventType) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(end - *start_);
     tasks_.push_back(Task{
         std::chrono::duration_cast<std::chrono::nanoseconds>(start_->time_since_epoch()).count(),
-        static_cast<int32_t>(micros.count()), eventType, receiverClass ? receiverClass : "(loop)"});
+        static_cast<int32_t>(micros.count()), eventType,
+        static_cast<int32_t>((threadCpuNs() - startCpuNs_) / 1000),
+        receiverClass ? receiverClass : "(loop)"});
 }
 
 bool MainThreadProbe::write() const {
@@ -82,8 +97,8 @@ bool MainThreadProbe::write() const {
     const Task* longest = nullptr;
     int over = 0;
     for (const Task& t : tasks_) {
-        std::fprintf(out, "task %lld %d %d %s\n", static_cast<long long>(t.startNs), t.micros,
-                     t.eventType, t.receiver);
+        std::fprintf(out, "task %lld %d %d %s %d\n", static_cast<long long>(t.startNs), t.micros,
+                     t.eventType, t.receiver, t.cpuMicros);
         micros.push_back(t.micros);
         over += t.micros > kBudgetMs * 1000 ? 1 : 0;
         if (!longest || t.micros > longest->micros)

@@ -25,7 +25,9 @@ class MainThreadProbe {
     // RECEIVERCLASS is static text (a class name), taken before the delivery.
     void leave(const char* receiverClass, int eventType);
     void aboutToBlock();
-    // Writes "task <monotonic ns at start> <µs> <event type> <receiver class>" lines and a summary
+    // Writes "task <monotonic ns at start> <µs> <event type> <receiver class> <CPU µs>" lines (the
+    // CPU time the main thread had in the task: less than its length when it waited for a core)
+    // and a summary
     // ("longest", "p99", "over 8 ms"), and says the summary on the console.
     bool write() const;
 
@@ -35,8 +37,10 @@ class MainThreadProbe {
         int64_t startNs;
         int32_t micros;
         int32_t eventType;
+        int32_t cpuMicros;
         const char* receiver;  // a class name: static text
     };
+    void begin(Clock::time_point at);
     void record(Clock::time_point end, const char* receiverClass, int eventType);
 
     const std::string file_;
@@ -45,6 +49,7 @@ class MainThreadProbe {
     // The depth at which a delivery is a task of its own: deeper than 0 inside a nested loop.
     int base_ = 0;
     std::optional<Clock::time_point> start_;
+    int64_t startCpuNs_ = 0;
 };
 
 // The application object: delivers events like QApplication, through the probe when there is one.

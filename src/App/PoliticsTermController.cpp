@@ -25,7 +25,6 @@ PoliticsTermController::PoliticsTermController() : QWidget(nullptr) {
 PoliticsTermController::~PoliticsTermController() = default;
 
 void PoliticsTermController::prepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         return;
     QByteArray flags;

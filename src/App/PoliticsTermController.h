@@ -25,9 +25,9 @@ class PoliticsTermController final : public QWidget {
     // loaded, and the page says so instead.
     QWidget* wkWebView() const { return wkWebView_; }
 
-    // Before the application object exists: web views need shared GL contexts, and Chromium
-    // needs no GPU process on the offscreen platform and no sandbox when run as root (it refuses
-    // to start otherwise). Flags set in QTWEBENGINE_CHROMIUM_FLAGS are left as they are.
+    // Before the application object exists: Chromium needs no GPU process on the offscreen platform
+    // and no sandbox when run as root (it refuses to start otherwise). Flags set in
+    // QTWEBENGINE_CHROMIUM_FLAGS are left as they are.
     static void prepareWebEngine();
 
     // The page's address: the setting, else the installed terms.

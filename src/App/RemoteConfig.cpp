@@ -18,6 +18,7 @@
 
 #include "App/TextSettings.h"
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 
 namespace vantro {
 namespace {
@@ -36,6 +37,7 @@ class RemoteConfigThread final : public QThread {
   protected:
     void run() override {
         nameThisThread("remote-config");
+        lowerThisThreadsPriority();
         QNetworkAccessManager network;
         {
             std::lock_guard lock(mutex_);

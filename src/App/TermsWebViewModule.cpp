@@ -1,14 +1,10 @@
 #include "App/TermsWebViewModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QWidget>
+#include <QtGlobal>
 
-#ifndef VANTRO_INSTALLED_MODULES_DIR
-#define VANTRO_INSTALLED_MODULES_DIR "../lib/vantro"
-#endif
+#include "App/ModulePath.h"
 
 namespace vantro {
 namespace {
@@ -33,6 +29,18 @@ Loaded load() {
     return {make, {}};
 }
 
+// Qt WebEngine loaded into a running application says it would rather have been set up before it
+// (the shared OpenGL context); the module sets it up itself, so those lines are not passed on.
+QtMessageHandler passedOn = nullptr;
+
+void withoutLateSetUpNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains("initialized from a plugin") ||
+        text.contains("AA_ShareOpenGLContexts must be set"))
+        return;
+    if (passedOn)
+        passedOn(type, context, text);
+}
+
 const Loaded& loaded() {
     static const Loaded module = load();
     return module;
@@ -41,20 +49,19 @@ const Loaded& loaded() {
 }  // namespace
 
 QString TermsWebViewModule::modulePath() {
-    const QDir programs(QCoreApplication::applicationDirPath());
-    // An installed program (bin/ beside lib/vantro/), then a build tree's programs and tests
-    // (build/<preset>/src/App/vantro, build/<preset>/tests/App/…).
-    for (const char* folder : {VANTRO_INSTALLED_MODULES_DIR, "../../lib/vantro"}) {
-        const QString candidate = programs.filePath(QString(folder) + "/" + kModuleName);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return programs.filePath(QString(VANTRO_INSTALLED_MODULES_DIR) + "/" + kModuleName);
+    return vantro::modulePath(kModuleName);
 }
 
 QWidget* TermsWebViewModule::makeView(QWidget* parent) {
+    static bool first = true;
+    if (first)
+        passedOn = qInstallMessageHandler(withoutLateSetUpNotes);
     const Loaded& module = loaded();
-    return module.make ? module.make(parent) : nullptr;
+    QWidget* view = module.make ? module.make(parent) : nullptr;
+    if (first)
+        qInstallMessageHandler(passedOn);
+    first = false;
+    return view;
 }
 
 QString TermsWebViewModule::error() {

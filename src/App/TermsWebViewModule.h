@@ -14,7 +14,7 @@ class TermsWebViewModule final {
     // null when the module cannot be loaded; error() then says why.
     static QWidget* makeView(QWidget* parent);
     static QString error();
-    // Where the module is looked for, in order: beside an installed program, then in a build tree.
+    // Where the module is looked for (see modulePath()).
     static QString modulePath();
 };
 

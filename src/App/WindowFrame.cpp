@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "App/ScreenAccessBridge.h"
 #include "Flows/Common/Colors.h"
 
 namespace vantro {
@@ -43,6 +44,9 @@ class ScreenProxy final : public QGraphicsProxyWidget {
 
 WindowFrame::WindowFrame(QWidget* screen)
     : screen_(screen), scene_(new QGraphicsScene(this)), view_(new QGraphicsView(scene_, this)) {
+    // Before anything asks assistive technology about the view.
+    proxy_ = new ScreenProxy;
+    new ScreenAccessBridge(view_, proxy_, screen);
     setWindowTitle(screen->windowTitle());
     setAttribute(Qt::WA_DeleteOnClose, false);
     view_->setFrameShape(QFrame::NoFrame);
@@ -55,7 +59,6 @@ WindowFrame::WindowFrame(QWidget* screen)
     view_->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     view_->setFocusPolicy(Qt::StrongFocus);
     scene_->setBackgroundBrush(kLetterbox);
-    proxy_ = new ScreenProxy;
     proxy_->setWidget(screen);
     scene_->addItem(proxy_);
     proxy_->setFocusPolicy(Qt::StrongFocus);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 
 namespace vantro {
 
@@ -35,6 +36,7 @@ void LatestWorker::cancel() {
 
 void LatestWorker::run(const std::stop_token& stop) {
     nameThisThread(threadName_.c_str());
+    lowerThisThreadsPriority();
     for (;;) {
         Job job;
         std::shared_ptr<std::atomic<bool>> cancelled;

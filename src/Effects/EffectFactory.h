@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "Effects/Black3Effect.h"
-#include "Effects/ColorMirror2Effect.h"
 #include "Effects/ColorMirrorEffect.h"
 #include "Effects/ColorPop9Effect.h"
 #include "Effects/ColorPopEffect.h"

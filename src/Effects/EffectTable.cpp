@@ -1,7 +1,6 @@
 #include "Effects/EffectTable.h"
 
 #include "Effects/Black3Effect.h"
-#include "Effects/ColorMirror2Effect.h"
 #include "Effects/ColorMirrorEffect.h"
 #include "Effects/ColorPop9Effect.h"
 #include "Effects/ColorPopEffect.h"
@@ -24,6 +23,11 @@ std::shared_ptr<EffectType> make(double width, double height) {
     return std::make_shared<T>(width, height);
 }
 
+template <Effect variant>
+std::shared_ptr<EffectType> makeColorMirror(double width, double height) {
+    return std::make_shared<ColorMirrorEffect>(width, height, variant);
+}
+
 std::shared_ptr<EffectType> makeColorPop(double width, double height) {
     return std::make_shared<ColorPopEffect>(width, height, Image::fromResource("colors4"));
 }
@@ -37,9 +41,9 @@ constexpr EffectRow kRows[] = {
     {Effect::none, "none", "", nullptr, Color::clear(), 0, make<NoneEffect>},
     {Effect::glitch, "glitch", "Glitch", "glitch", stroke(172, 0, 204), 0, make<Glitch>},
     {Effect::colorMirror, "colorMirror", "Color Mirror", "colormirror1", stroke(10, 132, 255), 0,
-     make<ColorMirrorEffect>},
+     makeColorMirror<Effect::colorMirror>},
     {Effect::colorMirror2, "colorMirror2", "Color Mirror2", "colormirror2", stroke(250, 0, 44), 0,
-     make<ColorMirror2Effect>},
+     makeColorMirror<Effect::colorMirror2>},
     {Effect::snow, "snow", "Snow", "snow", stroke(100, 210, 255), 2.0, make<SnowFilter>},
     {Effect::colorPop, "colorPop", "Color Pop", "colorPop4", stroke(251, 174, 66), 0, makeColorPop},
     {Effect::lights, "lights", "Lights", "lights", stroke(255, 214, 10), 2.0, make<LightsEffect>},

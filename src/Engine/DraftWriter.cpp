@@ -2,6 +2,7 @@
 
 #include "Core/Console.h"
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Engine/DraftCodec.h"
 #include "Engine/DraftFiles.h"
 
@@ -64,6 +65,7 @@ std::optional<DraftSource> DraftWriter::identity(const std::string& path, std::s
 
 void DraftWriter::run() {
     nameThisThread("draft writer");
+    lowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !pending_.empty() || !tasks_.empty(); });

@@ -22,6 +22,9 @@ class RedactorScreenViewModel {
     virtual const std::shared_ptr<VideoCompositor>& videoCompositor() const = 0;
     // A music file to lay under the video; none removes the music.
     virtual void setMusic(std::optional<std::string> url) = 0;
+    // The editor's choice of music: the URL is the session's at once, the file is opened on a
+    // worker and the preview restarts with it when that has posted back (a later choice wins).
+    virtual void chooseMusic(std::optional<std::string> url) = 0;
 };
 
 }  // namespace vantro

@@ -13,6 +13,7 @@
 #include "Engine/SpeedState.h"
 #include "Engine/UndoManager.h"
 #include "Engine/VideoCompositor.h"
+#include "Media/Asset.h"
 #include "Media/Player.h"
 
 namespace vantro {
@@ -243,11 +244,13 @@ void RedactorScreenViewModelImpl::stopRunningExport() {
     if (!exporting_)
         return;
     exporting_ = false;
-    // A cancel: the export stops and what it wrote goes; the slices are left as they are.
-    const std::string written = videoCompositor_->stopExport();
-    std::error_code ec;
-    if (!written.empty() && std::filesystem::remove(written, ec))
-        consoleLog("Removed the cancelled export " + written);
+    // A cancel: the export stops and what it wrote goes; the slices are left as they are. Its
+    // threads end off the main thread, which goes on at once.
+    videoCompositor_->stopExportInBackground([](const std::string& written) {
+        std::error_code ec;
+        if (!written.empty() && std::filesystem::remove(written, ec))
+            consoleLog("Removed the cancelled export " + written);
+    });
 }
 
 void RedactorScreenViewModelImpl::startSaving() {
@@ -329,6 +332,28 @@ void RedactorScreenViewModelImpl::setMusic(std::optional<std::string> url) {
         player->seek(MediaTime::zero());
         player->play();
     }
+}
+
+void RedactorScreenViewModelImpl::chooseMusic(std::optional<std::string> url) {
+    if (!url) {
+        musicReader_.cancel();
+        setMusic(std::nullopt);
+        return;
+    }
+    videoCompositor_->setMusicURL(url);
+    std::weak_ptr<RedactorScreenViewModelImpl> weak = weak_from_this();
+    musicReader_.replace([weak, url = *url](const std::atomic<bool>& cancelled) {
+        auto music = Asset::assetWithURL(url);
+        if (cancelled)
+            return;
+        mainQueue().async([weak, url, music = std::move(music)] {
+            auto self = weak.lock();
+            if (!self || self->videoCompositor_->musicURL() != url)
+                return;  // chosen otherwise meanwhile
+            self->videoCompositor_->useMusicAsset(url, music);
+            self->setMusic(url);
+        });
+    });
 }
 
 }  // namespace vantro

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "Core/LatestWorker.h"
 #include "Core/ToolType.h"
 #include "Core/TrimRange.h"
 #include "Engine/RedactorScreenViewModel.h"
@@ -42,6 +43,7 @@ class RedactorScreenViewModelImpl final
         return videoCompositor_;
     }
     void setMusic(std::optional<std::string> url) override;
+    void chooseMusic(std::optional<std::string> url) override;
 
   private:
     RedactorScreenViewModelImpl() = default;
@@ -86,6 +88,8 @@ class RedactorScreenViewModelImpl final
     uint64_t currentSave_ = 0;
     // From the start of a save's export until its movie is handed to the library.
     bool exporting_ = false;
+    // Opens chosen music files.
+    LatestWorker musicReader_{"music reader"};
 };
 
 }  // namespace vantro

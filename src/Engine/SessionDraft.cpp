@@ -59,10 +59,8 @@ Effect SessionDraft::kindOf(const std::shared_ptr<EffectType>& e) {
         return Effect::space;
     if (is<FlareEffect>(e))
         return Effect::flare;
-    if (is<ColorMirror2Effect>(e))
-        return Effect::colorMirror2;
-    if (is<ColorMirrorEffect>(e))
-        return Effect::colorMirror;
+    if (const auto* mirror = dynamic_cast<const ColorMirrorEffect*>(e.get()))
+        return mirror->variant();
     if (is<ColorPop9Effect>(e))
         return Effect::colorPop9;
     if (is<ColorPopEffect>(e))

@@ -26,6 +26,9 @@ class VideoCompositor {
 
     virtual const std::optional<std::string>& musicURL() const = 0;
     virtual void setMusicURL(std::optional<std::string> url) = 0;
+    // The music file as a worker opened it, kept while URL is the music: building an item then
+    // opens nothing on the main thread. Without it the first item built opens the file, once.
+    virtual void useMusicAsset(const std::string& url, std::shared_ptr<Asset> music) = 0;
     virtual float videoVolume() const = 0;
     virtual float musicVolume() const = 0;
     // Each write is followed by updateAudioMix() by the caller.
@@ -53,6 +56,12 @@ class VideoCompositor {
     // the movie when the export had already completed (a cancel is then too late), else empty:
     // a cancelled export leaves no file, and its name may be anyone's again.
     virtual std::string stopExport() = 0;
+    // As stopExport without waiting (the main thread's way): the export is cancelled at once and
+    // its threads end on a thread of their own, which then calls `stopped` (when given) with what
+    // stopExport would return. A new export may start meanwhile; the compositor's end waits for
+    // the stops still ending.
+    using StopCompletion = std::function<void(const std::string& written)>;
+    virtual void stopExportInBackground(StopCompletion stopped) = 0;
 
     virtual const MutableComposition& mixComposition() const = 0;
     virtual const AudioMix& audioMix() const = 0;

@@ -2,15 +2,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "Core/Console.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
+#include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Core/TimeLeftEstimate.h"
 #include "Effects/EffectType.h"
 #include "Engine/ExportFolder.h"
+#include "Engine/MovieReadBack.h"
 #include "Engine/SegmentManager.h"
 #include "Media/Asset.h"
 #include "Media/ExportSession.h"
@@ -22,16 +24,6 @@ constexpr int32_t kTimescale = 600;
 
 MediaTime at600(double seconds) {
     return MediaTime::makeWithSeconds(seconds, kTimescale);
-}
-
-bool fileReadsBack(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char byte;
-    bool ok = std::fread(&byte, 1, 1, f) == 1;
-    std::fclose(f);
-    return ok;
 }
 
 }  // namespace
@@ -55,6 +47,17 @@ VideoCompositorImpl::VideoCompositorImpl(std::shared_ptr<SegmentManager> segment
       segmentManager_(std::move(segmentManager)),
       redactorMediator_(std::move(mediator)) {}
 
+void VideoCompositorImpl::setMusicURL(std::optional<std::string> url) {
+    if (url != musicURL_)
+        musicAsset_ = nullptr;
+    musicURL_ = std::move(url);
+}
+
+void VideoCompositorImpl::useMusicAsset(const std::string& url, std::shared_ptr<Asset> music) {
+    if (musicURL_ == url)
+        musicAsset_ = std::move(music);
+}
+
 std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
     const std::shared_ptr<Asset>& asset) {
     mixComposition_ = MutableComposition();
@@ -72,7 +75,6 @@ std::shared_ptr<PlayerItem> VideoCompositorImpl::makePlayerItem(
     auto item = PlayerItem::make(mixComposition_);
     item->setAudioMix(audioMix_);
     item->setVideoComposition(videoComposition_);
-    item->setAudioTimePitchAlgorithm(AudioTimePitchAlgorithm::timeDomain);
     currentPlayerItem_ = item;
     return item;
 }
@@ -149,8 +151,9 @@ void VideoCompositorImpl::layMusic(const std::string& url) {
     // The music lies under the whole picture, also where the video's own sound is shorter.
     auto pictures = mixComposition_.tracksWithMediaType(MediaType::video);
     TimeRange video = (pictures.empty() ? tracks[0] : pictures[0])->timeRange();
-    auto music = Asset::assetWithURL(url);
-    auto audio = music ? music->firstTrack(MediaType::audio) : nullptr;
+    if (!musicAsset_)
+        musicAsset_ = Asset::assetWithURL(url);
+    auto audio = musicAsset_ ? musicAsset_->firstTrack(MediaType::audio) : nullptr;
     if (!audio) {
         consoleLog("No audio track in the music file " + url);
         return;
@@ -251,42 +254,44 @@ void VideoCompositorImpl::export_(ExportCompletion completion, ExportFailure fai
     // destructor waits for this completion to return: so the plain pointer stays valid here, and
     // no export thread runs on once the compositor is gone.
     ExportSession* running = session.get();
-    session->exportAsynchronously([weakSelf, running, watch, completed, completion, failure] {
-        watch->finished.store(true);
-        ExportSession* session = running;
-        float progress = session->progress();
-        if (!weakSelf.expired()) {
-            mainQueue().async([weakSelf, progress] {
-                if (auto self = weakSelf.lock())
-                    self->redactorMediator_->savingProgress = progress;
-            });
-        }
-        std::string url = session->outputURL();
-        completed->store(session->status() == ExportStatus::completed);
-        if (!completed->load()) {
-            // A cancel was asked for by whoever stopped the export: it has no error to tell.
-            if (session->status() == ExportStatus::cancelled) {
-                consoleLog("Export cancelled");
+    const MediaTime length = mixComposition_.playbackDuration();
+    session->exportAsynchronously(
+        [weakSelf, running, watch, completed, completion, failure, length] {
+            watch->finished.store(true);
+            ExportSession* session = running;
+            float progress = session->progress();
+            if (!weakSelf.expired()) {
+                mainQueue().async([weakSelf, progress] {
+                    if (auto self = weakSelf.lock())
+                        self->redactorMediator_->savingProgress = progress;
+                });
+            }
+            std::string url = session->outputURL();
+            completed->store(session->status() == ExportStatus::completed);
+            if (!completed->load()) {
+                // A cancel was asked for by whoever stopped the export: it has no error to tell.
+                if (session->status() == ExportStatus::cancelled) {
+                    consoleLog("Export cancelled");
+                    if (failure)
+                        failure("The save was cancelled.");
+                    return;
+                }
+                const auto error = session->error();
+                const std::string why = error ? error->message() : std::string();
+                consoleLog("Export failed: " + why);
                 if (failure)
-                    failure("The save was cancelled.");
+                    failure("The video could not be written: " + why);
                 return;
             }
-            const auto error = session->error();
-            const std::string why = error ? error->message() : std::string();
-            consoleLog("Export failed: " + why);
-            if (failure)
-                failure("The video could not be written: " + why);
-            return;
-        }
-        if (!fileReadsBack(url)) {
-            consoleLog("The exported file cannot be read: " + url);
-            if (failure)
-                failure("The exported video could not be read back.");
-            return;
-        }
-        if (completion)
-            completion(url);
-    });
+            if (const auto fault = movieReadBackFault(url, length)) {
+                consoleLog("The exported file " + url + " does not read back: " + *fault);
+                if (failure)
+                    failure("The exported video could not be read back.");
+                return;
+            }
+            if (completion)
+                completion(url);
+        });
 }
 
 std::string VideoCompositorImpl::stopExport() {
@@ -298,6 +303,29 @@ std::string VideoCompositorImpl::stopExport() {
     session.reset();  // the last reference: joins the export's threads and its completion
     // A cancel after the movie was published changes nothing: the export completed.
     return std::exchange(exportCompleted_, nullptr)->load() ? url : std::string();
+}
+
+void VideoCompositorImpl::stopExportInBackground(StopCompletion stopped) {
+    std::erase_if(stoppers_, [](const Stopper& s) { return s.ended->load(); });
+    auto session = std::move(exportSession_);
+    auto completed = std::exchange(exportCompleted_, nullptr);
+    if (!session) {
+        if (stopped)
+            stopped({});
+        return;
+    }
+    session->cancelExport();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([session = std::move(session), completed, stopped, ended]() mutable {
+        nameThisThread("export stop");
+        lowerThisThreadsPriority();
+        const std::string url = session->outputURL();
+        session.reset();  // joins the export's threads and its completion
+        if (stopped)
+            stopped(completed->load() ? url : std::string());
+        ended->store(true);
+    });
+    stoppers_.push_back(Stopper{std::move(ended), std::move(thread)});
 }
 
 void VideoCompositorImpl::scheduleProgressTick(std::shared_ptr<ExportSession> session,

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "Engine/VideoCompositor.h"
 
@@ -18,7 +20,8 @@ class VideoCompositorImpl final : public VideoCompositor,
                                                      std::shared_ptr<RedactorMediator> mediator);
 
     const std::optional<std::string>& musicURL() const override { return musicURL_; }
-    void setMusicURL(std::optional<std::string> url) override { musicURL_ = std::move(url); }
+    void setMusicURL(std::optional<std::string> url) override;
+    void useMusicAsset(const std::string& url, std::shared_ptr<Asset> music) override;
     float videoVolume() const override { return videoVolume_; }
     float musicVolume() const override { return musicVolume_; }
     void setVideoVolume(float volume) override { videoVolume_ = volume; }
@@ -33,6 +36,7 @@ class VideoCompositorImpl final : public VideoCompositor,
     void updateAudioMix() override;
     void export_(ExportCompletion completion, ExportFailure failure = {}) override;
     std::string stopExport() override;
+    void stopExportInBackground(StopCompletion stopped) override;
 
     const MutableComposition& mixComposition() const override { return mixComposition_; }
     const AudioMix& audioMix() const override { return audioMix_; }
@@ -61,6 +65,8 @@ class VideoCompositorImpl final : public VideoCompositor,
                               std::shared_ptr<ProgressWatch> watch);
 
     std::optional<std::string> musicURL_;
+    // The opened music file, for musicURL_ (empty until opened).
+    std::shared_ptr<Asset> musicAsset_;
     float videoVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
     FrameSmoothing frameSmoothing_ = kDefaultFrameSmoothing;
@@ -74,6 +80,12 @@ class VideoCompositorImpl final : public VideoCompositor,
     std::shared_ptr<ExportSession> exportSession_;
     // Set by the running export's completion when its movie was published.
     std::shared_ptr<std::atomic<bool>> exportCompleted_;
+    // Stops ending in the background; a finished one is dropped at the next stop.
+    struct Stopper {
+        std::shared_ptr<std::atomic<bool>> ended;
+        std::jthread thread;
+    };
+    std::vector<Stopper> stoppers_;
 };
 
 }  // namespace vantro

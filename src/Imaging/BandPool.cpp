@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #else
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>
@@ -59,6 +60,7 @@ struct BandPool::Impl {
 
     void work(int slot, const std::stop_token& stop) {
         nameThisThread("render");
+        lowerThisThreadsPriority();
         unsigned long seen = 0;
         for (;;) {
             const std::function<void(int, int)>* body = nullptr;

@@ -18,6 +18,57 @@ namespace {
 
 constexpr int kUnitWeight = 1 << 14;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTRO_AVX2_COLUMNS 1
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// Two 8-bit texels → premultiplied floats, premultipliedTexel's steps (which opaqueTexel's
+// give bit for bit at alpha 255).
+__attribute__((target("avx2"), always_inline)) inline __m256 premultipliedTexels2(
+    const uint8_t* p) {
+    const __m256 c = _mm256_cvtepi32_ps(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    const __m256 k = _mm256_mul_ps(_mm256_permute_ps(c, 0xFF), _mm256_set1_ps(1.0f / 65025.0f));
+    return _mm256_mul_ps(c, _mm256_blend_ps(k, _mm256_set1_ps(1.0f / 255.0f), 0x88));
+}
+
+// lerpPx's steps, two pixels a register.
+__attribute__((target("avx2"), always_inline)) inline __m256 lerp2(__m256 a, __m256 b, __m256 t) {
+    return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
+}
+
+// lerpRows two texels a register; returns how many texels it wrote.
+__attribute__((target("avx2"))) int lerpRowsAvx2(const uint8_t* r0, const uint8_t* r1, float fy,
+                                                 int count, float* out) {
+    const __m256 t = _mm256_set1_ps(fy);
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+        _mm256_storeu_ps(out + 4 * i, lerp2(premultipliedTexels2(r0 + 4 * i),
+                                            premultipliedTexels2(r1 + 4 * i), t));
+    return i;
+}
+
+// The column lerp of a tabulated row, two pixels a register; returns how many it wrote.
+__attribute__((target("avx2"))) int lerpColumnsAvx2(const float* row, const int32_t* x0,
+                                                    const int32_t* x1, const float* fx, int xs,
+                                                    int count, float* out) {
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256 a = _mm256_set_m128(_mm_loadu_ps(row + 4 * (x0[i + 1] - xs)),
+                                         _mm_loadu_ps(row + 4 * (x0[i] - xs)));
+        const __m256 b = _mm256_set_m128(_mm_loadu_ps(row + 4 * (x1[i + 1] - xs)),
+                                         _mm_loadu_ps(row + 4 * (x1[i] - xs)));
+        const __m256 t = _mm256_set_m128(_mm_set1_ps(fx[i + 1]), _mm_set1_ps(fx[i]));
+        _mm256_storeu_ps(out + 4 * i, lerp2(a, b, t));
+    }
+    return i;
+}
+#endif
+
 // Texel coordinates: integers at texel centres, rows counted from the top. This is the one
 // place where y-up image space meets the top-down bitmap.
 struct TexelMapping {
@@ -62,7 +113,12 @@ void copyRow(const uint8_t* src, int count, float* out) {
 
 template <bool Opaque>
 void lerpRows(const uint8_t* r0, const uint8_t* r1, float fy, int count, float* out) {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(VANTRO_AVX2_COLUMNS)
+    if (hasAvx2())
+        i = lerpRowsAvx2(r0, r1, fy, count, out);
+#endif
+    for (; i < count; ++i)
         storePx(out + 4 * i, lerpPx(texel<Opaque>(r0 + 4 * i), texel<Opaque>(r1 + 4 * i), fy));
 }
 
@@ -175,7 +231,12 @@ void sampleRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTa
         const int32_t* x0 = columns->x0.data();
         const int32_t* x1 = columns->x1.data();
         const float* fx = columns->fx.data();
-        for (int i = lo; i < hi; ++i) {
+        int i = lo;
+#if defined(VANTRO_AVX2_COLUMNS)
+        if (hasAvx2())
+            i += lerpColumnsAvx2(row, x0 + lo, x1 + lo, fx + lo, xs, hi - lo, out);
+#endif
+        for (; i < hi; ++i) {
             Px p = lerpPx(loadPx(row + 4 * (x0[i] - xs)), loadPx(row + 4 * (x1[i] - xs)), fx[i]);
             storePx(out + 4 * (i - lo), p);
         }
@@ -194,8 +255,7 @@ void sampleRow(const PixelBuffer& px, const AffineTransform& map, const ColumnTa
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VANTRO_AVX2_COLUMNS 1
+#if defined(VANTRO_AVX2_COLUMNS)
 
 __attribute__((target("avx2"))) inline __m256i columnPair(const int16_t* row, int a, int b,
                                                           __m256i w, __m256i round) {
@@ -233,6 +293,29 @@ __attribute__((target("avx2"))) int blendColumnBytesAvx2(const int16_t* row, con
     return i;
 }
 
+// The float column pass two pixels at a time, with the same integer arithmetic and the same
+// float steps as the SSE2 pass. Returns how many pixels it wrote.
+__attribute__((target("avx2"))) int blendColumnFloatsAvx2(const int16_t* row, const int32_t* x0,
+                                                          const int32_t* weights, int xs, int count,
+                                                          float* out) {
+    const __m256i round = _mm256_set1_epi32(1 << 13);
+    const __m256i spread01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256 k = _mm256_set1_ps(1.0f / (255 * 128)), bias = _mm256_set1_ps(0.5f);
+    const __m256 unit = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        for (int p = 0; p < 4; ++p) {
+            const __m256i spread = _mm256_add_epi32(spread01, _mm256_set1_epi32(2 * p));
+            __m256i v = columnPair(row, x0[i + 2 * p] - xs, x0[i + 2 * p + 1] - xs,
+                                   _mm256_permutevar8x32_epi32(w, spread), round);
+            __m256 f = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(v), bias), k);
+            _mm256_storeu_ps(out + 4 * (i + 2 * p), _mm256_min_ps(f, unit));
+        }
+    }
+    return i;
+}
+
 // The row blend eight texels at a time, same arithmetic as blendRows16; returns how many
 // texels it wrote and ANDs their bytes into `all`.
 __attribute__((target("avx2"))) int blendRowsAvx2(const uint8_t* r0, const uint8_t* r1, int w,
@@ -264,10 +347,6 @@ __attribute__((target("avx2"))) int blendRowsAvx2(const uint8_t* r0, const uint8
     return i;
 }
 
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 // Rows y0 and y1 blended with weight w (of y1) for texels xs...xs + count − 1, as int16 RGBA in
@@ -354,6 +433,10 @@ void blendColumns(const int16_t* row, const int32_t* x0, const int32_t* weights,
             _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 4 * i), _mm_packus_epi16(p01, p23));
         }
     } else {
+#if defined(VANTRO_AVX2_COLUMNS)
+        if (hasAvx2())
+            i = blendColumnFloatsAvx2(row, x0, weights, xs, count, floats);
+#endif
         const __m128 k = _mm_set1_ps(kLevel), bias = _mm_set1_ps(0.5f), unit = _mm_set1_ps(1);
         for (; i < count; ++i) {
             __m128i w = _mm_set1_epi32(weights[i]);

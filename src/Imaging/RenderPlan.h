@@ -50,6 +50,7 @@ class RenderPlan {
                                              int outputHeight = 0, bool planarRoot = false);
 
     const std::vector<PlanStep>& steps() const { return steps_; }
+    int outputWidth() const { return outputWidth_; }
     int root() const { return root_; }  // -1: transparent everywhere
     // The whole recipe is one bitmap under an axis-aligned mapping with a column table (the
     // zoom): rows can be sampled straight into bytes.

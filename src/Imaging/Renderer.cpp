@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Imaging/BandPool.h"
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
@@ -13,6 +14,10 @@
 #include "Imaging/RenderPlan.h"
 #include "Imaging/SpanEvaluator.h"
 #include "Imaging/YuvConversion.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vantro {
 
@@ -36,6 +41,7 @@ void nameRenderThread(std::thread::id caller) {
         return;
     named = true;
     nameThisThread("render");
+    lowerThisThreadsPriority();
 }
 
 bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
@@ -46,6 +52,45 @@ bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
            std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTRO_AVX2_BYTES 1
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// Groups of eight opaque pixels (alpha ≥ 1) → bytes, with storeOpaque8x4's arithmetic; stops at
+// the first group with a pixel that is not opaque. Returns how many pixels it wrote.
+__attribute__((target("avx2"))) int writeOpaqueAvx2(const float* src, int count, uint8_t* dst) {
+    const __m256 k = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 p[4];
+        int opaque = 0xFF;
+        for (int j = 0; j < 4; ++j) {
+            p[j] = _mm256_loadu_ps(src + 4 * i + 8 * j);
+            opaque &= _mm256_movemask_ps(_mm256_cmp_ps(p[j], one, _CMP_GE_OQ));
+        }
+        if ((opaque & 0x88) != 0x88)
+            break;
+        __m256i v[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m256 c = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(p[j], k), zero), k);
+            v[j] = _mm256_cvttps_epi32(_mm256_add_ps(c, half));
+        }
+        // Lanes hold pixels (0, 2, 4, 6) and (1, 3, 5, 7) after packing; put them in order.
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
+                            _mm256_permutevar8x32_epi32(packed, order));
+    }
+    return i;
+}
+#endif
+
 // Premultiplied floats → 8-bit straight RGBA, rounded; transparent outside the span.
 void writeBytes(const Span& s, int n, uint8_t* dst) {
     if (s.empty()) {
@@ -55,6 +100,14 @@ void writeBytes(const Span& s, int n, uint8_t* dst) {
     std::memset(dst, 0, static_cast<size_t>(s.lo) * 4);
     int i = s.lo;
     for (; i + 4 <= s.hi; i += 4) {
+#if defined(VANTRO_AVX2_BYTES)
+        // Whole groups of four from s.lo either way, so each pixel takes the same path.
+        if (hasAvx2()) {
+            i += writeOpaqueAvx2(s.data + 4 * i, s.hi - i, dst + 4 * i);
+            if (i + 4 > s.hi)
+                break;
+        }
+#endif
         const float* p = s.data + 4 * i;
         if (p[3] >= 1 && p[7] >= 1 && p[11] >= 1 && p[15] >= 1) {
             imaging::storeOpaque8x4(p, dst + 4 * i);

@@ -6,6 +6,7 @@
 
 #include "Imaging/BlendKernels.h"
 #include "Imaging/RasterSampler.h"
+#include "Imaging/VignetteKernel.h"
 
 namespace vantro::imaging {
 
@@ -85,6 +86,7 @@ SpanEvaluator::SpanEvaluator(const RenderPlan& plan, bool bytes)
       buffers_(new float[std::max<size_t>(1, plan.steps().size()) * kChunk * 4]),
       supports_(plan.steps().size()),
       supportStamps_(plan.steps().size(), 0),
+      rowSupports_(plan.steps().size()),
       bytes_(bytes) {}
 
 float* SpanEvaluator::buffer(int step) const {
@@ -95,6 +97,10 @@ Span SpanEvaluator::evaluate(int row, int x0, int n) {
     if (plan_.root() < 0 || n <= 0)
         return {};
     ++stamp_;
+    if (row != row_) {
+        row_ = row;
+        ++rowStamp_;
+    }
     py_ = row + 0.5;
     x0_ = x0;
     n_ = std::min(n, kChunk);
@@ -129,8 +135,21 @@ const SpanEvaluator::Support& SpanEvaluator::support(int index) {
         case PlanStep::Op::Constant:
         case PlanStep::Op::Stripes: {
             int lo = x0_, hi = x0_ + n_;
-            for (const Region& r : step.regions)
-                clipToRegion(r, py_, lo, hi);
+            if (hi <= plan_.outputWidth()) {
+                // A region is one interval of a row: clipped once, then cut to each chunk.
+                RowSupport& r = rowSupports_[index];
+                if (r.row != rowStamp_) {
+                    r = {0, plan_.outputWidth(), rowStamp_};
+                    for (const Region& region : step.regions)
+                        clipToRegion(region, py_, r.lo, r.hi);
+                    r.hi = std::max(r.lo, r.hi);
+                }
+                lo = std::clamp(r.lo, lo, hi);
+                hi = std::clamp(r.hi, lo, hi);
+            } else {
+                for (const Region& r : step.regions)
+                    clipToRegion(r, py_, lo, hi);
+            }
             s = {lo - x0_, std::max(lo, hi) - x0_, step.opaque};
             break;
         }
@@ -186,11 +205,8 @@ Span SpanEvaluator::eval(int index, int lo, int hi) {
         }
         case PlanStep::Op::Mono: {
             Span s = eval(step.first, lo, hi);
-            for (int i = s.lo; i < s.hi; ++i) {
-                float* p = s.data + 4 * i;
-                float y = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-                p[0] = p[1] = p[2] = y;
-            }
+            if (!s.empty())
+                monoPixels(s.data + 4 * s.lo, s.hi - s.lo);
             return s;
         }
         case PlanStep::Op::Vignette: {
@@ -310,30 +326,22 @@ void SpanEvaluator::stripes(const PlanStep& step, Span s) const {
 }
 
 void SpanEvaluator::vignette(const PlanStep& step, Span s) const {
-    const double py = py_;
-    const int x0 = x0_;
     const auto& node = static_cast<const VignetteNode&>(*step.node);
     const AffineTransform& m = step.map;
-    const double k = node.falloff, intensity = node.intensity, power = node.power;
-    // Whole powers (the old film's 3) multiply out; others take pow.
-    const int whole = power == std::floor(power) && power >= 1 && power <= 8 ? int(power) : 0;
-    for (int i = s.lo; i < s.hi; ++i) {
-        double px = x0 + i + 0.5;
-        double du = m.a * px + m.c * py + m.tx - node.center.x;
-        double dv = m.b * px + m.d * py + m.ty - node.center.y;
-        double n2 = k * (du * du + dv * dv);
-        double q = n2;
-        if (whole) {
-            for (int e = 1; e < whole; ++e)
-                q *= n2;
-        } else {
-            q = std::pow(n2, power);
-        }
-        float mult = static_cast<float>(std::max(0.0, 1 - intensity * q));
-        float* p = s.data + 4 * i;
-        for (int c = 0; c < 3; ++c)
-            p[c] = std::min(p[c] * mult, p[3]);
-    }
+    VignetteRow row;
+    row.a = m.a;
+    row.b = m.b;
+    row.c = m.c;
+    row.d = m.d;
+    row.tx = m.tx;
+    row.ty = m.ty;
+    row.centerX = node.center.x;
+    row.centerY = node.center.y;
+    row.falloff = node.falloff;
+    row.intensity = node.intensity;
+    row.power = node.power;
+    row.py = py_;
+    vignettePixels(row, x0_ + s.lo, s.hi - s.lo, s.data + 4 * s.lo);
 }
 
 }  // namespace vantro::imaging

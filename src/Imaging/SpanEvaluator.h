@@ -55,7 +55,15 @@ class SpanEvaluator {
     std::vector<int16_t> scratch16_;
     std::vector<Support> supports_;
     std::vector<uint64_t> supportStamps_;
+    // Leaves: the columns of the whole current row inside their regions, clipped once a row.
+    struct RowSupport {
+        int lo = 0, hi = 0;
+        uint64_t row = 0;
+    };
+    std::vector<RowSupport> rowSupports_;
     uint64_t stamp_ = 0;
+    uint64_t rowStamp_ = 0;
+    int row_ = -1;
     bool bytes_ = false;
     double py_ = 0;
     int x0_ = 0, n_ = 0;

@@ -18,6 +18,8 @@ class FrameInterpolator {
   public:
     // Null for FrameSmoothing::off.
     static std::unique_ptr<FrameInterpolator> make(FrameSmoothing smoothing);
+    // What make() answers with once the codecs are there (it asks them through MediaBackend).
+    static std::unique_ptr<FrameInterpolator> makeLoaded(FrameSmoothing smoothing);
     virtual ~FrameInterpolator() = default;
 
     virtual FrameSmoothing smoothing() const = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 
 namespace vantro {
 namespace {
@@ -47,6 +48,7 @@ void PlayerDecodeStage::becomeReady() {
 
 void PlayerDecodeStage::run() {
     nameThisThread("player decode");
+    lowerThisThreadsPriority();
     if (!hasVideo_) {
         becomeReady();
         return;

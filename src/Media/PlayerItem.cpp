@@ -30,14 +30,4 @@ std::shared_ptr<const VideoComposition> PlayerItem::videoComposition() const {
     return videoComposition_;
 }
 
-void PlayerItem::setAudioTimePitchAlgorithm(AudioTimePitchAlgorithm algorithm) {
-    std::lock_guard lock(mutex_);
-    pitchAlgorithm_ = algorithm;
-}
-
-AudioTimePitchAlgorithm PlayerItem::audioTimePitchAlgorithm() const {
-    std::lock_guard lock(mutex_);
-    return pitchAlgorithm_;
-}
-
 }  // namespace vantro

@@ -9,8 +9,6 @@
 
 namespace vantro {
 
-enum class AudioTimePitchAlgorithm { lowQualityZeroLatency, timeDomain, spectral, varispeed };
-
 // A playable snapshot of a composition with its audio mix and video composition. The audio mix
 // may be reassigned while the item plays; the player picks it up (thread-safe).
 class PlayerItem {
@@ -26,15 +24,12 @@ class PlayerItem {
     std::shared_ptr<const AudioMix> audioMix() const;
     void setVideoComposition(std::shared_ptr<const VideoComposition> composition);
     std::shared_ptr<const VideoComposition> videoComposition() const;
-    void setAudioTimePitchAlgorithm(AudioTimePitchAlgorithm algorithm);
-    AudioTimePitchAlgorithm audioTimePitchAlgorithm() const;
 
   private:
     const MutableComposition composition_;
     mutable std::mutex mutex_;
     std::shared_ptr<const AudioMix> audioMix_;
     std::shared_ptr<const VideoComposition> videoComposition_;
-    AudioTimePitchAlgorithm pitchAlgorithm_ = AudioTimePitchAlgorithm::timeDomain;
 };
 
 }  // namespace vantro

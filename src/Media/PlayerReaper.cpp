@@ -1,6 +1,7 @@
 #include "Media/PlayerReaper.h"
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Media/Player.h"
 
 namespace vantro {
@@ -46,6 +47,7 @@ std::shared_ptr<Player> PlayerReaper::adopt(std::unique_ptr<Player> player) {
 
 void PlayerReaper::run() {
     nameThisThread("player reaper");
+    lowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [this] { return quit_ || !pending_.empty(); });

@@ -8,6 +8,7 @@
 
 #include "Core/Console.h"
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Core/UserDefaults.h"
 #include "Platform/FolderFileCopy.h"
 
@@ -79,6 +80,7 @@ FolderPhotoLibrary::FolderPhotoLibrary(std::string folder, std::shared_ptr<UserD
     // main thread.
     std::thread([folder = folder_] {
         nameThisThread("library sweep");
+        lowerThisThreadsPriority();
         if (const int removed = FolderFileCopy::removeAbandonedTemporaries(folder); removed > 0)
             consoleLog("Removed " + std::to_string(removed) + " unfinished copies from " + folder);
     }).detach();
@@ -161,6 +163,7 @@ void FolderPhotoLibrary::addVideo(const std::string& fileURL, AddCompletion comp
     auto self = shared_from_this();
     std::thread([self, fileURL, completion] {
         nameThisThread("library");
+        lowerThisThreadsPriority();
         std::string path, error;
         bool ok = self->addVideoNow(fileURL, &path, &error);
         if (completion)

@@ -14,6 +14,7 @@
 #include "Core/Console.h"
 #include "Core/Resources.h"
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Platform/OnDemandResourceRequest.h"
 #include "Platform/ResourceTransfer.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -27,6 +28,7 @@ class DownloadThread final : public QThread {
   protected:
     void run() override {
         nameThisThread("download");
+        lowerThisThreadsPriority();
         exec();
     }
 };

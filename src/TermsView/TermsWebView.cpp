@@ -3,6 +3,17 @@
 
 #include <QWebEngineView>
 
+namespace QtWebEngineCore {
+// Qt WebEngine's own set-up (the shared OpenGL context its views draw with), run by the library
+// only when it is loaded before the application object exists.
+void initialize();
+}  // namespace QtWebEngineCore
+
 extern "C" __attribute__((visibility("default"))) QWidget* vantroMakeTermsWebView(QWidget* parent) {
+    static const bool initialized = [] {
+        QtWebEngineCore::initialize();
+        return true;
+    }();
+    (void)initialized;
     return new QWebEngineView(parent);
 }

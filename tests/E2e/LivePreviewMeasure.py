@@ -6,7 +6,10 @@ window (x11grab, 120 fps) and the sink's monitor on one clock. Prints new frames
 skipped frames, beep-flash offsets (mean / sd / worst), still stretches, first motion after play.
 
   live_preview.py [--runs N] [--players vantro,ffplay] [--vantro PATH] [--seconds S]
-                  [--stroke slow|fast|none] [--sink-latency MS] [--fps 30|60] [--size WxH]
+                  [--stroke slow|fast|none] [--sink-latency MS] [--client-latency MS]
+                  [--fps 30|60] [--size WxH]
+
+--client-latency asks the players' sound streams for a buffer that large (PULSE_LATENCY_MSEC).
 """
 import argparse, math, os, shutil, signal, statistics, struct, subprocess, sys, tempfile, time
 
@@ -183,7 +186,8 @@ def samples_of(path):
 
 def beeps_of(path, tone=1000.0, audio=None):
     """Onsets of the tone: its level in 2 ms windows (a whole number of periods of both tones, so
-    the other one does not leak in), every 1 ms, crossing a third of its loudest."""
+    the other one does not leak in), every 1 ms, crossing a third of its loudest after 0.1 s
+    without it (at 3x the beeps are 10 ms long and 167 ms apart)."""
     samples, start = audio or samples_of(path)
     n, hop = 96, 48
     coeff = 2 * math.cos(2 * math.pi * tone / RATE)
@@ -200,7 +204,7 @@ def beeps_of(path, tone=1000.0, audio=None):
     for j, level in enumerate(levels):
         if level > top / 3:
             t = start + j * hop / RATE
-            if t - last > 0.2:
+            if t - last > 0.1:
                 onsets.append(t)
             last = t
     return onsets
@@ -289,9 +293,13 @@ def run_vantro(args, servers, tmp, clip, stroke):
     config = os.path.join(tmp, "config", "Vantro")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Vantro.conf"), "w") as f:
-        f.write("[General]\nwasShowedHelpView=true\nwasShowedOnboardingKey=true\n")
-    env = dict(servers.env, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=os.path.join(tmp, "config"),
-               XDG_RUNTIME_DIR=tmp, VANTRO_EXPORT_DIR=tmp)
+        # Slowed stretches show the source frames themselves: an in-between picture's code band
+        # names no source frame.
+        f.write("[General]\nwasShowedHelpView=true\nwasShowedOnboardingKey=true\n"
+                'smoothSlowMotion="[\\"off\\"]"\n')
+    env = dict(player_env(args, servers), QT_QPA_PLATFORM="xcb",
+               XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_RUNTIME_DIR=tmp,
+               VANTRO_EXPORT_DIR=tmp)
     cmd = [args.vantro, "--open", clip]
     if args.cores:
         cmd = ["taskset", "-c", args.cores] + cmd
@@ -334,8 +342,15 @@ def cpu_seconds(pid):
     except OSError:
         return 0
 
-def run_ffplay(args, servers, tmp, clip):
+def player_env(args, servers):
+    """The players' environment (the control keeps the servers' own)."""
     env = dict(servers.env)
+    if args.client_latency:
+        env["PULSE_LATENCY_MSEC"] = str(args.client_latency)
+    return env
+
+def run_ffplay(args, servers, tmp, clip):
+    env = player_env(args, servers)
     cmd = ["ffplay", "-loglevel", "error", "-x", "390", "-y", "220", "-window_title",
            "ffplay-clip", clip]
     if args.cores:
@@ -388,6 +403,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=6)
     ap.add_argument("--stroke", default="none", choices=["none", "slow", "fast"])
     ap.add_argument("--sink-latency", type=int, default=0)
+    ap.add_argument("--client-latency", type=int, default=0)
     ap.add_argument("--fps", type=int, default=30)
     ap.add_argument("--size", default="640x360")
     ap.add_argument("--cores", default="")

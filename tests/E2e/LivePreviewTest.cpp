@@ -40,7 +40,7 @@ class LivePreview : public ::testing::Test {
             (fs::path(VANTRO_SOURCE_DIR) / "tests" / "E2e" / "LivePreviewMeasure.py").string();
         const std::string cmd = "python3 \"" + tool + "\" --players vantro --vantro \"" +
                                 std::string(VANTRO_APP_BINARY) + "\" --stroke " + stroke +
-                                " --seconds 5 --summary \"" + summary + "\" >\"" +
+                                " --seconds 8 --summary \"" + summary + "\" >\"" +
                                 dir_.file("log-" + stroke + ".txt") + "\" 2>&1";
         EXPECT_EQ(runCommand(cmd), 0) << "the measurement did not run: " << cmd;
         Figures figures;
@@ -53,16 +53,22 @@ class LivePreview : public ::testing::Test {
         return figures;
     }
 
-    // The 1× part of every run: every source frame shows, none is skipped, and the sound is
-    // roughly in step. The offsets are read from 120 fps grabs (8.3 ms apart) on a loaded
-    // machine; the bound here catches a preview that lost the sound, the measurement tool prints
-    // the figures themselves.
+    // The sound keeps in step with the picture: the offsets (each against the control's, which
+    // is the recorder's own error) are read from 120 fps grabs, 8.3 ms apart, so one grab late
+    // moves a single offset by that much; the spread allows one such grab in a run.
+    static void expectInStep(Figures& f, const std::string& part, int minPairs) {
+        ASSERT_GE(f["vantro." + part + ".pairs"], minPairs) << part << ": too few flash-beep pairs";
+        EXPECT_LE(std::abs(f["vantro." + part + ".offset_mean_ms"]), 10.0) << part;
+        EXPECT_LE(f["vantro." + part + ".offset_sd_ms"], 7.0) << part;
+    }
+
+    // The 1× part of every run: every source frame shows, none is skipped, and the sound is in
+    // step within 10 ms.
     static void expectEveryFrameAt1x(Figures& f) {
-        ASSERT_GE(f["vantro.1x.pairs"], 4) << "too few flash-beep pairs were seen";
         ASSERT_TRUE(f.count("vantro.1x.recorder_ms")) << "the control window was not recorded";
         EXPECT_GE(f["vantro.1x.fps"], 29.0);
         EXPECT_EQ(f["vantro.1x.skips"], 0);
-        EXPECT_LE(std::abs(f["vantro.1x.offset_mean_ms"]), 30.0);
+        expectInStep(f, "1x", 4);
     }
 
     TempDir dir_;
@@ -78,6 +84,7 @@ TEST_F(LivePreview, EveryFrameShowsAndAFastStrokeNeverStallsThePicture) {
     // picture never stands still for long.
     EXPECT_GE(f["vantro.stroke.fps"], 29.0);
     EXPECT_LE(f["vantro.stroke.still_max_ms"], 100.0);
+    expectInStep(f, "stroke", 4);
 }
 
 TEST_F(LivePreview, EveryFrameShowsAndASlowStrokeSkipsNone) {
@@ -89,6 +96,8 @@ TEST_F(LivePreview, EveryFrameShowsAndASlowStrokeSkipsNone) {
     // At 0.3× a source frame stays 1 / (30 × 0.3) s: 9 new pictures a second, none skipped.
     EXPECT_GE(f["vantro.stroke.fps"], 8.5);
     EXPECT_EQ(f["vantro.stroke.skips"], 0);
+    // A flash every 1.7 s of the hold.
+    expectInStep(f, "stroke", 2);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "Effects/ColorMirror2Effect.h"
+#include "Effects/ColorMirrorEffect.h"
 #include "Effects/ColorPop9Effect.h"
 #include "Effects/RainbowEffect.h"
 #include "Effects/SeparateEffect.h"
@@ -84,16 +84,24 @@ TEST_F(ColourEffectTest, SeparateJittersFromCallToCall) {
     EXPECT_NE(a->data, b->data);
 }
 
-TEST_F(ColourEffectTest, ColorMirror2NeedsBothTints) {
-    testing::TempDir partial;
-    std::filesystem::copy_file(testing::builtResources() + "/mirror3.png",
-                               partial.file("mirror3.png"));
-    setResourcesDirectory(partial.path().string());
-    ColorMirror2Effect mirror(320, 180);
-    EXPECT_FALSE(mirror.orangeScale());
-    EXPECT_FALSE(mirror.blueScale());
-    Image frame = testing::colourfulFrame(320, 180);
-    EXPECT_EQ(mirror.apply(frame, 0).node(), frame.node());
+TEST_F(ColourEffectTest, EachColorMirrorNeedsBothOfItsTints) {
+    const std::pair<Effect, const char*> variants[] = {{Effect::colorMirror, "mirror1"},
+                                                       {Effect::colorMirror2, "mirror3"}};
+    for (const auto& [variant, onlyTint] : variants) {
+        SCOPED_TRACE(onlyTint);
+        EXPECT_TRUE(ColorMirrorEffect(320, 180, variant).orangeTint());
+        testing::TempDir partial;
+        std::filesystem::copy_file(testing::builtResources() + "/" + onlyTint + ".png",
+                                   partial.file(std::string(onlyTint) + ".png"));
+        setResourcesDirectory(partial.path().string());
+        ColorMirrorEffect mirror(320, 180, variant);
+        EXPECT_EQ(mirror.variant(), variant);
+        EXPECT_FALSE(mirror.orangeTint());
+        EXPECT_FALSE(mirror.blueTint());
+        Image frame = testing::colourfulFrame(320, 180);
+        EXPECT_EQ(mirror.apply(frame, 0).node(), frame.node());
+        setResourcesDirectory(testing::builtResources());
+    }
 }
 
 }  // namespace

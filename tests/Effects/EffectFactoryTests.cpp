@@ -16,6 +16,12 @@ bool is(const EffectType& effect) {
     return dynamic_cast<const T*>(&effect) != nullptr;
 }
 
+// The colour mirrors are one class with a variant each.
+bool isMirror(const EffectType& effect, Effect variant) {
+    const auto* mirror = dynamic_cast<const ColorMirrorEffect*>(&effect);
+    return mirror && mirror->variant() == variant;
+}
+
 class EffectFactoryTest : public testing::EffectsTest {};
 
 // Every kind of the table is built once, of its own class, for the factory's frame size.
@@ -24,8 +30,9 @@ TEST_F(EffectFactoryTest, EachKindMapsToOneInstanceOfItsClass) {
     const std::pair<Effect, bool (*)(const EffectType&)> classes[] = {
         {Effect::none, [](const EffectType& e) { return is<NoneEffect>(e); }},
         {Effect::glitch, [](const EffectType& e) { return is<Glitch>(e); }},
-        {Effect::colorMirror, [](const EffectType& e) { return is<ColorMirrorEffect>(e); }},
-        {Effect::colorMirror2, [](const EffectType& e) { return is<ColorMirror2Effect>(e); }},
+        {Effect::colorMirror, [](const EffectType& e) { return isMirror(e, Effect::colorMirror); }},
+        {Effect::colorMirror2,
+         [](const EffectType& e) { return isMirror(e, Effect::colorMirror2); }},
         {Effect::snow, [](const EffectType& e) { return is<SnowFilter>(e); }},
         {Effect::colorPop, [](const EffectType& e) { return is<ColorPopEffect>(e); }},
         {Effect::lights, [](const EffectType& e) { return is<LightsEffect>(e); }},

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "Core/RedactorMediator.h"
@@ -245,6 +248,56 @@ TEST(EditingSession, EndingMidExportWaitsForTheExportAndLeavesNoFile) {
     queue->runPending();  // what the completions posted finds no session
 }
 
+// A stop in the background cancels at once and ends the export on a thread of its own, which
+// tells, after the export's own completion has run, that nothing was written.
+TEST(EditingSession, AStopInTheBackgroundEndsTheExportOffTheCallersThread) {
+    testing::ScopedManualQueue queue;
+    testing::TempDir dir;
+    testing::ScopedEnv exports("VANTRO_EXPORT_DIR", dir.file("exports"));
+    testing::ClipOptions clip;
+    clip.seconds = 6.0;
+    clip.width = 640;
+    clip.height = 360;
+    const std::string path = testing::makeClip(dir, "clip", clip);
+    EditingSession session(EditingSession::Options{{}, nullptr, nullptr});
+    session.redactorMediator->videoAsset = Asset::assetWithURL(path);
+    auto completions = std::make_shared<std::atomic<int>>(0);
+    session.videoCompositor->export_([completions](const std::string&) { ++*completions; },
+                                     [completions](const std::string&) { ++*completions; });
+    ASSERT_TRUE(exportWrites(dir.file("exports")));
+    struct Told {
+        std::mutex mutex;
+        std::optional<std::string> written;
+        std::thread::id thread;
+        int completionsBefore = -1;
+    };
+    auto told = std::make_shared<Told>();
+    session.videoCompositor->stopExportInBackground([told, completions](const std::string& w) {
+        std::lock_guard lock(told->mutex);
+        told->written = w;
+        told->thread = std::this_thread::get_id();
+        told->completionsBefore = completions->load();
+    });
+    const auto tellsBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        {
+            std::lock_guard lock(told->mutex);
+            if (told->written)
+                break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), tellsBy) << "the stop never told its end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::lock_guard lock(told->mutex);
+    EXPECT_EQ(*told->written, "");  // cancelled midway: no movie of its own
+    EXPECT_NE(told->thread, std::this_thread::get_id());
+    EXPECT_EQ(told->completionsBefore, 1);
+    // With no export running, the answer comes at once.
+    std::optional<std::string> idle;
+    session.videoCompositor->stopExportInBackground([&](const std::string& w) { idle = w; });
+    EXPECT_EQ(idle, "");
+}
+
 // Cancelling a save midway (what the save screen's Cancel does: back to editing) stops the export,
 // leaves nothing in the export folder or the library, and keeps every stroke.
 TEST(EditingSession, ACancelledSaveLeavesNothingAndKeepsTheStrokes) {
@@ -292,6 +345,9 @@ TEST(EditingSession, ACancelledSaveLeavesNothingAndKeepsTheStrokes) {
     ASSERT_EQ(hub.isSaved.value(), false);
     hub.isSaved = std::nullopt;
     queue->runPending();
+    // The export's threads end off the main thread; what it wrote goes once they have.
+    EXPECT_TRUE(runUntil(
+        *queue, [&] { return fs::is_empty(dir.path() / "exports"); }, 60));
 
     for (const auto& e : fs::directory_iterator(dir.path() / "exports"))
         ADD_FAILURE() << "left in the export folder: " << e.path();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "Core/Console.h"
 #include "Core/RedactorMediator.h"
@@ -13,6 +15,7 @@
 #include "Engine/VideoCompositorImpl.h"
 #include "EngineFakes.h"
 #include "EngineTestSupport.h"
+#include "support/TestMedia.h"
 
 namespace vantro {
 namespace {
@@ -216,6 +219,63 @@ TEST(RedactorScreenViewModel, MusicRestartsThePreviewAndDroppingItPauses) {
     EXPECT_FALSE(f.players.last().playing);
 }
 
+// A second of sine tone: a music file for the tests that open one.
+std::string makeSong(const testing::TempDir& dir) {
+    const std::string path = dir.file("song.m4a");
+    EXPECT_EQ(testing::runCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                  "sine=frequency=330:sample_rate=44100:duration=1 -c:a aac \"" +
+                                  path + "\""),
+              0);
+    return path;
+}
+
+// Waits (bounded) for a worker's answer to reach the manual main queue, without running it.
+bool answerArrives(testing::ScopedManualQueue& queue) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (queue->pendingCount() == 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+size_t musicTracks(EditingSession& session) {
+    // The fake video brings one sound and one picture track; music adds a sound track.
+    return session.videoCompositor->mixComposition().tracks().size() - 2;
+}
+
+TEST(RedactorScreenViewModel, ChosenMusicIsOpenedOffTheMainThreadAndPlaysWhenItAnswers) {
+    testing::TempDir dir;
+    const std::string song = makeSong(dir);
+    Fixture f;
+    f.load();
+    f.session.viewModel->chooseMusic(song);
+    // The choice is the session's at once; the preview waits for the opened file.
+    EXPECT_EQ(f.session.videoCompositor->musicURL(), song);
+    EXPECT_TRUE(f.log.take().empty());
+    ASSERT_TRUE(answerArrives(f.queue));
+    f.queue->runPending();
+    EXPECT_EQ(f.log.take(), (std::vector<std::string>{"needUpdatePlayerItem", "isPlaying=true"}));
+    EXPECT_EQ(musicTracks(f.session), 1u);
+    EXPECT_TRUE(f.players.last().playing);
+}
+
+TEST(RedactorScreenViewModel, AChoiceMadeWhileTheMusicOpensWins) {
+    testing::TempDir dir;
+    const std::string song = makeSong(dir);
+    Fixture f;
+    f.load();
+    f.session.viewModel->chooseMusic(song);
+    ASSERT_TRUE(answerArrives(f.queue));
+    f.session.viewModel->chooseMusic(std::nullopt);
+    EXPECT_EQ(f.log.take(), (std::vector<std::string>{"needUpdatePlayerItem", "isPlaying=false"}));
+    f.queue->runPending();  // the late answer for the song
+    EXPECT_TRUE(f.log.take().empty());
+    EXPECT_FALSE(f.session.videoCompositor->musicURL());
+    EXPECT_EQ(musicTracks(f.session), 0u);
+}
+
 TEST(RedactorScreenViewModel, WithoutAVideoNothingIsPublished) {
     Fixture f;
     f.hub().startSpeedApplying = 0.5;
@@ -230,6 +290,7 @@ class FakeCompositor final : public VideoCompositor {
   public:
     const std::optional<std::string>& musicURL() const override { return music_; }
     void setMusicURL(std::optional<std::string> url) override { music_ = url; }
+    void useMusicAsset(const std::string&, std::shared_ptr<Asset>) override {}
     float videoVolume() const override { return 1; }
     float musicVolume() const override { return 1; }
     void setVideoVolume(float) override {}
@@ -248,6 +309,10 @@ class FakeCompositor final : public VideoCompositor {
         this->failure = failure;
     }
     std::string stopExport() override { return {}; }
+    void stopExportInBackground(StopCompletion stopped) override {
+        if (stopped)
+            stopped({});
+    }
     const MutableComposition& mixComposition() const override { return composition_; }
     const AudioMix& audioMix() const override { return mix_; }
     std::shared_ptr<const VideoComposition> videoComposition() const override { return nullptr; }

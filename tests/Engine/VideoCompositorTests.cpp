@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Core/RedactorMediator.h"
 #include "Engine/SegmentManagerImpl.h"
 #include "Engine/UndoManager.h"
@@ -73,7 +75,6 @@ TEST(VideoCompositor, WithoutSpeedChangesTheCompositionIsTheSource) {
     expectPieces(*tracks[1], {{0, 3, 0, 3}});
     EXPECT_EQ(s.compositor->currentPlayerItem(), item);
     EXPECT_EQ(item->videoComposition(), s.compositor->videoComposition());
-    EXPECT_EQ(item->audioTimePitchAlgorithm(), AudioTimePitchAlgorithm::timeDomain);
 }
 
 TEST(VideoCompositor, ARunOfSlowSlicesIsScaledInPlace) {
@@ -225,6 +226,41 @@ TEST_F(MusicTest, MusicIsHeardToTheEndOfAPictureLongerThanItsSound) {
         for (int i = tenth * 4800; i < (tenth + 1) * 4800; ++i)
             p = std::max(p, std::fabs(sound[static_cast<size_t>(i) * 2]));
         EXPECT_GT(p, 0.05f) << "no music at " << tenth / 10.0 << " s";
+    }
+}
+
+TEST_F(MusicTest, TheMusicFileIsOpenedOnceForEveryItemBuiltWithIt) {
+    // Items are rebuilt on every stroke: after the first, a removed file still gives the music.
+    const std::string copy = dir_->file("opened-once.m4a");
+    std::filesystem::copy_file(music_, copy, std::filesystem::copy_options::overwrite_existing);
+    Session s(2.0);
+    s.compositor->setMusicURL(copy);
+    s.compositor->makePlayerItem(s.asset);
+    ASSERT_EQ(s.compositor->mixComposition().tracks().size(), 3u);
+    std::filesystem::remove(copy);
+    s.compositor->makePlayerItem(s.asset);
+    EXPECT_EQ(s.compositor->mixComposition().tracks().size(), 3u);
+    // Another file is opened afresh.
+    s.compositor->setMusicURL(dir_->file("gone.m4a"));
+    s.compositor->makePlayerItem(s.asset);
+    EXPECT_EQ(s.compositor->mixComposition().tracks().size(), 2u);
+}
+
+TEST_F(MusicTest, AMusicFileOpenedElsewhereIsUsedOnlyForTheCurrentMusic) {
+    struct Case {
+        const char* name;
+        bool handedForTheMusic;
+        size_t tracks;
+    };
+    for (const Case c : {Case{"for the music", true, 3u}, Case{"for another file", false, 2u}}) {
+        const std::string copy = dir_->file("opened-elsewhere.m4a");
+        std::filesystem::copy_file(music_, copy, std::filesystem::copy_options::overwrite_existing);
+        Session s(2.0);
+        s.compositor->setMusicURL(copy);
+        s.compositor->useMusicAsset(c.handedForTheMusic ? copy : music_, Asset::assetWithURL(copy));
+        std::filesystem::remove(copy);  // only the asset handed over can give the music now
+        s.compositor->makePlayerItem(s.asset);
+        EXPECT_EQ(s.compositor->mixComposition().tracks().size(), c.tracks) << c.name;
     }
 }
 

@@ -120,6 +120,44 @@ TEST_F(SmoothRead, BlendMixesTheNeighboursByPosition) {
     }
 }
 
+// A phone's variable frame rate: every third gap between pictures is twice as long. The position
+// between two pictures is taken from their own times, not from a nominal rate.
+TEST_F(SmoothRead, BlendFollowsTheTimesOfAVariableFrameRate) {
+    const std::string clip = dir_.file("variable.mp4");
+    ASSERT_EQ(testing::runCommand(
+                  "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"color=black:s=160x90:r=30,"
+                  "format=gray,geq=lum='20*N+10',setpts=(N+floor(N/3))/30/TB\" -frames:v 12 "
+                  "-fps_mode passthrough -c:v libx264 -preset fast -crf 8 -pix_fmt yuv420p " +
+                  clip),
+              0);
+    // Picture n starts at ticks(n) / 30 s.
+    auto ticks = [](int n) { return n + n / 3; };
+    MutableComposition plain = compositionOf(clip);
+    const Read normal = readAll(plain, FrameSmoothing::off);
+    ASSERT_GE(normal.pixels.size(), static_cast<size_t>(ticks(11) + 1));
+    auto valueOf = [](const PixelBuffer& p) { return double(p.row(45)[80 * 4]); };
+    MutableComposition c = compositionOf(clip);
+    c.tracks()[0]->scaleTimeRange({MediaTime::zero(), at600(ticks(11) / 30.0)},
+                                  at600(ticks(11) / 30.0 / 0.3));
+    const Read blend = readAll(c, FrameSmoothing::blend);
+    const Read motion = readAll(c, FrameSmoothing::motion);
+    ASSERT_EQ(motion.pixels.size(), blend.pixels.size());
+    for (size_t k = 0; k * 0.3 < ticks(11) && k < blend.pixels.size(); ++k) {
+        const double at = k * 0.3;  // in 1/30 s of the source
+        int n = 0;
+        while (ticks(n + 1) <= at + 1e-9)
+            ++n;
+        const double position = (at - ticks(n)) / (ticks(n + 1) - ticks(n));
+        const double expected = (1 - position) * valueOf(*normal.pixels[ticks(n)]) +
+                                position * valueOf(*normal.pixels[ticks(n + 1)]);
+        EXPECT_NEAR(valueOf(*blend.pixels[k]), expected, 1.5) << "output frame " << k;
+        if (position < 1e-9) {
+            EXPECT_TRUE(samePixels(*motion.pixels[k], *normal.pixels[ticks(n)]))
+                << "output frame " << k;
+        }
+    }
+}
+
 // A cut inside a slowed stretch: the instants between the last picture before it and the first
 // after it are one of the two, never a mix.
 TEST_F(SmoothRead, ACutInASlowedStretchIsNotGhosted) {

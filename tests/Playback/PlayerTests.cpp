@@ -338,6 +338,9 @@ TEST_F(PlayerFixture, EachThreadOfAPlayingPlayerHasANameOfItsOwn) {
 }
 
 TEST_F(PlayerFixture, DestroyingWhilePlayingOrSeekingJoinsItsThreads) {
+    // A sanitizer's runtime starts a helper thread of its own with the process's first other
+    // thread, and keeps it: one thread started and joined first puts it in the count before.
+    std::thread([] {}).join();
     const size_t threadsBefore = threadCount();
     ASSERT_GT(threadsBefore, 0u);
     int observed = 0, ended = 0;

@@ -7,6 +7,7 @@
 
 #include "Media/Asset.h"
 #include "Media/ffmpeg/FFmpegAudioLength.h"
+#include "Media/ffmpeg/FFmpegBackend.h"
 #include "Media/ffmpeg/FFmpegInput.h"
 #include "Media/ffmpeg/FFmpegOrientation.h"
 #include "Media/ffmpeg/FFmpegPictureBudget.h"
@@ -86,7 +87,7 @@ std::shared_ptr<Asset> failed(const std::string& path, MediaError why) {
 
 }  // namespace
 
-std::shared_ptr<Asset> Asset::assetWithURL(const std::string& path) {
+std::shared_ptr<Asset> ff::openAsset(const std::string& path) {
     if (path.empty())
         return failed(path, MediaError(MediaErrorKind::invalid, "no file given"));
     auto input = ff::openInputFile(path);

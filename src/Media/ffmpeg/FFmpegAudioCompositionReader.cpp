@@ -4,6 +4,7 @@
 
 #include "Media/CompositionAudioReader.h"
 #include "Media/ffmpeg/FFmpegAudioTrackReader.h"
+#include "Media/ffmpeg/FFmpegBackend.h"
 
 namespace vantro {
 namespace {
@@ -97,8 +98,8 @@ class FFmpegAudioCompositionReader final : public CompositionAudioReader {
 
 }  // namespace
 
-std::unique_ptr<CompositionAudioReader> CompositionAudioReader::make(
-    const MutableComposition& composition, int sampleRate) {
+std::unique_ptr<CompositionAudioReader> ff::makeAudioReader(const MutableComposition& composition,
+                                                            int sampleRate) {
     if (sampleRate <= 0)
         return nullptr;
     return std::make_unique<FFmpegAudioCompositionReader>(composition, sampleRate);

@@ -3,6 +3,7 @@
 
 #include "Media/CompositionVideoReader.h"
 #include "Media/FrameInterpolator.h"
+#include "Media/ffmpeg/FFmpegBackend.h"
 #include "Media/ffmpeg/FFmpegTrackPictures.h"
 
 namespace vantro {
@@ -180,12 +181,8 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
 
 }  // namespace
 
-Image CompositionVideoReader::Frame::codedImage() const {
-    return planar ? Image::fromPlanar(planar) : Image::fromPixels(pixels);
-}
-
-std::unique_ptr<CompositionVideoReader> CompositionVideoReader::make(
-    const MutableComposition& composition, MediaTime frameDuration) {
+std::unique_ptr<CompositionVideoReader> ff::makeVideoReader(const MutableComposition& composition,
+                                                            MediaTime frameDuration) {
     if (!frameDuration.isValid() || frameDuration <= MediaTime::zero())
         frameDuration = MediaTime::make(1, 30);
     return std::make_unique<FFmpegCompositionVideoReader>(composition, frameDuration);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Media/ExportSession.h"
+#include "Media/ffmpeg/FFmpegBackend.h"
 #include "Media/ffmpeg/FFmpegExportControl.h"
 #include "Media/ffmpeg/FFmpegExportFile.h"
 #include "Media/ffmpeg/FFmpegExportMovie.h"
@@ -167,8 +168,8 @@ class FFmpegExportSession final : public ExportSession {
 
 }  // namespace
 
-std::shared_ptr<ExportSession> ExportSession::make(const MutableComposition& composition,
-                                                   const std::string& presetName) {
+std::shared_ptr<ExportSession> ff::makeExportSession(const MutableComposition& composition,
+                                                     const std::string& presetName) {
     if (presetName != kAVAssetExportPresetHighestQuality)
         return nullptr;
     if (composition.tracks().empty())

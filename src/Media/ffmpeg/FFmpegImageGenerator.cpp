@@ -2,6 +2,7 @@
 
 #include "Media/ImageGenerator.h"
 #include "Media/VideoComposition.h"
+#include "Media/ffmpeg/FFmpegBackend.h"
 #include "Media/ffmpeg/FFmpegTrackPictures.h"
 #include "Media/ffmpeg/OrientedPixels.h"
 
@@ -127,7 +128,7 @@ class FFmpegImageGenerator final : public ImageGenerator {
 
 }  // namespace
 
-std::shared_ptr<ImageGenerator> ImageGenerator::make(std::shared_ptr<const Asset> asset) {
+std::shared_ptr<ImageGenerator> ff::makeImageGenerator(std::shared_ptr<const Asset> asset) {
     return std::make_shared<FFmpegImageGenerator>(std::move(asset));
 }
 

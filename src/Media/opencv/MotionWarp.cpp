@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace vantro::cv_ {
 namespace {
@@ -231,36 +232,95 @@ __attribute__((target("avx2,fma"))) void warpRowAvx2(const Band& band, const flo
     warpPixels<1>(band, a, b, s, y, x, width, o);
 }
 
-// Rows [y0, y1) of the band.
-template <int Channels>
+// Rows [y0, y1) of a one-channel band, eight pixels at a time.
 void warpRows(const Band& band, int y0, int y1, cv::Mat& out) {
-    const int width = band.earlier.cols;
-    const bool simd = Channels == 1 && width >= 2 && band.earlier.rows >= 2 && hasAvx2() &&
-                      band.earlier.step <= size_t(1) << 20 && band.later.step <= size_t(1) << 20;
     for (int y = y0; y < y1; ++y) {
         const Tap& ty = band.rows[static_cast<size_t>(y)];
-        const float* a =
-            band.widened + band.stride * static_cast<size_t>(ty.first - band.firstWorkRow);
-        const float* b =
-            band.widened + band.stride * static_cast<size_t>(ty.second - band.firstWorkRow);
-        if (simd)
-            warpRowAvx2(band, a, b, ty.share, y, out.ptr<uint8_t>(y));
-        else
-            warpPixels<Channels>(band, a, b, ty.share, y, 0, width, out.ptr<uint8_t>(y));
+        const size_t first = static_cast<size_t>(ty.first - band.firstWorkRow);
+        const size_t second = static_cast<size_t>(ty.second - band.firstWorkRow);
+        warpRowAvx2(band, band.widened + band.stride * first, band.widened + band.stride * second,
+                    ty.share, y, out.ptr<uint8_t>(y));
     }
 }
 
-void warpBandOf(const Band& band, int y0, int y1, cv::Mat& out) {
-    switch (band.earlier.channels()) {
-        case 1:
-            return warpRows<1>(band, y0, y1, out);
-        case 2:
-            return warpRows<2>(band, y0, y1, out);
-        case 3:
-            return warpRows<3>(band, y0, y1, out);
-        default:
-            return warpRows<4>(band, y0, y1, out);
+// Mixes one band: out = earlier + weight × (later − earlier), weight in 1/256.
+template <int Channels>
+void mixRows(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat& out) {
+    for (int y = 0; y < out.rows; ++y) {
+        const uint8_t* __restrict a = earlier.ptr<uint8_t>(y);
+        const uint8_t* __restrict b = later.ptr<uint8_t>(y);
+        const uint16_t* __restrict w = weight.ptr<uint16_t>(y);
+        uint8_t* __restrict o = out.ptr<uint8_t>(y);
+        for (int x = 0; x < out.cols; ++x) {
+            const int k = w[x];
+            for (int c = 0; c < Channels; ++c) {
+                const int i = x * Channels + c;
+                o[i] = static_cast<uint8_t>((a[i] * (256 - k) + b[i] * k + 128) >> 8);
+            }
+        }
     }
+}
+
+void mixBand(const cv::Mat& earlier, const cv::Mat& later, const cv::Mat& weight, cv::Mat out) {
+    switch (out.channels()) {
+        case 1:
+            return mixRows<1>(earlier, later, weight, out);
+        case 2:
+            return mixRows<2>(earlier, later, weight, out);
+        case 3:
+            return mixRows<3>(earlier, later, weight, out);
+        default:
+            return mixRows<4>(earlier, later, weight, out);
+    }
+}
+
+// Rows [y0, y1) of a band of any kind: sampling maps for the band, OpenCV's remap of both planes
+// along them, then the mix. Faster than one pass without vector gathers, and for pixels of several
+// channels, whose taps lie together.
+void warpBandWithMaps(const Band& band, int y0, int y1, cv::Mat& out) {
+    const int width = band.earlier.cols;
+    cv::Mat earlierMap(y1 - y0, width, CV_32FC2), laterMap(y1 - y0, width, CV_32FC2);
+    cv::Mat weight(y1 - y0, width, CV_16UC1), earlierBand, laterBand;
+    for (int y = y0; y < y1; ++y) {
+        const Tap& ty = band.rows[static_cast<size_t>(y)];
+        const float* __restrict a =
+            band.widened + band.stride * static_cast<size_t>(ty.first - band.firstWorkRow);
+        const float* __restrict b =
+            band.widened + band.stride * static_cast<size_t>(ty.second - band.firstWorkRow);
+        const float s = ty.share;
+        float* __restrict em = earlierMap.ptr<float>(y - y0);
+        float* __restrict lm = laterMap.ptr<float>(y - y0);
+        uint16_t* __restrict w = weight.ptr<uint16_t>(y - y0);
+        const float fy = static_cast<float>(y);
+        for (int x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x);
+            em[2 * x] = fx + band.sx * (a[x] + s * (b[x] - a[x]));
+            em[2 * x + 1] = fy + band.sy * (a[width + x] + s * (b[width + x] - a[width + x]));
+            lm[2 * x] =
+                fx + band.sx * (a[2 * width + x] + s * (b[2 * width + x] - a[2 * width + x]));
+            lm[2 * x + 1] =
+                fy + band.sy * (a[3 * width + x] + s * (b[3 * width + x] - a[3 * width + x]));
+            const float k = a[4 * width + x] + s * (b[4 * width + x] - a[4 * width + x]);
+            w[x] = static_cast<uint16_t>(k * 256.0f + 0.5f);
+        }
+    }
+    cv::remap(band.earlier, earlierBand, earlierMap, cv::noArray(), cv::INTER_LINEAR,
+              cv::BORDER_REPLICATE);
+    cv::remap(band.later, laterBand, laterMap, cv::noArray(), cv::INTER_LINEAR,
+              cv::BORDER_REPLICATE);
+    mixBand(earlierBand, laterBand, weight, out.rowRange(y0, y1));
+}
+
+void warpBandOf(const Band& band, int y0, int y1, cv::Mat& out) {
+    // The vector reads address a plane in 32-bit offsets.
+    auto addressable = [](const cv::Mat& m) { return m.step * m.rows < size_t(1) << 31; };
+    const bool oneChannel = band.earlier.channels() == 1 && band.earlier.cols >= 2 &&
+                            band.earlier.rows >= 2 && addressable(band.earlier) &&
+                            addressable(band.later);
+    if (oneChannel && hasAvx2())
+        warpRows(band, y0, y1, out);
+    else
+        warpBandWithMaps(band, y0, y1, out);
 }
 
 }  // namespace

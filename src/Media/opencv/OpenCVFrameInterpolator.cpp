@@ -192,7 +192,7 @@ std::shared_ptr<const PlanarPicture> OpenCVFrameInterpolator::between(
 
 }  // namespace cv_
 
-std::unique_ptr<FrameInterpolator> FrameInterpolator::make(FrameSmoothing smoothing) {
+std::unique_ptr<FrameInterpolator> FrameInterpolator::makeLoaded(FrameSmoothing smoothing) {
     if (smoothing == FrameSmoothing::off)
         return nullptr;
     // The fastest preset: refined to the finest useful level it measures as well as the slower

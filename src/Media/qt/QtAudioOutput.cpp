@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <mutex>
 
 #include "Core/Console.h"
 #include "Media/AudioOutputClock.h"
+#include "Media/SharedStreamOutput.h"
 
 namespace vantro {
 namespace {
@@ -33,56 +33,8 @@ int64_t monotonicNanos() {
 
 }  // namespace
 
-// One output's part of the shared stream: its source, and which device frames carry its sound.
-struct QtAudioOutput::Channel {
-    struct Span {
-        int64_t deviceStart;
-        int64_t channelStart;
-        int64_t count;
-    };
-
-    // Held while the channel is pulled and while its listener runs, so that pause() and
-    // setSource() return with no pull of the old source running.
-    std::mutex pullMutex;
-    Source source;
-    ClockListener listener;
-    bool running = false;
-
-    // Guards what follows; taken last, never held while calling out.
-    mutable std::mutex mapMutex;
-    mutable std::deque<Span> spans;  // in device order
-    int64_t handedOver = 0;          // this channel's frames given to the device
-    mutable int64_t heard = 0;       // the clock's last answer
-    bool frozen = true;              // paused: the clock stands
-
-    // The channel's frames heard once the device has played `deviceHeard`. mapMutex held.
-    int64_t heardAt(int64_t deviceHeard) const {
-        while (spans.size() >= 2 && spans[1].deviceStart <= deviceHeard)
-            spans.pop_front();
-        if (!spans.empty() && spans.front().deviceStart <= deviceHeard) {
-            const Span& span = spans.front();
-            heard = std::max(
-                heard, span.channelStart + std::min(deviceHeard - span.deviceStart, span.count));
-        }
-        return heard;
-    }
-    void append(int64_t deviceStart, int64_t count) {
-        if (!spans.empty()) {
-            Span& last = spans.back();
-            if (last.deviceStart + last.count == deviceStart &&
-                last.channelStart + last.count == handedOver) {
-                last.count += count;
-                handedOver += count;
-                return;
-            }
-        }
-        spans.push_back({deviceStart, handedOver, count});
-        handedOver += count;
-    }
-};
-
 // The one stream to the device, shared by every output while any lives.
-class QtAudioOutput::DeviceStream {
+class QtAudioOutput::DeviceStream final : public AudioDeviceStream {
   public:
     static std::shared_ptr<DeviceStream> acquire(int sampleRate);
     DeviceStream(int sampleRate, const QAudioDevice& device, const QAudioFormat& format);
@@ -90,13 +42,17 @@ class QtAudioOutput::DeviceStream {
     DeviceStream(const DeviceStream&) = delete;
     DeviceStream& operator=(const DeviceStream&) = delete;
 
-    int sampleRate() const { return sampleRate_; }
-    // The channel becomes the one heard; the stream starts or resumes. Any thread.
-    void activate(std::shared_ptr<Channel> channel);
-    // When the channel is the one heard, nothing is any longer and the stream is suspended.
-    void deactivate(const Channel* channel);
-    // The device's heard position now, in device frames.
-    int64_t heardNow() const { return clock_.heardAt(monotonicNanos()); }
+    int sampleRate() const override { return sampleRate_; }
+    void activate(std::shared_ptr<AudioStreamChannel> channel) override;
+    void deactivate(const AudioStreamChannel* channel) override;
+    int64_t heardNow() const override { return clock_.heardAt(monotonicNanos()); }
+    // The sink cannot drop what it holds without stopping: that sound still plays, but no longer
+    // counts.
+    void discard(AudioStreamChannel& channel) override {
+        const int64_t deviceHeard = heardNow();
+        std::lock_guard map(channel.mapMutex);
+        channel.dropQueued(deviceHeard);
+    }
 
     // The device asks for `frames`; fills them all (silence where there is no sound). Audio
     // thread.
@@ -115,7 +71,7 @@ class QtAudioOutput::DeviceStream {
     AudioOutputClock clock_;
     int64_t written_ = 0;  // device frames handed over (audio thread)
     mutable std::mutex activeMutex_;
-    std::shared_ptr<Channel> active_;
+    std::shared_ptr<AudioStreamChannel> active_;
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;
 };
@@ -263,7 +219,7 @@ void QtAudioOutput::DeviceStream::syncLater() {
         worker, [worker] { worker->sync(); }, Qt::QueuedConnection);
 }
 
-void QtAudioOutput::DeviceStream::activate(std::shared_ptr<Channel> channel) {
+void QtAudioOutput::DeviceStream::activate(std::shared_ptr<AudioStreamChannel> channel) {
     {
         std::lock_guard lock(activeMutex_);
         active_ = std::move(channel);
@@ -271,7 +227,7 @@ void QtAudioOutput::DeviceStream::activate(std::shared_ptr<Channel> channel) {
     syncLater();
 }
 
-void QtAudioOutput::DeviceStream::deactivate(const Channel* channel) {
+void QtAudioOutput::DeviceStream::deactivate(const AudioStreamChannel* channel) {
     {
         std::lock_guard lock(activeMutex_);
         if (active_.get() != channel)
@@ -283,7 +239,7 @@ void QtAudioOutput::DeviceStream::deactivate(const Channel* channel) {
 
 void QtAudioOutput::DeviceStream::fill(float* out, int frames, int64_t deviceHeard) {
     clock_.report(deviceHeard, written_, monotonicNanos());
-    std::shared_ptr<Channel> channel;
+    std::shared_ptr<AudioStreamChannel> channel;
     {
         std::lock_guard lock(activeMutex_);
         channel = active_;
@@ -306,74 +262,11 @@ void QtAudioOutput::DeviceStream::fill(float* out, int frames, int64_t deviceHea
     written_ += frames;
 }
 
-std::shared_ptr<QtAudioOutput> QtAudioOutput::make(int sampleRate) {
+std::shared_ptr<AudioOutput> QtAudioOutput::make(int sampleRate) {
     auto device = DeviceStream::acquire(sampleRate > 0 ? sampleRate : 48000);
     if (!device)
         return nullptr;
-    return std::make_shared<QtAudioOutput>(std::move(device), std::make_shared<Channel>());
-}
-
-QtAudioOutput::QtAudioOutput(std::shared_ptr<DeviceStream> device, std::shared_ptr<Channel> channel)
-    : device_(std::move(device)), channel_(std::move(channel)) {}
-
-QtAudioOutput::~QtAudioOutput() {
-    pause();
-    std::lock_guard pull(channel_->pullMutex);
-    channel_->source = nullptr;
-    channel_->listener = nullptr;
-}
-
-int QtAudioOutput::sampleRate() const {
-    return device_->sampleRate();
-}
-
-void QtAudioOutput::setSource(Source source, ClockListener listener) {
-    std::lock_guard pull(channel_->pullMutex);
-    channel_->source = std::move(source);
-    channel_->listener = std::move(listener);
-}
-
-void QtAudioOutput::resume() {
-    {
-        std::lock_guard map(channel_->mapMutex);
-        channel_->frozen = false;
-    }
-    {
-        std::lock_guard pull(channel_->pullMutex);
-        channel_->running = true;
-    }
-    device_->activate(channel_);
-}
-
-void QtAudioOutput::pause() {
-    {
-        std::lock_guard pull(channel_->pullMutex);
-        channel_->running = false;
-    }
-    {
-        std::lock_guard map(channel_->mapMutex);
-        if (!channel_->frozen)
-            channel_->heardAt(device_->heardNow());
-        channel_->frozen = true;
-    }
-    device_->deactivate(channel_.get());
-}
-
-void QtAudioOutput::flush() {
-    std::lock_guard map(channel_->mapMutex);
-    if (!channel_->frozen)
-        channel_->heardAt(device_->heardNow());
-    // What was queued is still played by the device, but no longer counts: the clock goes on
-    // with the sound handed over from now on.
-    channel_->spans.clear();
-    channel_->handedOver = channel_->heard;
-}
-
-int64_t QtAudioOutput::framesPlayed() const {
-    std::lock_guard map(channel_->mapMutex);
-    if (channel_->frozen)
-        return channel_->heard;
-    return channel_->heardAt(device_->heardNow());
+    return std::make_shared<SharedStreamOutput>(std::move(device));
 }
 
 void installQtAudioOutput() {

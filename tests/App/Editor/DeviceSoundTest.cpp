@@ -12,54 +12,16 @@
 #include "Media/Asset.h"
 #include "Media/Player.h"
 #include "Media/qt/QtAudioOutput.h"
+#include "support/NullSoundServer.h"
 #include "support/QtTestApp.h"
 #include "support/TestMedia.h"
 
 namespace vantro {
 namespace {
 
+using vantro::testing::NullSoundServer;
 using vantro::testing::runCommand;
 using vantro::testing::TempDir;
-
-// A PulseAudio server of our own with one null output, on a socket in a temporary folder.
-class NullSoundServer {
-  public:
-    explicit NullSoundServer(const TempDir& dir) : socket_(dir.file("pulse-native")) {
-        const std::string runtime = dir.file("pulse-runtime");
-        std::filesystem::create_directories(runtime);
-        setenv("PULSE_RUNTIME_PATH", runtime.c_str(), 1);
-        setenv("PULSE_STATE_PATH", runtime.c_str(), 1);
-        const std::string cmd =
-            "pulseaudio --daemonize=yes --use-pid-file=yes -n --exit-idle-time=-1 "
-            "--disallow-exit=no --log-target=stderr --log-level=error "
-            "--load='module-null-sink sink_name=vantro_null' "
-            "--load='module-native-protocol-unix auth-anonymous=1 socket=" +
-            socket_ + "' 2>/dev/null";
-        if (runCommand(cmd) != 0)
-            return;
-        server_ = "unix:" + socket_;
-        for (int i = 0; i < 100; ++i) {
-            if (runCommand(pactl("info") + " >/dev/null 2>&1") == 0) {
-                ok_ = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~NullSoundServer() {
-        if (!server_.empty())
-            runCommand(pactl("exit") + " >/dev/null 2>&1");
-    }
-    bool ok() const { return ok_; }
-    const std::string& server() const { return server_; }
-    std::string pactl(const std::string& args) const {
-        return "PULSE_SERVER=" + server_ + " pactl " + args;
-    }
-
-  private:
-    std::string socket_, server_;
-    bool ok_ = false;
-};
 
 double playerSeconds(const std::shared_ptr<Player>& player) {
     return player->currentTime().seconds();

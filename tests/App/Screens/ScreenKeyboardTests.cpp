@@ -17,6 +17,7 @@ namespace {
 
 using test::describe;
 using test::isControl;
+using test::shownControls;
 
 constexpr QAccessible::Role kGenericRoles[] = {QAccessible::NoRole, QAccessible::Client,
                                                QAccessible::Pane, QAccessible::Grouping};
@@ -51,25 +52,6 @@ QWidget* listOf(QWidget* widget) {
             return p;
     }
     return nullptr;
-}
-
-// The controls a user sees and can reach on the screen on top: shown, enabled, and the point a
-// click at their middle lands on is theirs (not a screen presented over them).
-std::vector<QWidget*> shownControls(QWidget* window) {
-    std::vector<QWidget*> controls;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->isWindow() || !w->isVisible() || !w->isEnabled() || !isControl(w))
-            continue;
-        const QRect visible = w->visibleRegion().boundingRect();
-        if (visible.isEmpty())
-            continue;  // scrolled out of its row: the arrows reach it
-        const QPoint middle = w->mapTo(window, visible.center());
-        QWidget* hit = window->childAt(middle);
-        if (hit && hit != w && !w->isAncestorOf(hit) && !hit->isAncestorOf(w))
-            continue;
-        controls.push_back(w);
-    }
-    return controls;
 }
 
 int rowOf(QWidget* w) {

@@ -50,4 +50,23 @@ inline std::string describe(const QWidget* widget) {
            std::to_string(widget->height());
 }
 
+// The controls a user sees and can reach on the screen on top: shown, enabled, and the point a
+// click at their middle lands on is theirs (not a screen presented over them).
+inline std::vector<QWidget*> shownControls(QWidget* window) {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisible() || !w->isEnabled() || !isControl(w))
+            continue;
+        const QRect visible = w->visibleRegion().boundingRect();
+        if (visible.isEmpty())
+            continue;  // scrolled out of its row: the arrows reach it
+        const QPoint middle = w->mapTo(window, visible.center());
+        QWidget* hit = window->childAt(middle);
+        if (hit && hit != w && !w->isAncestorOf(hit) && !hit->isAncestorOf(w))
+            continue;
+        controls.push_back(w);
+    }
+    return controls;
+}
+
 }  // namespace vantro::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 
 namespace vantro {
 
@@ -14,6 +15,7 @@ namespace {
 void runInBackground(std::function<void()> work) {
     std::thread([work = std::move(work)] {
         nameThisThread("item provider");
+        lowerThisThreadsPriority();
         work();
     }).detach();
 }

@@ -262,7 +262,7 @@ static bool isRedoKey(const QKeyEvent* event) {
 }
 
 void BottomControlsView::musicDidChange(std::optional<std::string> url) {
-    viewModel_->setMusic(std::move(url));
+    viewModel_->chooseMusic(std::move(url));
     soundChanged();
 }
 

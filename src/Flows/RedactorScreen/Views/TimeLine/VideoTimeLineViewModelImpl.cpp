@@ -6,6 +6,7 @@
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
 #include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Media/Asset.h"
 #include "Media/ImageGenerator.h"
 
@@ -75,6 +76,7 @@ std::vector<QImage> grab(const std::shared_ptr<const Asset>& asset, int maximumS
     // mostly waiting on one decoder, so two of them fill two cores.
     std::thread second([&] {
         nameThisThread("thumbnails 2");
+        lowerThisThreadsPriority();
         grabEvery(asset, maximumSide, 1, 2, cancelled, images);
     });
     grabEvery(asset, maximumSide, 0, 2, cancelled, images);

@@ -1,0 +1,116 @@
+// Every effect's pictures, byte for byte, on a generated decoded picture: the render's kernels
+// may get faster, but what an export or the preview shows must not move. A change to a look is
+// deliberate and updates its row here.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Effects/EffectFactory.h"
+#include "EffectsTestSupport.h"
+#include "Imaging/PlanarPicture.h"
+#include "Imaging/Random.h"
+
+namespace vantro {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+// A BT.709 limited-range picture with gradients, a checker and saturated corners in every plane,
+// like a decoder hands over.
+Image decodedPicture() {
+    struct Planes {
+        std::vector<uint8_t> y, u, v;
+    };
+    auto planes = std::make_shared<Planes>();
+    const int cw = (kWidth + 1) / 2, ch = (kHeight + 1) / 2;
+    planes->y.resize(static_cast<size_t>(kWidth) * kHeight);
+    planes->u.resize(static_cast<size_t>(cw) * ch);
+    planes->v.resize(static_cast<size_t>(cw) * ch);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            planes->y[static_cast<size_t>(y) * kWidth + x] =
+                static_cast<uint8_t>(16 + (x * 219 / kWidth + ((x / 16 + y / 16) % 2) * 20) % 220);
+    }
+    for (int y = 0; y < ch; ++y) {
+        for (int x = 0; x < cw; ++x) {
+            planes->u[static_cast<size_t>(y) * cw + x] = static_cast<uint8_t>(16 + y * 224 / ch);
+            planes->v[static_cast<size_t>(y) * cw + x] =
+                static_cast<uint8_t>(240 - (x * 224 / cw + y) % 225);
+        }
+    }
+    auto picture = std::make_shared<PlanarPicture>();
+    picture->width = kWidth;
+    picture->height = kHeight;
+    picture->planes[0] = planes->y.data();
+    picture->planes[1] = planes->u.data();
+    picture->planes[2] = planes->v.data();
+    picture->strides[0] = kWidth;
+    picture->strides[1] = picture->strides[2] = cw;
+    picture->owner = planes;
+    return Image::fromPlanar(picture);
+}
+
+uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h) {
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ data[i]) * 0x100000001b3ull;
+    return h;
+}
+
+// The preview's RGBA bytes and the export's Y'CbCr planes of one picture, hashed together.
+uint64_t renderedHash(const Image& image) {
+    auto rgba = testing::renderFrame(image, kWidth, kHeight);
+    EXPECT_EQ(rgba->width, kWidth);
+    const int cw = (kWidth + 1) / 2, ch = (kHeight + 1) / 2;
+    std::vector<uint8_t> y(static_cast<size_t>(kWidth) * kHeight), u(static_cast<size_t>(cw) * ch),
+        v(u.size());
+    EXPECT_TRUE(testing::testRenderer().renderYUV420(image, Rect::make(0, 0, kWidth, kHeight),
+                                                     kWidth, kHeight, y.data(), kWidth, u.data(),
+                                                     cw, v.data(), cw));
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = fnv1a(rgba->data.data(), rgba->data.size(), h);
+    h = fnv1a(y.data(), y.size(), h);
+    h = fnv1a(u.data(), u.size(), h);
+    return fnv1a(v.data(), v.size(), h);
+}
+
+class EffectOutputTest : public testing::EffectsTest {};
+
+TEST_F(EffectOutputTest, EveryEffectRendersTheBytesItAlwaysHas) {
+    // The hashes of two frames (t = 0.4 s and 2.7 s, random draws seeded) per effect.
+    const std::map<std::string, std::vector<uint64_t>> expected = {
+        {"none", {0xe3d5402cf23d808full, 0xe3d5402cf23d808full}},
+        {"glitch", {0x66440ba7f0ff5ec3ull, 0xfc32f3235a049bd0ull}},
+        {"colorMirror", {0xdf25713891d84a60ull, 0xdf25713891d84a60ull}},
+        {"colorMirror2", {0xeaf5d9a1bb77b5e8ull, 0xeaf5d9a1bb77b5e8ull}},
+        {"snow", {0x5009dd818f54cdf2ull, 0xd2431ad2d25e5957ull}},
+        {"colorPop", {0x4a0a0369cf953964ull, 0x4a0a0369cf953964ull}},
+        {"lights", {0xd913766cf1a14ddbull, 0x2287546ae1b27c1cull}},
+        {"space", {0x8367c91027a502e4ull, 0x9b05f03442e8c6bcull}},
+        {"flare", {0xd3a6fb6766f0098bull, 0x56df870fc59b1dc4ull}},
+        {"separate", {0xdb0b7c32fc8df704ull, 0x238b33f53b98fddeull}},
+        {"black3", {0x86bc70ddaf320300ull, 0x70ca4467e950a3e6ull}},
+        {"colorPop9", {0xf80f991937d4fb5aull, 0xf80f991937d4fb5aull}},
+        {"oldFilm", {0x97f29764e80def0eull, 0x84bd50cf47e966f8ull}},
+        {"rainbow", {0x245005c3f5aeb6abull, 0x689ff3124527f52cull}},
+    };
+    EffectFactory factory(kWidth, kHeight);
+    queue->runPending();
+    const Image frame = decodedPicture();
+    for (Effect effect : allCases()) {
+        std::vector<uint64_t> hashes;
+        seedRandom(20261230);
+        for (double t : {0.4, 2.7})
+            hashes.push_back(renderedHash(factory.effectFor(effect)->apply(frame, t)));
+        auto it = expected.find(caseName(effect));
+        ASSERT_NE(it, expected.end()) << caseName(effect);
+        EXPECT_EQ(hashes, it->second) << caseName(effect);
+    }
+}
+
+}  // namespace
+}  // namespace vantro
