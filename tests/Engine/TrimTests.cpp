@@ -70,7 +70,11 @@ TEST(Trim, IsAStepOfTheSpeedHistoryThatUndoAndRedoTakeBackAndBringBack) {
     EXPECT_NEAR(s.length(), 3.0, 1e-9);
     EXPECT_TRUE(s.hub().isSpeedUndoEnabled.value());
 
-    const auto trimmedColors = s.session.undoManager->speedStates().back()->timeLineSegmentColors;
+    // A trim paints no cells: its step keeps the colours of the stroke before it.
+    const auto& states = s.session.undoManager->speedStates();
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[2]->timeLineSegmentColors, states[1]->timeLineSegmentColors);
+    const auto trimmedColors = states.back()->timeLineSegmentColors;
     s.speedStroke(0.5, 0.6125, 2.0);  // source 2…2.5 s twice as fast, inside the trim: −0.25 s
     EXPECT_NEAR(s.length(), 2.75, 1e-9);
 
