@@ -5,7 +5,7 @@
 // repetition (smoothing off), blend, motion, and ffmpeg's minterpolate (blend and mci), then the
 // motion estimator's presets. Run pinned to two cores:
 //   taskset -c 0,1 vantro_smooth_bench [work folder]
-// With --export MODE it times a 1080p export of a slowed clip instead (see exportRun).
+// With --export MODE it times an export of a slowed clip instead (1080p, 4K or 8K; see exportRun).
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -223,15 +223,19 @@ void print(const std::vector<Row>& rows) {
         std::printf("| %s | %.1f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
 }
 
-// A 1080p30 export of a 3 s clip slowed to 0.3× (10 s), made as `smoothing` says: its time and the
-// process's peak memory. One mode per run, so that each peak is its own:
-//   taskset -c 0,1 vantro_smooth_bench --export off|blend|motion [work folder]
-int exportRun(FrameSmoothing smoothing, const fs::path& work) {
-    const std::string clip = (work / "clip1080.mp4").string();
+// An export of a 30 fps clip slowed to 0.3× made as `smoothing` says: its time and the process's
+// peak memory. 1080p: 3 s of source (10 s out); 2160p and 4320p: 1 s (3.3 s out). One mode per
+// run, so that each peak is its own:
+//   taskset -c 0,1 vantro_smooth_bench --export off|blend|motion [work folder] [1080|2160|4320]
+int exportRun(FrameSmoothing smoothing, const fs::path& work, int height) {
+    const int width = height * 16 / 9;
+    const int seconds = height <= 1080 ? 3 : 1;
+    const std::string clip = (work / ("clip" + std::to_string(height) + ".mp4")).string();
     if (!fs::exists(clip))
-        run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:"
-            "duration=3 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 " +
-            clip);
+        run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" +
+            std::to_string(width) + "x" + std::to_string(height) +
+            ":rate=30:duration=" + std::to_string(seconds) +
+            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 " + clip);
     auto asset = Asset::assetWithURL(clip);
     auto source = asset->firstTrack(MediaType::video);
     MutableComposition c;
@@ -262,15 +266,15 @@ int exportRun(FrameSmoothing smoothing, const fs::path& work) {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return done; });
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - a).count();
+    const double took = std::chrono::duration<double>(Clock::now() - a).count();
     if (session->status() != ExportStatus::completed) {
         std::fprintf(stderr, "export failed\n");
         return 1;
     }
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    std::printf("export 1080p30, 3 s at 0.3x, smoothing %s: %.2f s, peak memory %.0f MB\n",
-                std::string(nameOf(smoothing)).c_str(), seconds, self.ru_maxrss / 1024.0);
+    std::printf("export %dp30, %d s at 0.3x, smoothing %s: %.2f s, peak memory %.0f MB\n", height,
+                seconds, std::string(nameOf(smoothing)).c_str(), took, self.ru_maxrss / 1024.0);
     return 0;
 }
 
@@ -282,7 +286,10 @@ int main(int argc, char** argv) {
         fs::path work =
             argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "vantro-smooth-bench";
         fs::create_directories(work);
-        return smoothing ? exportRun(*smoothing, work) : 2;
+        const int height = argc > 4 ? std::atoi(argv[4]) : 1080;
+        if (!smoothing || (height != 1080 && height != 2160 && height != 4320))
+            return 2;
+        return exportRun(*smoothing, work, height);
     }
     fs::path work =
         argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantro-smooth-bench";

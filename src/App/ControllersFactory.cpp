@@ -11,7 +11,7 @@
 #include "Flows/MusicList/Controller/MakeMusicListScreen.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/Onboarding/PaggingViewController.h"
-#include "Flows/Onboarding/PaggingViewControllerModelImpl.h"
+#include "Flows/Onboarding/PaggingViewControllerModel.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Music/SoundCatalogue.h"
 #include "Platform/SettingsUserDefaults.h"
@@ -88,8 +88,7 @@ PaggingViewController* ControllersFactory::makeOnboarding() {
 }
 
 PaggingViewController* ControllersFactory::makeOnboarding(std::shared_ptr<UserDefaults> defaults) {
-    auto* pager = new PaggingViewController(
-        std::make_shared<PaggingViewControllerModelImpl>(std::move(defaults)));
+    auto* pager = new PaggingViewController(makePaggingViewControllerModel(std::move(defaults)));
     pager->setWebControllerPresenter(
         [](QWidget* presenter) { PoliticsTermController::present(presenter); });
     return pager;

@@ -9,7 +9,7 @@
 #include "Engine/RedactorScreenViewModel.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/MusicList/Views/CellMusicListScreen.h"
-#include "Flows/MusicList/Views/CellMusicListScreenViewModelImpl.h"
+#include "Flows/MusicList/Views/CellMusicListScreenViewModel.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/Music/CircularProgressView.h"

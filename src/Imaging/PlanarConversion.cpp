@@ -13,12 +13,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vantro::imaging {
 
 namespace {
 
-// Coefficients in 1/8192: small enough for 16-bit multiplies, exact to a thirtieth of a level.
+// Coefficients in 1/8192: small enough for 16-bit multiplies, exact to a
+// thirtieth of a level.
 constexpr int kShift = 13;
 
 struct Coefficients {
@@ -107,20 +111,93 @@ int convertRowSse2(const Coefficients& k, const uint8_t* ys, const uint8_t* us, 
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTRO_AVX2_PLANAR 1
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// One channel of sixteen pixels: luma and one chroma term (and a second, for
+// green), rounded and packed to bytes, eight in each lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i channel16(__m256i y, __m256i second,
+                                                                        __m256i w,
+                                                                        const __m256i* third,
+                                                                        __m256i w3) {
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi32(kRound);
+    __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(y, second), w);
+    __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(y, second), w);
+    if (third) {
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(*third, zero), w3));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(*third, zero), w3));
+    }
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round), kShift);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round), kShift);
+    return _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), zero);
+}
+
+// Sixteen pixels at a time, the SSE2 pass's integer arithmetic (so the same
+// bytes).
+__attribute__((target("avx2"))) int convertRowAvx2(const Coefficients& k, const uint8_t* ys,
+                                                   const uint8_t* us, const uint8_t* vs, int width,
+                                                   uint8_t* out) {
+    const __m256i yOffset = _mm256_set1_epi16(static_cast<int16_t>(k.yOffset));
+    const __m256i c128 = _mm256_set1_epi16(128), alpha = _mm256_set1_epi8(-1);
+    auto pairs = [](int a, int b) {
+        return static_cast<int32_t>((static_cast<uint32_t>(b) << 16) |
+                                    static_cast<uint32_t>(a & 0xFFFF));
+    };
+    const __m256i yr = _mm256_set1_epi32(pairs(k.y, k.rv)),
+                  yb = _mm256_set1_epi32(pairs(k.y, k.bu));
+    const __m256i yg = _mm256_set1_epi32(pairs(k.y, k.gu)), vg = _mm256_set1_epi32(pairs(k.gv, 0));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i y = _mm256_sub_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + x))),
+            yOffset);
+        // Each chroma sample for its two pixels.
+        const __m128i u8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(us + x / 2));
+        const __m128i v8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + x / 2));
+        const __m128i u16 = _mm_unpacklo_epi8(u8, _mm_setzero_si128());
+        const __m128i v16 = _mm_unpacklo_epi8(v8, _mm_setzero_si128());
+        const __m256i u = _mm256_sub_epi16(
+            _mm256_set_m128i(_mm_unpackhi_epi16(u16, u16), _mm_unpacklo_epi16(u16, u16)), c128);
+        const __m256i v = _mm256_sub_epi16(
+            _mm256_set_m128i(_mm_unpackhi_epi16(v16, v16), _mm_unpacklo_epi16(v16, v16)), c128);
+        // Lanes hold pixels 0 ... 7 and 8 ... 15 throughout.
+        const __m256i r = channel16(y, v, yr, nullptr, vg), g = channel16(y, u, yg, &v, vg);
+        const __m256i b = channel16(y, u, yb, nullptr, vg);
+        const __m256i rg = _mm256_unpacklo_epi8(r, g), ba = _mm256_unpacklo_epi8(b, alpha);
+        const __m256i p03 = _mm256_unpacklo_epi16(rg, ba), p47 = _mm256_unpackhi_epi16(rg, ba);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+                            _mm256_permute2x128_si256(p03, p47, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32),
+                            _mm256_permute2x128_si256(p03, p47, 0x31));
+    }
+    return x;
+}
+#endif
+
 void convertRow(const PlanarPicture& p, const Coefficients& k, int y, uint8_t* out) {
     const uint8_t* ys = p.row(0, y);
     const uint8_t* us = p.row(1, y / 2);
     const uint8_t* vs = p.row(2, y / 2);
     int x = 0;
+#if defined(VANTRO_AVX2_PLANAR)
+    if (hasAvx2())
+        x = convertRowAvx2(k, ys, us, vs, p.width, out);
+#endif
 #if defined(__SSE2__)
-    x = convertRowSse2(k, ys, us, vs, p.width, out);
+    x += convertRowSse2(k, ys + x, us + x / 2, vs + x / 2, p.width - x, out + 4 * x);
 #endif
     for (; x < p.width; ++x)
         convertPixel(k, ys[x], us[x >> 1], vs[x >> 1], out + 4 * x);
 }
 
-// Converted frames come and go once a frame: up to this many bytes of them are kept for the next
-// one, so the steady state neither allocates nor clears frame memory (an 8K frame is not kept).
+// Converted frames come and go once a frame: up to this many bytes of them are
+// kept for the next one, so the steady state neither allocates nor clears frame
+// memory (an 8K frame is not kept).
 constexpr size_t kSpareBytes = size_t{40} << 20;
 
 class SpareBuffers {
@@ -183,7 +260,8 @@ std::shared_ptr<PixelBuffer> planarToRGBA(const PlanarPicture& p) {
     auto out = spareBuffers().take(p.width, p.height);
     const Coefficients k = coefficientsFor(p);
 #if VANTRO_BANDS_ON_OWN_THREADS
-    // The thread-sanitizer build keeps TBB's scheduler out of sight: rows one after another.
+    // The thread-sanitizer build keeps TBB's scheduler out of sight: rows one
+    // after another.
     for (int y = 0; y < p.height; ++y)
         convertRow(p, k, y, out->row(y));
 #else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Imaging/BlendKernels.h"
+#include "Imaging/PlanarConversion.h"
 #include "Imaging/VignetteKernel.h"
 
 namespace vantro {
@@ -144,6 +145,58 @@ TEST(PixelKernelTest, VignetteDarkensByItsFormulaAndNeverPassesAlpha) {
                 ASSERT_NEAR(p[4 * i + c], std::min(q[c] * m, double{q[3]}), 1e-6)
                     << k.name << ", pixel " << i;
             ASSERT_EQ(p[4 * i + 3], q[3]) << k.name;
+        }
+    }
+}
+
+TEST(PixelKernelTest, DecodedPicturesTurnIntoTheirColoursWithinALevelAtEveryWidth) {
+    struct Case {
+        YuvMatrix matrix;
+        bool fullRange;
+        double kr, kb;
+    };
+    const Case cases[] = {{YuvMatrix::bt709, false, 0.2126, 0.0722},
+                          {YuvMatrix::bt601, true, 0.299, 0.114}};
+    for (const Case& k : cases) {
+        for (int width : {1, 2, 7, 8, 15, 16, 17, 31, 33, 64}) {
+            const int height = 3, cw = (width + 1) / 2, ch = (height + 1) / 2;
+            std::mt19937 rng(static_cast<unsigned>(width));
+            // Values across the whole byte range, so the clamps are met too.
+            std::vector<uint8_t> y(static_cast<size_t>(width) * height), u(cw * ch), v(cw * ch);
+            for (auto* plane : {&y, &u, &v})
+                for (uint8_t& b : *plane)
+                    b = static_cast<uint8_t>(rng());
+            PlanarPicture picture;
+            picture.width = width;
+            picture.height = height;
+            picture.planes[0] = y.data();
+            picture.planes[1] = u.data();
+            picture.planes[2] = v.data();
+            picture.strides[0] = width;
+            picture.strides[1] = picture.strides[2] = cw;
+            picture.matrix = k.matrix;
+            picture.fullRange = k.fullRange;
+            auto rgba = imaging::planarToRGBA(picture);
+            ASSERT_EQ(rgba->width, width);
+            const double kg = 1 - k.kr - k.kb;
+            const double luma = k.fullRange ? 1 : 255.0 / 219,
+                         chroma = k.fullRange ? 1 : 255.0 / 224;
+            for (int row = 0; row < height; ++row) {
+                for (int x = 0; x < width; ++x) {
+                    const double l = luma * (y[row * width + x] - (k.fullRange ? 0 : 16));
+                    const double cb = chroma * (u[(row / 2) * cw + x / 2] - 128);
+                    const double cr = chroma * (v[(row / 2) * cw + x / 2] - 128);
+                    const double expected[3] = {
+                        l + 2 * (1 - k.kr) * cr,
+                        l - 2 * k.kb * (1 - k.kb) / kg * cb - 2 * k.kr * (1 - k.kr) / kg * cr,
+                        l + 2 * (1 - k.kb) * cb};
+                    const uint8_t* got = rgba->row(row) + 4 * x;
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_LE(std::abs(got[c] - std::clamp(expected[c], 0.0, 255.0)), 1.0)
+                            << "width " << width << ", pixel " << x << ", row " << row;
+                    ASSERT_EQ(got[3], 255);
+                }
+            }
         }
     }
 }

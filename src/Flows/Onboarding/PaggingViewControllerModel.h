@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,11 @@ class PaggingViewControllerModel {
     // pager closes.
     virtual void nextPage() = 0;
 };
+
+class UserDefaults;
+
+// The pager's model, recording the onboarding as seen in DEFAULTS.
+std::shared_ptr<PaggingViewControllerModel> makePaggingViewControllerModel(
+    std::shared_ptr<UserDefaults> defaults);
 
 }  // namespace vantro

@@ -29,4 +29,9 @@ void PaggingViewControllerModelImpl::setButtonText(PageType type) {
     buttonText_ = PageTypeTexts::buttonText(type);
 }
 
+std::shared_ptr<PaggingViewControllerModel> makePaggingViewControllerModel(
+    std::shared_ptr<UserDefaults> defaults) {
+    return std::make_shared<PaggingViewControllerModelImpl>(std::move(defaults));
+}
+
 }  // namespace vantro

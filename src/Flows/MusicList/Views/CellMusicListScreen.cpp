@@ -210,7 +210,7 @@ void CellMusicListScreen::tapOnTrackView() {
             return;
         case SoundState::unloaded: {
             progressView->show();
-            std::weak_ptr<CellMusicListScreenViewModelImpl> weakModel = viewModel;
+            std::weak_ptr<CellMusicListScreenViewModel> weakModel = viewModel;
             QPointer<CellMusicListScreen> self(this);
             sound->load([weakModel, self, sound](SoundLoadResult result) {
                 mainQueue().async([weakModel, self, sound, result] {

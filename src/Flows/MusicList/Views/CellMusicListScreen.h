@@ -18,7 +18,7 @@ class CellMusicListScreen;
 namespace vantro {
 
 class CellMusicListScreenDelegate;
-class CellMusicListScreenViewModelImpl;
+class CellMusicListScreenViewModel;
 class CircularProgressView;
 class Sound;
 class MusicImageView;
@@ -43,7 +43,7 @@ class CellMusicListScreen : public QWidget {
     ConstraintRef useButtonRight;
     std::vector<ConstraintRef> progressSideSizes;
     CellMusicListScreenDelegate* cellDelegate = nullptr;  // the screen; not owned
-    const std::shared_ptr<CellMusicListScreenViewModelImpl> viewModel;
+    const std::shared_ptr<CellMusicListScreenViewModel> viewModel;
 
     void drawState(SoundState state);
     void tapOnTrackView();
