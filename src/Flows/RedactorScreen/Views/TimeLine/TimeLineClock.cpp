@@ -62,9 +62,13 @@ void TimeLineClock::refresh() {
     auto model = strip_->viewModel();
     const bool loaded = model->redactorMediator()->videoAsset.value() != nullptr;
     const auto& players = *model->playersManager();
-    setText(loaded ? tr("%1 / %2").arg(format(players.playheadSeconds()),
-                                       format(players.editedSeconds()))
-                   : QString());
+    const QString now = loaded ? tr("%1 / %2").arg(format(players.playheadSeconds()),
+                                                   format(players.editedSeconds()))
+                               : QString();
+    // Playback reports many times a tenth: only a new text is drawn.
+    if (now == text())
+        return;
+    setText(now);
     follow();
 }
 
