@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vantro::imaging {
 
@@ -35,8 +38,49 @@ inline uint8_t luma(const uint8_t* p) {
     return clampByte((kYR * p[0] + kYG * p[1] + kYB * p[2] + kYOffset) >> kShift);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTRO_AVX2_LUMA 1
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// Eight pixels' luma sums, the SSE2 pass's arithmetic; lanes hold pixels 0 ... 3 and 4 ... 7.
+__attribute__((target("avx2"), always_inline)) inline __m256i lumaSums8(const uint8_t* p) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k =
+        _mm256_setr_epi16(kYR, kYG, kYB, 0, kYR, kYG, kYB, 0, kYR, kYG, kYB, 0, kYR, kYG, kYB, 0);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256 a = _mm256_castsi256_ps(_mm256_madd_epi16(_mm256_unpacklo_epi8(v, zero), k));
+    const __m256 b = _mm256_castsi256_ps(_mm256_madd_epi16(_mm256_unpackhi_epi8(v, zero), k));
+    const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(even, odd), _mm256_set1_epi32(kYOffset)), kShift);
+}
+
+// Sixteen pixels at a time; returns how many it wrote.
+__attribute__((target("avx2"))) int lumaRowAvx2(const uint8_t* rgba, int width, uint8_t* y) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 16 <= width; i += 16) {
+        const __m256i packed = _mm256_packus_epi16(
+            _mm256_packs_epi32(lumaSums8(rgba + 4 * i), lumaSums8(rgba + 4 * i + 32)),
+            _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, order)));
+    }
+    return i;
+}
+#endif
+
 void lumaRow(const uint8_t* rgba, int width, uint8_t* y) {
     int i = 0;
+#if defined(VANTRO_AVX2_LUMA)
+    if (hasAvx2())
+        i = lumaRowAvx2(rgba, width, y);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i k = _mm_set_epi16(0, kYB, kYG, kYR, 0, kYB, kYG, kYR);

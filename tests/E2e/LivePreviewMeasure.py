@@ -290,7 +290,9 @@ def record_with_control(servers, tmp, geom, name, seconds):
     return rec, control, (w + 8 + CONTROL_W // 2, CONTROL_H // 2), (0, 0, w, h)
 
 def run_vantro(args, servers, tmp, clip, stroke):
-    config = os.path.join(tmp, "config", "Vantro")
+    # Settings and drafts of this run alone: a later run must not reopen this one's strokes.
+    home = tempfile.mkdtemp(dir=tmp, prefix="home-")
+    config = os.path.join(home, "config", "Vantro")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Vantro.conf"), "w") as f:
         # Slowed stretches show the source frames themselves: an in-between picture's code band
@@ -298,7 +300,8 @@ def run_vantro(args, servers, tmp, clip, stroke):
         f.write("[General]\nwasShowedHelpView=true\nwasShowedOnboardingKey=true\n"
                 'smoothSlowMotion="[\\"off\\"]"\n')
     env = dict(player_env(args, servers), QT_QPA_PLATFORM="xcb",
-               XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_RUNTIME_DIR=tmp,
+               XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=tmp,
                VANTRO_EXPORT_DIR=tmp)
     cmd = [args.vantro, "--open", clip]
     if args.cores:
@@ -319,8 +322,10 @@ def run_vantro(args, servers, tmp, clip, stroke):
         xdo(env, at(121, 728) + "click 1")  # past its left end: 0.3x
     time.sleep(0.5)
     marks["play"] = time.time()
+    cpu_from = cpu_seconds(app.pid)
     xdo(env, at(26, 524) + "click 1")
     time.sleep(args.seconds)
+    marks["cpu_per_s"] = (cpu_seconds(app.pid) - cpu_from) / (time.time() - marks["play"])
     if stroke != "none":
         marks["press"] = time.time()
         xdo(env, at(195, 684) + "mousedown 1")
@@ -362,7 +367,9 @@ def run_ffplay(args, servers, tmp, clip):
     marks = {"play": time.time()}
     rec, control, cbox, region = record_with_control(servers, tmp, geometry(env, win), "ffplay",
                                                      args.seconds + 2)
+    cpu_from, cpu_at = cpu_seconds(p.pid), time.time()
     time.sleep(args.seconds)
+    marks["cpu_per_s"] = (cpu_seconds(p.pid) - cpu_from) / (time.time() - cpu_at)
     cpu = cpu_seconds(p.pid)
     rec.stop()
     control.kill(); control.wait()
@@ -441,9 +448,11 @@ def main():
                     print(f"          press to new picture {press_change}", flush=True)
                 if player == "vantro" and first is not None:
                     print(f"          play to first motion {1000 * (first - marks['play']):.0f} ms;"
-                          f" cpu {cpu:.2f} s", flush=True)
+                          f" cpu {cpu:.2f} s, while playing {marks['cpu_per_s']:.2f} s/s",
+                          flush=True)
                 else:
-                    print(f"          cpu {cpu:.2f} s", flush=True)
+                    print(f"          cpu {cpu:.2f} s, while playing {marks['cpu_per_s']:.2f} s/s",
+                          flush=True)
         if args.summary:
             write_summary(args.summary)
     finally:

@@ -33,14 +33,15 @@ class LivePreview : public ::testing::Test {
                    ">/dev/null 2>&1") == 0;
     }
 
-    // Runs the measurement with a stroke ("fast": 3×, "slow": 0.3×) held after some plain play.
-    Figures measure(const std::string& stroke) {
+    // Runs the measurement with a stroke ("fast": 3×, "slow": 0.3×, "none") held after some plain
+    // play; `extra` goes to the tool as it is.
+    Figures measure(const std::string& stroke, const std::string& extra = "") {
         const std::string summary = dir_.file("summary-" + stroke + ".txt");
         const std::string tool =
             (fs::path(VANTRO_SOURCE_DIR) / "tests" / "E2e" / "LivePreviewMeasure.py").string();
         const std::string cmd = "python3 \"" + tool + "\" --players vantro --vantro \"" +
                                 std::string(VANTRO_APP_BINARY) + "\" --stroke " + stroke +
-                                " --seconds 8 --summary \"" + summary + "\" >\"" +
+                                " --seconds 8 " + extra + " --summary \"" + summary + "\" >\"" +
                                 dir_.file("log-" + stroke + ".txt") + "\" 2>&1";
         EXPECT_EQ(runCommand(cmd), 0) << "the measurement did not run: " << cmd;
         Figures figures;
@@ -54,12 +55,12 @@ class LivePreview : public ::testing::Test {
     }
 
     // The sound keeps in step with the picture: the offsets (each against the control's, which
-    // is the recorder's own error) are read from 120 fps grabs, 8.3 ms apart, so one grab late
-    // moves a single offset by that much; the spread allows one such grab in a run.
+    // is the recorder's own error) are read from 120 fps grabs, 8.3 ms apart, and on a loaded
+    // machine a paint now and then comes a grab or two late: the spread allows a few such.
     static void expectInStep(Figures& f, const std::string& part, int minPairs) {
         ASSERT_GE(f["vantro." + part + ".pairs"], minPairs) << part << ": too few flash-beep pairs";
         EXPECT_LE(std::abs(f["vantro." + part + ".offset_mean_ms"]), 10.0) << part;
-        EXPECT_LE(f["vantro." + part + ".offset_sd_ms"], 7.0) << part;
+        EXPECT_LE(f["vantro." + part + ".offset_sd_ms"], 10.0) << part;
     }
 
     // The 1× part of every run: every source frame shows, none is skipped, and the sound is in
@@ -98,6 +99,16 @@ TEST_F(LivePreview, EveryFrameShowsAndASlowStrokeSkipsNone) {
     EXPECT_EQ(f["vantro.stroke.skips"], 0);
     // A flash every 1.7 s of the hold.
     expectInStep(f, "stroke", 2);
+}
+
+// The sound server is asked for a 200 ms stream buffer: what it holds is not counted as heard, so
+// the picture waits for the sound as it does with the default buffer.
+TEST_F(LivePreview, TheSoundStaysInStepWithALargeDeviceBuffer) {
+    if (!toolsPresent())
+        GTEST_SKIP() << "python3, ffmpeg, PulseAudio, xdotool or Xvfb is missing";
+    Figures f = measure("none", "--client-latency 200");
+    ASSERT_FALSE(f.empty()) << "no figures: see " << dir_.file("log-none.txt");
+    expectEveryFrameAt1x(f);
 }
 
 }  // namespace

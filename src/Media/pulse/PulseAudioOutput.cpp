@@ -319,9 +319,11 @@ void PulseAudioOutput::DeviceStream::write() {
     const int frames = static_cast<int>(bytes / kBytesPerFrame);
     AudioStreamChannel& channel = *active_;
     int got = 0;
+    bool running = false;
     {
         std::lock_guard pull(channel.pullMutex);
-        if (channel.running && channel.source)
+        running = channel.running;
+        if (running && channel.source)
             got = std::clamp(channel.source(static_cast<float*>(data), frames), 0, frames);
         if (got > 0) {
             std::lock_guard map(channel.mapMutex);
@@ -338,7 +340,7 @@ void PulseAudioOutput::DeviceStream::write() {
         pa_stream_cancel_write(stream_);
     }
     // No silence is padded in: what the source cannot give yet is asked for again shortly.
-    if (got < frames && channel.running)
+    if (got < frames && running)
         pa_context_rttime_restart(context_, retry_, pa_rtclock_now() + kRetryUsec);
 }
 
