@@ -5,7 +5,9 @@
 // repetition (smoothing off), blend, motion, and ffmpeg's minterpolate (blend and mci), then the
 // motion estimator's presets. Run pinned to two cores:
 //   taskset -c 0,1 vantro_smooth_bench [work folder]
-// With --export MODE it times an export of a slowed clip instead (1080p, 4K or 8K; see exportRun).
+// With --size WxH (e.g. 1920x1080) the scene is made at that size, and the motion rows compare
+// the estimate's finest levels there (see sizeRun). With --export MODE it times an export of a
+// slowed clip instead (1080p, 4K or 8K; see exportRun).
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -36,7 +38,9 @@ using namespace vantro;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360, kOutputFrames = 200;
+// The scene's size: 640 × 360 unless --size says otherwise.
+int kWidth = 640, kHeight = 360;
+constexpr int kOutputFrames = 200;
 constexpr double kSpeed = 0.3;
 
 using Clock = std::chrono::steady_clock;
@@ -55,10 +59,23 @@ double timed(const std::string& cmd) {
     return std::chrono::duration<double>(Clock::now() - a).count();
 }
 
-// The scene at 300 fps (lossless RGB), the 30 fps input (lossless 4:2:0) and the true frames.
+// The scene at 300 fps (lossless RGB), the 30 fps input (lossless 4:2:0) and the true frames,
+// read from their file one at a time (at 1080p they would fill a gigabyte).
 struct Scene {
     std::string input;
-    std::vector<std::vector<uint8_t>> truth;  // RGB, one per output frame
+    std::string truthPath;  // RGB, one per output frame
+    int frames = 0;
+
+    std::vector<uint8_t> truth(int k) const {
+        const size_t size = static_cast<size_t>(kWidth) * kHeight * 3;
+        std::vector<uint8_t> frame(size);
+        FILE* f = std::fopen(truthPath.c_str(), "rb");
+        if (!f || std::fseek(f, static_cast<long>(size * static_cast<size_t>(k)), SEEK_SET) != 0 ||
+            std::fread(frame.data(), 1, size, f) != size)
+            std::exit(1);
+        std::fclose(f);
+        return frame;
+    }
 };
 
 std::vector<std::vector<uint8_t>> readRgbFrames(const std::string& path, int count) {
@@ -81,7 +98,8 @@ Scene makeScene(const fs::path& work) {
     const std::string q = "ffmpeg -nostdin -loglevel error -y ";
     const std::string bg = (work / "bg.png").string(), object = (work / "object.png").string();
     const std::string scene = (work / "scene300.mkv").string();
-    Scene s{(work / "input30.mp4").string(), {}};
+    Scene s{(work / "input30.mp4").string(), (work / "truth.rgb").string(), 0};
+    const std::string size = std::to_string(kWidth) + ":" + std::to_string(kHeight);
     if (!fs::exists(s.input)) {
         // Drawn at four times the size and scaled down: the motion is continuous to a quarter
         // pixel and the detail is smoothed as a camera's optics would.
@@ -93,18 +111,17 @@ Scene makeScene(const fs::path& work) {
         run(q + "-loop 1 -framerate 300 -i " + bg + " -loop 1 -framerate 300 -i " + object +
             " -filter_complex \"[0:v]crop=w=2560:h=1440:x='1120+800*sin(1.3*t)':"
             "y='630+400*sin(0.9*t+0.5)'[bg];[bg][1:v]overlay=x='-512+1520*t':"
-            "y='464+160*sin(2*t)',scale=640:360:flags=area,format=bgr0\" -t 2.1 -c:v ffv1 " +
-            scene);
+            "y='464+160*sin(2*t)',scale=" +
+            size + ":flags=area,format=bgr0\" -t 2.1 -c:v ffv1 " + scene);
         run(q + "-i " + scene +
             " -vf \"select=not(mod(n\\,10)),setpts=N/30/TB\" -r 30 -c:v libx264 -qp 0 "
             "-pix_fmt yuv420p " +
             s.input);
     }
-    const std::string truth = (work / "truth.rgb").string();
     run(q + "-i " + scene + " -vf \"select=not(mod(n\\,3))\" -vsync 0 -frames:v " +
-        std::to_string(kOutputFrames) + " -f rawvideo -pix_fmt rgb24 " + truth);
-    s.truth = readRgbFrames(truth, kOutputFrames);
-    fs::remove(truth);
+        std::to_string(kOutputFrames) + " -f rawvideo -pix_fmt rgb24 " + s.truthPath);
+    s.frames =
+        static_cast<int>(fs::file_size(s.truthPath) / (static_cast<size_t>(kWidth) * kHeight * 3));
     return s;
 }
 
@@ -156,14 +173,14 @@ Row ours(const char* name, FrameSmoothing smoothing, const Scene& scene) {
     int frames = 0;
     auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
     reader->setSmoothing(smoothing);
-    while (frames < static_cast<int>(scene.truth.size())) {
+    while (frames < scene.frames) {
         auto a = Clock::now();
         auto frame = reader->nextFrame();
         seconds += std::chrono::duration<double>(Clock::now() - a).count();
         if (!frame || !frame->pixels)
             break;
-        squared += squaredError(frame->pixels->data.data(), 4, frame->pixels->stride,
-                                scene.truth[static_cast<size_t>(frames)]);
+        squared +=
+            squaredError(frame->pixels->data.data(), 4, frame->pixels->stride, scene.truth(frames));
         ++frames;
     }
     return {name, psnrOf(squared, frames), seconds};
@@ -179,14 +196,15 @@ Row minterpolate(const char* name, const std::string& options, const Scene& scen
     auto frames = readRgbFrames(out, kOutputFrames);
     fs::remove(out);
     double squared = 0;
-    for (size_t i = 0; i < frames.size() && i < scene.truth.size(); ++i)
-        squared += squaredError(frames[i].data(), 3, kWidth * 3, scene.truth[i]);
+    for (size_t i = 0; i < frames.size() && i < static_cast<size_t>(scene.frames); ++i)
+        squared += squaredError(frames[i].data(), 3, kWidth * 3, scene.truth(static_cast<int>(i)));
     return {name, psnrOf(squared, static_cast<int>(frames.size())), seconds};
 }
 
 // The motion estimator's presets on the same pairs: the source frames read once, then every
 // output instant made from its two neighbours.
-Row preset(const char* name, int presetId, const Scene& scene) {
+Row preset(const char* name, int presetId, const Scene& scene,
+           int finestLevel = cv_::MotionPair::kFinestLevelBySize) {
     auto asset = Asset::assetWithURL(scene.input);
     MutableComposition plain;
     auto track = plain.addMutableTrack(MediaType::video, MutableComposition::kInvalidTrackID);
@@ -199,10 +217,10 @@ Row preset(const char* name, int presetId, const Scene& scene) {
     for (int index = 0; auto f = reader->nextFrame(); ++index)
         if (index % 2 == 1)
             sources.push_back(f->pixels);
-    cv_::OpenCVFrameInterpolator interpolator(FrameSmoothing::motion, presetId);
+    cv_::OpenCVFrameInterpolator interpolator(FrameSmoothing::motion, presetId, finestLevel);
     double squared = 0, seconds = 0;
     int frames = 0;
-    for (; frames < static_cast<int>(scene.truth.size()); ++frames) {
+    for (; frames < scene.frames; ++frames) {
         // Output k at source frame 0.3 k.
         const double at = frames * kSpeed;
         const size_t i = static_cast<size_t>(at + 1e-9);
@@ -211,8 +229,7 @@ Row preset(const char* name, int presetId, const Scene& scene) {
         auto a = Clock::now();
         auto picture = interpolator.between(sources[i], sources[i + 1], at - i);
         seconds += std::chrono::duration<double>(Clock::now() - a).count();
-        squared += squaredError(picture->data.data(), 4, picture->stride,
-                                scene.truth[static_cast<size_t>(frames)]);
+        squared += squaredError(picture->data.data(), 4, picture->stride, scene.truth(frames));
     }
     return {name, psnrOf(squared, frames), seconds};
 }
@@ -220,7 +237,7 @@ Row preset(const char* name, int presetId, const Scene& scene) {
 void print(const std::vector<Row>& rows) {
     std::printf("| Method | PSNR vs truth | Time |\n|---|---|---|\n");
     for (const auto& r : rows)
-        std::printf("| %s | %.1f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
+        std::printf("| %s | %.2f dB | %.2f s |\n", r.method.c_str(), r.psnr, r.seconds);
 }
 
 // An export of a 30 fps clip slowed to 0.3× made as `smoothing` says: its time and the process's
@@ -291,15 +308,35 @@ int main(int argc, char** argv) {
             return 2;
         return exportRun(*smoothing, work, height);
     }
-    fs::path work =
-        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantro-smooth-bench";
+    const bool sized = argc > 2 && std::string(argv[1]) == "--size";
+    if (sized && std::sscanf(argv[2], "%dx%d", &kWidth, &kHeight) != 2)
+        return 2;
+    const int workArg = sized ? 3 : 1;
+    fs::path work = argc > workArg ? fs::path(argv[workArg])
+                                   : fs::temp_directory_path() / "vantro-smooth-bench";
+    if (sized)
+        work /= std::to_string(kWidth) + "x" + std::to_string(kHeight);
     fs::create_directories(work);
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     sched_getaffinity(0, sizeof cpus, &cpus);
     Scene scene = makeScene(work);
-    std::printf("%zu output frames, %dx%d, %d cores\n\n", scene.truth.size(), kWidth, kHeight,
+    std::printf("%d output frames, %dx%d, %d cores\n\n", scene.frames, kWidth, kHeight,
                 CPU_COUNT(&cpus));
+    if (sized) {
+        // The motion as the editor makes it, then the estimate's finest levels on the same pairs.
+        print({ours("repetition (off)", FrameSmoothing::off, scene),
+               ours("motion", FrameSmoothing::motion, scene),
+               preset("DIS ultrafast, finest level by size", cv::DISOpticalFlow::PRESET_ULTRAFAST,
+                      scene),
+               preset("DIS ultrafast, finest level 0", cv::DISOpticalFlow::PRESET_ULTRAFAST, scene,
+                      0),
+               preset("DIS ultrafast, finest level 1", cv::DISOpticalFlow::PRESET_ULTRAFAST, scene,
+                      1),
+               preset("DIS ultrafast, finest level 2", cv::DISOpticalFlow::PRESET_ULTRAFAST, scene,
+                      2)});
+        return 0;
+    }
     print({ours("repetition (off)", FrameSmoothing::off, scene),
            ours("blend", FrameSmoothing::blend, scene),
            ours("motion", FrameSmoothing::motion, scene),

@@ -32,6 +32,9 @@ class PlayersManager {
     virtual double playheadSeconds() const = 0;
 
     virtual void seek(double progress) = 0;
+    // A seek while the playhead is dragged: a nearby picture may show at once, the exact frame
+    // follows (a later call drops what an earlier one still waits for).
+    virtual void scrub(double progress) { seek(progress); }
     virtual void togglePlay() = 0;
 };
 

@@ -146,6 +146,14 @@ double PlayersManagerImpl::playheadSeconds() const {
 }
 
 void PlayersManagerImpl::seek(double progress) {
+    seekTo(progress, false);
+}
+
+void PlayersManagerImpl::scrub(double progress) {
+    seekTo(progress, true);
+}
+
+void PlayersManagerImpl::seekTo(double progress, bool nearbyFirst) {
     // Only the kept part of the video can be shown; its start is the player's start.
     bool atTrimStart = false;
     if (const auto& trim = redactorMediator_->trim.value()) {
@@ -164,7 +172,9 @@ void PlayersManagerImpl::seek(double progress) {
                         : std::clamp(seekTargetSeconds(progress) - kept.start, 0.0, kept.length());
     if (auto player = videoPlayer_.value()) {
         auto nanos = static_cast<int64_t>(std::floor(target * 1e9));
-        player->seek(MediaTime::make(nanos, 1000000000), MediaTime::zero(), MediaTime::zero());
+        // The tolerance lets the keyframe before the time show first; the exact frame follows.
+        const MediaTime before = nearbyFirst ? MediaTime::positiveInfinity() : MediaTime::zero();
+        player->seek(MediaTime::make(nanos, 1000000000), before, MediaTime::zero());
     }
 }
 

@@ -34,6 +34,7 @@ class PlayersManagerImpl final : public PlayersManager,
     double editedSeconds() const override;
     double playheadSeconds() const override;
     void seek(double progress) override;
+    void scrub(double progress) override;
     void togglePlay() override;
 
     // The periodic report and the end-of-item notification (also driven by tests).
@@ -51,6 +52,7 @@ class PlayersManagerImpl final : public PlayersManager,
     static constexpr MediaTime kReportInterval{48, 600};  // 0.08 s
 
   private:
+    void seekTo(double progress, bool nearbyFirst);
     PlayersManagerImpl(std::shared_ptr<RedactorMediator> mediator,
                        std::shared_ptr<SegmentManager> segmentManager, PlayerFactory factory);
     void subscribe();

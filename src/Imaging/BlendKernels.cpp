@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "Imaging/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace vantro::imaging {
@@ -28,13 +27,8 @@ void perPixel(const float* fg, float* bg, int count, F&& f) {
         f(fg + 4 * i, bg + 4 * i);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_BLENDS 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // Two pixels a register, the same operations in the same order as the scalar loops below (no
 // fused multiply-add), so the results are bit for bit theirs.

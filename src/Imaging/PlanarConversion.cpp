@@ -10,11 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#include "Imaging/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace vantro::imaging {
@@ -111,13 +110,8 @@ int convertRowSse2(const Coefficients& k, const uint8_t* ys, const uint8_t* us, 
 }
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_PLANAR 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // One channel of sixteen pixels: luma and one chroma term (and a second, for
 // green), rounded and packed to bytes, eight in each lane.

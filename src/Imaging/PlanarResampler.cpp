@@ -5,11 +5,10 @@
 
 #include <cstring>
 
+#include "Imaging/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace vantro::imaging {
@@ -139,13 +138,8 @@ int chromaColumnsSse2(const int16_t* row, const int32_t* base, const int32_t* w0
 }
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_PLANAR 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // Eight 32-bit sums in 1/16384 of 1/128 levels → eight bytes.
 __attribute__((target("avx2"))) inline void storeLevels8(__m256i sums, uint8_t* out) {

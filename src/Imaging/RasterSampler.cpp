@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Imaging/CpuFeatures.h"
 #include "Imaging/PixelSimd.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace vantro::imaging {
@@ -18,13 +16,8 @@ namespace {
 
 constexpr int kUnitWeight = 1 << 14;
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_COLUMNS 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // Two 8-bit texels → premultiplied floats, premultipliedTexel's steps (which opaqueTexel's
 // give bit for bit at alpha 255).

@@ -8,16 +8,13 @@
 #include "Core/ThreadName.h"
 #include "Core/ThreadPriority.h"
 #include "Imaging/BandPool.h"
+#include "Imaging/CpuFeatures.h"
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
 #include "Imaging/PlanarResampler.h"
 #include "Imaging/RenderPlan.h"
 #include "Imaging/SpanEvaluator.h"
 #include "Imaging/YuvConversion.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace vantro {
 
@@ -52,13 +49,8 @@ bool validRequest(const Rect& rect, int width, int height, int64_t maxPixels) {
            std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_BYTES 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // Groups of eight opaque pixels (alpha ≥ 1) → bytes, with storeOpaque8x4's arithmetic; stops at
 // the first group with a pixel that is not opaque. Returns how many pixels it wrote.
@@ -102,7 +94,7 @@ void writeBytes(const Span& s, int n, uint8_t* dst) {
     for (; i + 4 <= s.hi; i += 4) {
 #if defined(VANTRO_AVX2_BYTES)
         // Whole groups of four from s.lo either way, so each pixel takes the same path.
-        if (hasAvx2()) {
+        if (imaging::hasAvx2()) {
             i += writeOpaqueAvx2(s.data + 4 * i, s.hi - i, dst + 4 * i);
             if (i + 4 > s.hi)
                 break;

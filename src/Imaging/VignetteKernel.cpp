@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Imaging/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace vantro::imaging {
@@ -38,13 +37,8 @@ void factorsOneByOne(const VignetteRow& v, int first, int count, float* out) {
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_VIGNETTE 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // The same for whole powers, four pixels a register: the same double operations in the same
 // order (no fused multiply-add), so the same bits. Returns how many factors it wrote.

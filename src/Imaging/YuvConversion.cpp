@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "Imaging/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace vantro::imaging {
@@ -38,13 +37,8 @@ inline uint8_t luma(const uint8_t* p) {
     return clampByte((kYR * p[0] + kYG * p[1] + kYB * p[2] + kYOffset) >> kShift);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTRO_AVX2)
 #define VANTRO_AVX2_LUMA 1
-
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 // Eight pixels' luma sums, the SSE2 pass's arithmetic; lanes hold pixels 0 ... 3 and 4 ... 7.
 __attribute__((target("avx2"), always_inline)) inline __m256i lumaSums8(const uint8_t* p) {

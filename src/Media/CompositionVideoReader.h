@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,14 @@ class CompositionVideoReader {
     virtual bool seek(MediaTime outputTime) = 0;
     // Nothing at the end of the composition or on a decoding error (see error()).
     virtual std::optional<Frame> nextFrame() = 0;
+    // A picture for the next read's time at once, where that read has far to decode: the
+    // keyframe it starts from (one picture decoded, as RGBA at the maximum size), given that
+    // time. The reader stays where it was: the next nextFrame() is the exact frame, decoded on
+    // from that keyframe. Nothing when the exact frame is near at hand (or cannot be had).
+    virtual std::optional<Frame> keyframeOnTheWay() { return std::nullopt; }
+    // Asked between the pictures a read decodes on its way: true stops the read (nextFrame()
+    // gives nothing, error() a cancelled error; the next seek clears it). Null: never.
+    virtual void setInterruption(std::function<bool()> interrupted) { (void)interrupted; }
     // Why reading stopped; empty while all is well. A seek clears a decoding failure: reading
     // elsewhere may well work.
     virtual std::optional<MediaError> error() const = 0;

@@ -72,6 +72,19 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
     MediaTime expected = MediaTime::zero();
     Size decodeSize;
     bool first = false;
+    // A newer seek stops the read of an older one on its way to its frame.
+    reader.setInterruption([&s, &generation] { return s.latestGeneration.load() != generation; });
+    const Size natural = composition_.naturalSize();
+    const bool largePicture = natural.width * natural.height > s.keyframeFirstAbovePixels;
+    // Pictures are decoded (and slowed stretches smoothed) at the preview's size, not the
+    // video's: the sink shows no more. Without the lock.
+    auto fitToSink = [&](const std::shared_ptr<VideoSink>& sink) {
+        const Size previewSize = sink ? sink->renderPixelSize() : Size{};
+        if (!(previewSize == decodeSize)) {
+            reader.setMaximumSize(previewSize);
+            decodeSize = previewSize;
+        }
+    };
     std::unique_lock lock(s.mutex);
     // The loop joins the end to the start: frames of the next pass are a duration later.
     auto wrapToStart = [&] {
@@ -92,10 +105,24 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
             // Only the latest seek counts: seeks that came while decoding are skipped over.
             generation = s.generation;
             MediaTime target = s.seekTarget;
-            unlocked(lock, [&] { reader.seek(target); });
+            const bool keyframeFirst = s.keyframeFirst && largePicture;
+            const std::shared_ptr<VideoSink> sink = s.sink;
+            std::optional<CompositionVideoReader::Frame> keyframe;
+            unlocked(lock, [&] {
+                reader.seek(target);
+                if (keyframeFirst) {
+                    fitToSink(sink);
+                    keyframe = reader.keyframeOnTheWay();
+                }
+            });
             s.decodeOffset = MediaTime::zero();
             expected = target;
             first = true;
+            // The keyframe shows at once; the exact frame, read next, replaces it.
+            if (keyframe && generation == s.generation) {
+                s.decoded.push_back({std::move(*keyframe), target, generation, true});
+                s.presentWake.notify_one();
+            }
             continue;
         }
         if (wrap) {
@@ -105,15 +132,9 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
         }
         std::optional<CompositionVideoReader::Frame> frame;
         std::optional<MediaError> failure;
-        // Pictures are decoded (and slowed stretches smoothed) at the preview's size, not the
-        // video's: the sink shows no more.
         const std::shared_ptr<VideoSink> sink = s.sink;
         unlocked(lock, [&] {
-            const Size previewSize = sink ? sink->renderPixelSize() : Size{};
-            if (!(previewSize == decodeSize)) {
-                reader.setMaximumSize(previewSize);
-                decodeSize = previewSize;
-            }
+            fitToSink(sink);
             frame = reader.nextFrame();
             failure = frame ? std::nullopt : reader.error();
         });
@@ -143,6 +164,8 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
         }
         s.decodeEndedGeneration = generation;
     }
+    lock.unlock();
+    reader.setInterruption(nullptr);  // it looks at this call's locals
 }
 
 }  // namespace vantro

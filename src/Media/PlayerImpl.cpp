@@ -50,6 +50,7 @@ PlayerImpl::PlayerImpl(std::shared_ptr<PlayerItem> item, PlayerParts parts)
                [this] { syncOutput(); }) {
     output_->setSource([this](float* out, int frames) { return sound_.pull(out, frames); },
                        [this] { clockMoved(); });
+    state_.keyframeFirstAbovePixels = parts_.keyframeFirstAbovePixels;
     decode_.start();
     present_.start();
     sound_.start();
@@ -108,7 +109,9 @@ void PlayerImpl::seek(MediaTime time) {
     seek(time, MediaTime::zero(), MediaTime::zero());
 }
 
-void PlayerImpl::seek(MediaTime time, MediaTime, MediaTime) {
+// Every seek ends on the exact frame; one with a tolerance before its time may show the keyframe
+// on the way first (see PlayerParts::keyframeFirstAbovePixels).
+void PlayerImpl::seek(MediaTime time, MediaTime toleranceBefore, MediaTime) {
     if (!time.isValid())
         return;
     time = std::clamp(time, MediaTime::zero(), state_.duration);
@@ -123,7 +126,9 @@ void PlayerImpl::seek(MediaTime time, MediaTime, MediaTime) {
     {
         std::lock_guard lock(state_.mutex);
         ++state_.generation;
+        state_.latestGeneration.store(state_.generation);
         state_.seekTarget = decodeTarget;
+        state_.keyframeFirst = toleranceBefore.isValid() && toleranceBefore > MediaTime::zero();
         state_.anchorTime = time;
         state_.anchorFrames = output_->framesPlayed();
         state_.ended = false;

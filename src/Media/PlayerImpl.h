@@ -31,6 +31,10 @@ struct PlayerParts {
     std::shared_ptr<AudioOutput> audioOutput;
     // Where end-of-item notifications go; null: vantro::mainQueue() at the time of posting.
     MainQueue* notificationQueue = nullptr;
+    // A seek with a tolerance before its time (a drag of the playhead) first shows the keyframe
+    // its frame is decoded from when the picture has more pixels than this: up to 1080p the exact
+    // frame comes about as soon.
+    int64_t keyframeFirstAbovePixels = 1920 * 1088;
 
     // The real pieces (defined with Player::make).
     static PlayerParts defaults();

@@ -77,7 +77,13 @@ struct PlayerState {
     PlayerStatus status = PlayerStatus::unknown;
     std::optional<MediaError> error;
     uint64_t generation = 0;  // one more for every seek
+    // The generation again, for the decode stage to stop a read on its way without the lock.
+    std::atomic<uint64_t> latestGeneration{0};
     MediaTime seekTarget = MediaTime::zero();
+    // The latest seek lets a nearby picture show first: the keyframe the exact frame is decoded
+    // from, for pictures of more than keyframeFirstAbovePixels (set before the stages start).
+    bool keyframeFirst = false;
+    int64_t keyframeFirstAbovePixels = 0;
     MediaTime anchorTime = MediaTime::zero();  // the timeline at output frame anchorFrames
     int64_t anchorFrames = 0;
     std::deque<DecodedFrame> decoded;

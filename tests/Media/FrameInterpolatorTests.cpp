@@ -16,13 +16,14 @@ constexpr int kWidth = 160, kHeight = 90;
 
 using Picture = std::function<double(double x, double y, int channel)>;
 
-std::shared_ptr<const PixelBuffer> draw(const Picture& picture) {
-    auto b = PixelBuffer::make(kWidth, kHeight);
+// The picture drawn `scale` times as large as kWidth × kHeight.
+std::shared_ptr<const PixelBuffer> draw(const Picture& picture, int scale = 1) {
+    auto b = PixelBuffer::make(kWidth * scale, kHeight * scale);
     b->opaque = true;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < b->height; ++y)
+        for (int x = 0; x < b->width; ++x)
             for (int c = 0; c < 4; ++c) {
-                double v = c == 3 ? 255 : picture(x, y, c);
+                double v = c == 3 ? 255 : picture(double(x) / scale, double(y) / scale, c);
                 b->row(y)[x * 4 + c] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
             }
     return b;
@@ -62,13 +63,13 @@ Picture movingScene(double t, double camera = 4, double object = 10) {
 
 double psnr(const PixelBuffer& a, const PixelBuffer& b) {
     double sum = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth * 4; ++x)
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width * 4; ++x)
             if (x % 4 != 3) {
                 double d = double(a.row(y)[x]) - b.row(y)[x];
                 sum += d * d;
             }
-    double mse = sum / (kWidth * kHeight * 3.0);
+    double mse = sum / (double(a.width) * a.height * 3.0);
     return mse <= 0 ? 99 : 10 * std::log10(255 * 255 / mse);
 }
 
@@ -130,22 +131,25 @@ TEST(FrameInterpolator, BlendWeighsPlanarFramesByPosition) {
     EXPECT_EQ(mixed->strides[0], kWidth);
 }
 
+// Also on a picture large enough for the motion to be measured at a coarser finest level.
 TEST(FrameInterpolator, MotionIsCloserToTheTrueInstantThanRepetitionOrBlend) {
     struct Case {
         double camera, object, position;
+        int scale;
     };
-    for (Case c : {Case{4, 10, 0.5}, Case{-6, 3, 0.3}, Case{2, -6, 0.7}}) {
-        auto a = draw(movingScene(0, c.camera, c.object));
-        auto b = draw(movingScene(1, c.camera, c.object));
-        auto truth = draw(movingScene(c.position, c.camera, c.object));
+    for (Case c : {Case{4, 10, 0.5, 1}, Case{-6, 3, 0.3, 1}, Case{2, -6, 0.7, 1},
+                   Case{4, 10, 0.5, 5}, Case{-6, 3, 0.3, 5}}) {
+        auto a = draw(movingScene(0, c.camera, c.object), c.scale);
+        auto b = draw(movingScene(1, c.camera, c.object), c.scale);
+        auto truth = draw(movingScene(c.position, c.camera, c.object), c.scale);
         auto motion = FrameInterpolator::make(FrameSmoothing::motion)->between(a, b, c.position);
         auto blend = FrameInterpolator::make(FrameSmoothing::blend)->between(a, b, c.position);
         const auto& repeated = c.position < 0.5 ? a : b;
         ASSERT_TRUE(motion);
         EXPECT_GT(psnr(*motion, *truth), psnr(*repeated, *truth) + 6)
-            << "camera " << c.camera << " object " << c.object;
+            << "camera " << c.camera << " object " << c.object << " scale " << c.scale;
         EXPECT_GT(psnr(*motion, *truth), psnr(*blend, *truth) + 3)
-            << "camera " << c.camera << " object " << c.object;
+            << "camera " << c.camera << " object " << c.object << " scale " << c.scale;
     }
 }
 

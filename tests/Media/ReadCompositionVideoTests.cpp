@@ -198,5 +198,47 @@ TEST(ReadCompositionVideoErrors, MissingSourceFileIsReported) {
         << testing::textOf(reader->error());
 }
 
+// A seek far from where the reader is: the keyframe on the way at once, then the exact frame
+// decoded on from it; nothing first where the exact frame is near at hand.
+TEST_F(ReadCompositionVideo, ASeekFarAwayOffersTheKeyframeOnTheWayThenTheExactFrame) {
+    auto reader = CompositionVideoReader::make(compositionOf(asset_), MediaTime::make(1, 30));
+    struct Step {
+        int seekTo;
+        int keyframeFirst;  // -1: none offered
+    };
+    // Keyframes every 15 frames. From the start, 50 is three keyframes on (45 first); 52 right
+    // after 50 is at hand; back to 20 means seeking to the keyframe at 15.
+    for (const Step& step : {Step{50, 45}, Step{52, -1}, Step{20, 15}, Step{21, -1}}) {
+        SCOPED_TRACE(step.seekTo);
+        ASSERT_TRUE(reader->seek(MediaTime::make(step.seekTo, 30)));
+        auto keyframe = reader->keyframeOnTheWay();
+        EXPECT_EQ(keyframe ? testing::frameIndexOf(keyframe->pixels.get()) : -1,
+                  step.keyframeFirst);
+        if (keyframe) {
+            EXPECT_EQ(keyframe->outputTime, MediaTime::make(step.seekTo, 30))
+                << "shown for the time asked for";
+        }
+        auto exact = reader->nextFrame();
+        ASSERT_TRUE(exact) << testing::textOf(reader->error());
+        EXPECT_EQ(testing::frameIndexOf(exact->pixels.get()), step.seekTo);
+    }
+}
+
+TEST_F(ReadCompositionVideo, AnInterruptedReadStopsAsCancelledAndTheNextSeekReadsAgain) {
+    auto reader = CompositionVideoReader::make(compositionOf(asset_), MediaTime::make(1, 30));
+    bool stop = true;
+    reader->setInterruption([&stop] { return stop; });
+    ASSERT_TRUE(reader->seek(MediaTime::make(80, 30)));
+    EXPECT_FALSE(reader->nextFrame());
+    ASSERT_TRUE(reader->error());
+    EXPECT_EQ(reader->error()->kind(), MediaErrorKind::cancelled);
+
+    stop = false;
+    ASSERT_TRUE(reader->seek(MediaTime::make(80, 30)));
+    auto exact = reader->nextFrame();
+    ASSERT_TRUE(exact) << testing::textOf(reader->error());
+    EXPECT_EQ(testing::frameIndexOf(exact->pixels.get()), 80);
+}
+
 }  // namespace
 }  // namespace vantro

@@ -60,11 +60,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         } else {
             if (!openSource(*segment->sourceTrack))
                 return std::nullopt;
-            // The source time exactly, so that a picture starting right at it is the one shown.
-            ff::Fraction source = ff::Fraction::of(segment->source.start) +
-                                  (ff::Fraction::of(t) - ff::Fraction::of(segment->target.start)) *
-                                      ff::Fraction::of(segment->source.duration) /
-                                      ff::Fraction::of(segment->target.duration);
+            const ff::Fraction source = sourceTimeOf(*segment, t);
             int width = 0, height = 0;
             ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
                                  &width, &height);
@@ -93,6 +89,29 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         }
         ++nextIndex_;
         return frame;
+    }
+
+    std::optional<Frame> keyframeOnTheWay() override {
+        if (error_)
+            return std::nullopt;
+        MediaTime t = MediaTime::make(nextIndex_ * frameDuration_.value, frameDuration_.timescale);
+        const CompositionSegment* segment = t < duration_ ? segmentAt(t) : nullptr;
+        if (!segment || segment->isEmpty() || !openSource(*segment->sourceTrack))
+            return std::nullopt;
+        int width = 0, height = 0;
+        ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_, &width,
+                             &height);
+        // A failure here is the exact read's to report, where it happens again.
+        auto pixels = pictures_->keyframeOnTheWay(sourceTimeOf(*segment, t), width, height);
+        if (!pixels || !*pixels)
+            return std::nullopt;
+        return Frame{t, *pixels, transform_, nullptr};
+    }
+
+    void setInterruption(std::function<bool()> interrupted) override {
+        interruption_ = std::move(interrupted);
+        if (pictures_)
+            pictures_->setInterruption(interruption_);
     }
 
     std::optional<MediaError> error() const override { return error_; }
@@ -124,6 +143,14 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         return interpolator_->between(a.earlier, a.later, a.position);
     }
 
+    // The source time exactly, so that a picture starting right at it is the one shown.
+    static ff::Fraction sourceTimeOf(const CompositionSegment& segment, MediaTime t) {
+        return ff::Fraction::of(segment.source.start) +
+               (ff::Fraction::of(t) - ff::Fraction::of(segment.target.start)) *
+                   ff::Fraction::of(segment.source.duration) /
+                   ff::Fraction::of(segment.target.duration);
+    }
+
     const CompositionSegment* segmentAt(MediaTime t) {
         if (segmentHint_ >= segments_.size() || segments_[segmentHint_].target.start > t)
             segmentHint_ = 0;
@@ -148,6 +175,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
             return false;
         }
         pictures_ = std::move(*opened);
+        pictures_->setInterruption(interruption_);
         return true;
     }
 
@@ -173,6 +201,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
     int64_t nextIndex_ = 0;
     size_t segmentHint_ = 0;
     bool planar_ = false;
+    std::function<bool()> interruption_;
     std::unique_ptr<ff::TrackPictures> pictures_;
     std::shared_ptr<const PixelBuffer> black_;
     std::unique_ptr<FrameInterpolator> interpolator_;

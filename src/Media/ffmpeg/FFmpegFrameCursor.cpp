@@ -101,6 +101,8 @@ MediaResult<const AVFrame*> FrameCursor::frameAt(int64_t ticks) {
         if (shouldSeek(ticks) && !seekTo(ticks))
             return failure(decoder_->error());
         while (true) {
+            if (interrupted_ && interrupted_())
+                return MediaError(MediaErrorKind::cancelled, "a newer request came first");
             if (!lookaheadFetched_ && !fetchLookahead())
                 break;
             if (!lookahead_ || lookahead_->pts > ticks)
@@ -141,6 +143,16 @@ MediaResult<const AVFrame*> FrameCursor::frameAt(int64_t ticks) {
 MediaResult<const AVFrame*> FrameCursor::nearbyFrameAt(int64_t ticks) {
     if (holdsFrameFor(ticks))
         return current_.get();
+    decoder_->skipUnreferencedBefore(INT64_MIN);
+    if (!seekTo(ticks))
+        return failure(decoder_->error());
+    makeCurrent(std::move(lookahead_));
+    return current_.get();
+}
+
+MediaResult<const AVFrame*> FrameCursor::keyframeOnTheWay(int64_t ticks) {
+    if (holdsFrameFor(ticks) || !shouldSeek(ticks))
+        return nullptr;
     decoder_->skipUnreferencedBefore(INT64_MIN);
     if (!seekTo(ticks))
         return failure(decoder_->error());

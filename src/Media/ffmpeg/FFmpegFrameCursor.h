@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,15 @@ class FrameCursor {
     // The keyframe at or before `ticks` (what a seek lands on), unless the picture shown at
     // `ticks` is already at hand, which is returned instead.
     MediaResult<const AVFrame*> nearbyFrameAt(int64_t ticks);
+    // The keyframe at or before `ticks` when reaching `ticks` means seeking there first (so only
+    // that one picture is decoded now); null when the picture at `ticks` is near at hand instead.
+    // A frameAt(ticks) after it decodes on from that keyframe.
+    MediaResult<const AVFrame*> keyframeOnTheWay(int64_t ticks);
+    // Asked before each picture frameAt decodes on its way: true stops it with a cancelled error
+    // (a newer request has come). Null: never.
+    void setInterruption(std::function<bool()> interrupted) {
+        interrupted_ = std::move(interrupted);
+    }
     // The picture after the one frameAt returned last, in presentation order; null at the end of
     // the stream (or before any call). Valid until the next call.
     const AVFrame* nextFrame() const { return lookaheadFetched_ ? lookahead_.get() : nullptr; }
@@ -49,6 +59,7 @@ class FrameCursor {
     bool fresh_ = true;                  // nothing decoded since the file was opened
     int64_t firstPts_ = AV_NOPTS_VALUE;  // of the stream's first picture, once seen
     uint64_t serial_ = 0;
+    std::function<bool()> interrupted_;
     int seeks_ = 0;
     int64_t decoded_ = 0;
 };

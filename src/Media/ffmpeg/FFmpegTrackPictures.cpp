@@ -34,6 +34,22 @@ MediaResult<std::shared_ptr<const PixelBuffer>> TrackPictures::pixelsAt(
     const AVFrame* frame = *found;
     if (shownAt)
         *shownAt = timeOf(frame->pts);
+    return convertCurrent(frame, width, height);
+}
+
+MediaResult<std::shared_ptr<const PixelBuffer>> TrackPictures::keyframeOnTheWay(
+    const Fraction& sourceSeconds, int width, int height) {
+    auto found = cursor_.keyframeOnTheWay(ticksOf(sourceSeconds));
+    if (!found)
+        return found.error();
+    if (!*found)
+        return std::shared_ptr<const PixelBuffer>();
+    return convertCurrent(*found, width, height);
+}
+
+MediaResult<std::shared_ptr<const PixelBuffer>> TrackPictures::convertCurrent(const AVFrame* frame,
+                                                                              int width,
+                                                                              int height) {
     if (!pixels_ || cursor_.serial() != serial_ || width != width_ || height != height_) {
         auto converted = converter_.convert(frame, width, height);
         if (!converted) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,12 @@ class TrackPictures {
                                                              int width, int height,
                                                              bool nearby = false,
                                                              MediaTime* shownAt = nullptr);
+    // As pixelsAt, the keyframe FrameCursor::keyframeOnTheWay finds; null when there is none.
+    MediaResult<std::shared_ptr<const PixelBuffer>> keyframeOnTheWay(const Fraction& sourceSeconds,
+                                                                     int width, int height);
+    void setInterruption(std::function<bool()> interrupted) {
+        cursor_.setInterruption(std::move(interrupted));
+    }
     // The picture shown at `sourceSeconds` as the decoder's own 8-bit 4:2:0 planes, borrowed
     // (no copy); null when the picture is in another format or has colours the planar path does
     // not know (pixelsAt then converts it). Fails when there is no picture at all.
@@ -69,6 +76,9 @@ class TrackPictures {
     uint64_t serial_ = 0;
     int width_ = 0, height_ = 0;
     std::shared_ptr<const PixelBuffer> pixels_;
+    // The current picture as width × height RGBA (the bitmap kept for repeats).
+    MediaResult<std::shared_ptr<const PixelBuffer>> convertCurrent(const AVFrame* frame, int width,
+                                                                   int height);
     uint64_t planarSerial_ = 0;
     std::shared_ptr<const PlanarPicture> planar_;
     // The picture after the current one, kept while it is next, so that every output instant

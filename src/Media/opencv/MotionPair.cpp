@@ -83,22 +83,23 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
     return seen;
 }
 
-// The estimate's finest level (each one halves the size): the motion is refined down to a level
-// at least 320 pixels wide, where fine detail still holds the patches in place; finer levels cost
-// more than they bring.
+// The estimate's finest level (each one halves the size): the motion is refined down to the
+// working picture itself only where it is at most 320 pixels wide. Above that (a preview's 390,
+// 1080p's 640) the last level measured 0.1–0.25 dB and cost a third of the estimate's time.
 int finestScaleFor(int width) {
-    return width <= 640 ? 0 : width <= 1280 ? 1 : 2;
+    return width <= 320 ? 0 : width <= 1280 ? 1 : 2;
 }
 
 }  // namespace
 
-MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset) {
+MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset, int finestLevel) {
+    const int finest = finestLevel >= 0 ? finestLevel : finestScaleFor(earlier.cols);
     // Both ways at once: each estimate runs mostly on one thread.
     cv::Mat flows[2];
     cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& which) {
         for (int i = which.start; i < which.end; ++i) {
             auto flow = cv::DISOpticalFlow::create(preset);
-            flow->setFinestScale(std::min(flow->getFinestScale(), finestScaleFor(earlier.cols)));
+            flow->setFinestScale(std::min(flow->getFinestScale(), finest));
             flow->calc(i == 0 ? earlier : later, i == 0 ? later : earlier, flows[i]);
             tame(flows[i]);
         }

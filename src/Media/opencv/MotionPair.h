@@ -17,8 +17,13 @@ class MotionPair {
         cv::Mat laterWeight;    // CV_32FC1
     };
 
-    // `earlier` and `later`: CV_8UC1 of one size. `preset`: a cv::DISOpticalFlow preset.
-    MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset);
+    // The estimate's finest level chosen by the working size.
+    static constexpr int kFinestLevelBySize = -1;
+
+    // `earlier` and `later`: CV_8UC1 of one size. `preset`: a cv::DISOpticalFlow preset;
+    // `finestLevel`: the estimate's finest level (each one halves the size), or by size.
+    MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset,
+               int finestLevel = kFinestLevelBySize);
 
     cv::Size size() const { return forward_.size(); }
     // True where the motion cannot be trusted as a whole: a cut between unrelated pictures, or a

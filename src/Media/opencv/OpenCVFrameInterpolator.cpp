@@ -115,8 +115,9 @@ void crossFade(const cv::Mat& earlier, const cv::Mat& later, double position, cv
 
 }  // namespace
 
-OpenCVFrameInterpolator::OpenCVFrameInterpolator(FrameSmoothing smoothing, int preset)
-    : smoothing_(smoothing), preset_(preset) {
+OpenCVFrameInterpolator::OpenCVFrameInterpolator(FrameSmoothing smoothing, int preset,
+                                                 int finestLevel)
+    : smoothing_(smoothing), preset_(preset), finestLevel_(finestLevel) {
 #if VANTRO_BANDS_ON_OWN_THREADS
     // Under ThreadSanitizer OpenCV runs its bands on the calling thread: its TBB pool is not
     // instrumented, so the sanitizer would see only one side of every hand-over to it.
@@ -136,7 +137,7 @@ const MotionPair& OpenCVFrameInterpolator::pairFor(const std::shared_ptr<const v
         // A frame that ends one pair starts the next: its grey picture could be kept, but the
         // estimate dominates the cost by far.
         auto [a, b] = grey();
-        pair_ = std::make_unique<MotionPair>(a, b, preset_);
+        pair_ = std::make_unique<MotionPair>(a, b, preset_, finestLevel_);
         earlierKey_ = earlier;
         laterKey_ = later;
     }

@@ -22,8 +22,9 @@ inline constexpr int kWorkingHeight = 360;
 // pixels. Keeps the motion of the last pair of frames.
 class OpenCVFrameInterpolator final : public FrameInterpolator {
   public:
-    // `preset`: a cv::DISOpticalFlow preset.
-    OpenCVFrameInterpolator(FrameSmoothing smoothing, int preset);
+    // `preset`: a cv::DISOpticalFlow preset; `finestLevel`: its finest level, or by size.
+    OpenCVFrameInterpolator(FrameSmoothing smoothing, int preset,
+                            int finestLevel = MotionPair::kFinestLevelBySize);
 
     FrameSmoothing smoothing() const override { return smoothing_; }
     std::shared_ptr<const PixelBuffer> between(const std::shared_ptr<const PixelBuffer>& earlier,
@@ -42,6 +43,7 @@ class OpenCVFrameInterpolator final : public FrameInterpolator {
 
     const FrameSmoothing smoothing_;
     const int preset_;
+    const int finestLevel_;
     std::shared_ptr<const void> earlierKey_, laterKey_;
     std::unique_ptr<MotionPair> pair_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "Flows/RedactorScreen/Views/Player/PreviewVideoSink.h"
@@ -43,6 +44,26 @@ TEST(PreviewVideoSinkTest, KeepsTheNewestFrameAndAsksForOneRepaintPerBurst) {
     sink->present(frame(5), MediaTime::zero());
     test::spinFor(30);
     EXPECT_EQ(repaints, 2);
+}
+
+// The latency the present stage leads by runs from present() until the picture has gone to the
+// window system, not just until the paint starts; a picture shown very late is left out.
+TEST(PreviewVideoSinkTest, LatencyRunsUntilThePictureIsShown) {
+    test::qtTestApp();
+    auto sink = std::make_shared<PreviewVideoSink>([] {});
+    sink->present(frame(1), MediaTime::zero());
+    ASSERT_TRUE(sink->take());
+    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    sink->shown();
+    const double latency = sink->displayLatencySeconds();
+    EXPECT_GE(latency, 0.006);
+    // Shown again without a new frame, or shown 120 ms after the frame: the figure stays.
+    sink->shown();
+    sink->present(frame(2), MediaTime::zero());
+    ASSERT_TRUE(sink->take());
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    sink->shown();
+    EXPECT_EQ(sink->displayLatencySeconds(), latency);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 
+#include "Core/ThreadName.h"
+#include "Core/ThreadPriority.h"
 #include "Core/UserDefaults.h"
 
 namespace vantro {
@@ -12,12 +14,18 @@ AddVideoViewModel::AddVideoViewModel(std::shared_ptr<RedactorMediator> redactorM
       defaults_(std::move(defaults)) {}
 
 bool AddVideoViewModel::wasRedactedFirstVideo() const {
-    return defaults_ && defaults_->boolForKey(kWasRedactedFirstVideoKey);
+    return set_ || (defaults_ && defaults_->boolForKey(kWasRedactedFirstVideoKey));
 }
 
 void AddVideoViewModel::setWasRedactedFirstVideo() {
-    if (defaults_ && !defaults_->boolForKey(kWasRedactedFirstVideoKey))
-        defaults_->setBool(kWasRedactedFirstVideoKey, true);
+    if (!defaults_ || set_ || defaults_->boolForKey(kWasRedactedFirstVideoKey))
+        return;
+    set_ = true;
+    writer_ = std::jthread([defaults = defaults_] {
+        nameThisThread("settings write");
+        lowerThisThreadsPriority();
+        defaults->setBool(kWasRedactedFirstVideoKey, true);
+    });
 }
 
 }  // namespace vantro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "Flows/RedactorScreen/Views/AddVideo/Configuration.h"
 
@@ -10,7 +11,9 @@ class RedactorMediator;
 class UserDefaults;
 
 // The add-video screen's model: the hub, the configuration, and the defaults that keep
-// "wasRedactedFirstVideo".
+// "wasRedactedFirstVideo". The flag is written on a worker thread (a settings file goes through to
+// the disk, which may take a while), so the defaults must be safe to use from two threads, as the
+// settings file's and the in-memory ones are; it reads as set from the moment it is set.
 class AddVideoViewModel {
   public:
     static constexpr const char* kWasRedactedFirstVideoKey = "wasRedactedFirstVideo";
@@ -27,6 +30,9 @@ class AddVideoViewModel {
     std::shared_ptr<RedactorMediator> redactorMediator_;
     Configuration configuration_;
     std::shared_ptr<UserDefaults> defaults_;
+    bool set_ = false;
+    // The one write; last, so that it ends first: the model's end waits for it.
+    std::jthread writer_;
 };
 
 }  // namespace vantro

@@ -1,6 +1,7 @@
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
 
 #include <QImage>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPropertyAnimation>
 
@@ -191,6 +192,9 @@ void PlayerView::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(targetRect, image);
     ++paintedFrames_;
+    // Queued: it runs once this paint has been flushed to the window system.
+    QMetaObject::invokeMethod(
+        this, [sink = sink_] { sink->shown(); }, Qt::QueuedConnection);
 }
 
 }  // namespace vantro

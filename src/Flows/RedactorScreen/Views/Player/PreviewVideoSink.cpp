@@ -49,16 +49,22 @@ void PreviewVideoSink::present(std::shared_ptr<const PixelBuffer> frame, MediaTi
 }
 
 std::shared_ptr<const PixelBuffer> PreviewVideoSink::take() {
-    if (fresh_.exchange(false)) {
-        // A paint long after the frame (a window hidden, a stalled loop) says nothing about the
-        // usual latency: those are left out.
-        const int64_t latency = nowNanos() - presentedAtNanos_.load();
-        if (latency >= 0 && latency < 100'000'000) {
-            const int64_t average = latencyNanos_.load();
-            latencyNanos_ = average == 0 ? latency : average + (latency - average) / 8;
-        }
-    }
+    if (fresh_.exchange(false))
+        takenPresentedAt_ = presentedAtNanos_.load();
     return latest_.load();
+}
+
+void PreviewVideoSink::shown() {
+    if (takenPresentedAt_ == 0)
+        return;
+    // A picture shown long after its frame (a window hidden, a stalled loop) says nothing about
+    // the usual latency: those are left out.
+    const int64_t latency = nowNanos() - takenPresentedAt_;
+    takenPresentedAt_ = 0;
+    if (latency >= 0 && latency < 100'000'000) {
+        const int64_t average = latencyNanos_.load();
+        latencyNanos_ = average == 0 ? latency : average + (latency - average) / 8;
+    }
 }
 
 double PreviewVideoSink::displayLatencySeconds() const {

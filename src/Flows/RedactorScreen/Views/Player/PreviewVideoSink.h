@@ -19,13 +19,17 @@ class PreviewVideoSink final : public VideoSink,
 
     Size renderPixelSize() const override;
     void present(std::shared_ptr<const PixelBuffer> frame, MediaTime presentationTime) override;
-    // From present() to the widget's paint, averaged over the last frames.
+    // From present() until the painted picture has gone to the window system, averaged over the
+    // last frames.
     double displayLatencySeconds() const override;
 
     // Main thread.
     void setRenderPixelSize(int width, int height);
     // The newest frame (kept: a repaint without a new frame paints it again).
     std::shared_ptr<const PixelBuffer> take();
+    // The picture of the last take() has gone to the window system (the paint and the window's
+    // flush are done): how long that took since present() counts towards the latency.
+    void shown();
     // Called by the owner when it goes; later frames ask for nothing.
     void detach();
 
@@ -42,7 +46,8 @@ class PreviewVideoSink final : public VideoSink,
     std::atomic<int64_t> presented_{0}, replaced_{0};
     std::atomic<int64_t> presentedAtNanos_{0};
     std::atomic<int64_t> latencyNanos_{0};
-    bool detached_ = false;  // main thread only
+    bool detached_ = false;         // main thread only
+    int64_t takenPresentedAt_ = 0;  // main thread only: the taken frame's present(), 0 if none
 };
 
 }  // namespace vantro

@@ -304,7 +304,7 @@ void VideoTimeLineLayer::lineSliderMove(PanState state, double x) {
             x = std::max(0.0, x);
             if (x > w)
                 x = w - 0.1;
-            players->seek(x / w);
+            players->scrub(x / w);
             sliderRight_->setConstant(x - 15);
             break;
         }
