@@ -1,7 +1,7 @@
 // Dragging the playhead over a 1080p and a 4K clip (keyframe every 2 s) with the real player:
-// from each drag position to the first picture shown for it (coarse: the keyframe on the way,
-// where the player shows one) and to its exact frame, beside an exact seek to the same place.
-// Positions lie behind one another, so each needs a seek. Budget: a picture within 100 ms.
+// from each drag position to the first picture shown for it (above 1080p the keyframe on the
+// way; at 1080p the exact frame itself) and to its exact frame, beside an exact seek to the same
+// place. Positions lie behind one another, so each needs a seek. Budget: a picture within 100 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +104,7 @@ void BM_DragToPicture(benchmark::State& state) {
     const bool coarseExpected =
         source->naturalSize.width * source->naturalSize.height > parts.keyframeFirstAbovePixels;
 
-    std::vector<double> coarse, exact, plain;
+    std::vector<double> first, exact, plain;
     const int offsets[] = {55, 40, 25, 10};
     for (auto _ : state) {
         double total = 0;
@@ -122,26 +122,26 @@ void BM_DragToPicture(benchmark::State& state) {
                         player->seek(at, MediaTime::positiveInfinity(), MediaTime::zero());
                     else
                         player->seek(at);
-                    auto first = sink->waitFor(before, 5);
-                    auto last = drag && coarseExpected ? sink->waitFor(before + 1, 5) : first;
-                    if (!first || !last)
+                    auto shown = sink->waitFor(before, 5);
+                    auto last = drag && coarseExpected ? sink->waitFor(before + 1, 5) : shown;
+                    if (!shown || !last)
                         return state.SkipWithError("no picture");
                     auto ms = [&](Clock::time_point t) {
                         return std::chrono::duration<double, std::milli>(t - start).count();
                     };
                     (drag ? exact : plain).push_back(ms(*last));
                     if (drag)
-                        coarse.push_back(ms(*first));
+                        first.push_back(ms(*shown));
                     total += ms(*last) / 1000;
                 }
             }
         }
         state.SetIterationTime(total);
     }
-    state.counters["coarse_p50_ms"] = percentile(coarse, 0.5);
-    state.counters["coarse_p95_ms"] = percentile(coarse, 0.95);
-    state.counters["reference_coarse_p50_ms"] = 100;
-    state.counters["reference_coarse_p95_ms"] = 100;
+    state.counters["first_p50_ms"] = percentile(first, 0.5);
+    state.counters["first_p95_ms"] = percentile(first, 0.95);
+    state.counters["reference_first_p50_ms"] = 100;
+    state.counters["reference_first_p95_ms"] = 100;
     state.counters["exact_p50_ms"] = percentile(exact, 0.5);
     state.counters["exact_p95_ms"] = percentile(exact, 0.95);
     state.counters["reference_exact_p50_ms"] = percentile(plain, 0.5);
