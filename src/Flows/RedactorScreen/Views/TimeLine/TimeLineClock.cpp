@@ -1,6 +1,5 @@
 #include "Flows/RedactorScreen/Views/TimeLine/TimeLineClock.h"
 
-#include <QEvent>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -9,18 +8,12 @@
 #include "Engine/PlayersManager.h"
 #include "Flows/Common/Colors.h"
 #include "Flows/Common/Fonts.h"
-#include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineViewModel.h"
 
 namespace vantro {
 
-namespace {
-constexpr int kHeight = 14;
-constexpr int kGap = 1;  // below the strip
-}  // namespace
-
-TimeLineClock::TimeLineClock(VideoTimeLineLayer* strip, QWidget* parent)
-    : QLabel(parent), strip_(strip) {
+TimeLineClock::TimeLineClock(std::shared_ptr<VideoTimeLineViewModel> model, QWidget* parent)
+    : QLabel(parent), model_(std::move(model)) {
     setObjectName("timeLineClock");
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setFont(Fonts::gilroySemiBold(10));
@@ -29,19 +22,20 @@ TimeLineClock::TimeLineClock(VideoTimeLineLayer* strip, QWidget* parent)
     setPalette(p);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(tr("Time in the edited video"));
-    strip->installEventFilter(this);
-    strip->timeLineView()->installEventFilter(this);
-    auto model = strip->viewModel();
-    auto hub = model->redactorMediator();
-    model->playersManager()->playerProgress().bind(lifetime_, true, {kNew},
-                                                   [this](double, auto) { refresh(); });
+    auto hub = model_->redactorMediator();
+    model_->playersManager()->playerProgress().bind(lifetime_, true, {kNew},
+                                                    [this](double, auto) { refresh(); });
     // A new item follows every change of the speeds or the trim.
     hub->needUpdatePlayerItem.bind(lifetime_, true, {kNew},
                                    [this](const auto&, auto) { refresh(); });
     hub->trim.bind(lifetime_, true, {kNew}, [this](const auto&, auto) { refresh(); });
     hub->videoAsset.bind(lifetime_, true, {kInitial, kNew}, [this](const auto&, auto) {
         refresh();
-        follow();
+        setVisible(model_->redactorMediator()->videoAsset.value() &&
+                   !model_->redactorMediator()->isSaved.value().has_value());
+    });
+    hub->isSaved.bind(lifetime_, true, {kNew}, [this](const std::optional<bool>& saved, auto) {
+        setVisible(model_->redactorMediator()->videoAsset.value() && !saved.has_value());
     });
 }
 
@@ -57,44 +51,14 @@ QString TimeLineClock::format(double seconds) {
 }
 
 void TimeLineClock::refresh() {
-    if (!strip_)
-        return;
-    auto model = strip_->viewModel();
-    const bool loaded = model->redactorMediator()->videoAsset.value() != nullptr;
-    const auto& players = *model->playersManager();
+    const bool loaded = model_->redactorMediator()->videoAsset.value() != nullptr;
+    const auto& players = *model_->playersManager();
     const QString now = loaded ? tr("%1 / %2").arg(format(players.playheadSeconds()),
                                                    format(players.editedSeconds()))
                                : QString();
     // Playback reports many times a tenth: only a new text is drawn.
-    if (now == text())
-        return;
-    setText(now);
-    follow();
-}
-
-void TimeLineClock::follow() {
-    if (!strip_ || !parentWidget())
-        return;
-    QWidget* line = strip_->timeLineView();
-    const QRect strip(line->mapTo(parentWidget(), QPoint(0, 0)), line->size());
-    // As wide as its text, ending where the strip ends.
-    const int width = std::min(strip.width(), fontMetrics().horizontalAdvance(text()) + 4);
-    setGeometry(strip.right() + 1 - width, strip.bottom() + 1 + kGap, width, kHeight);
-    setVisible(!strip_->isHidden() && strip_->viewModel()->redactorMediator()->videoAsset.value());
-}
-
-bool TimeLineClock::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            follow();
-            break;
-        default:
-            break;
-    }
-    return QLabel::eventFilter(watched, event);
+    if (now != text())
+        setText(now);
 }
 
 }  // namespace vantro

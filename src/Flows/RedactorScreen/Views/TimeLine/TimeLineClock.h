@@ -1,34 +1,29 @@
 #pragma once
 
 #include <QLabel>
-#include <QPointer>
+#include <memory>
 
 #include "Core/Lifetime.h"
 
 namespace vantro {
 
-class VideoTimeLineLayer;
+class VideoTimeLineViewModel;
 
 // The time beside the strip: where the playhead is in the edited video and how long the edited
-// video is ("0:01.2 / 0:04.5"), under the strip's right end. It follows the strip's place and
-// visibility.
+// video is ("0:01.2 / 0:04.5"). Its owner lays it under the strip's right end; it shows while a
+// video is loaded and the editor is not on its saved screen, as the strip does.
 class TimeLineClock final : public QLabel {
     Q_OBJECT
   public:
-    // A child of PARENT, which holds STRIP.
-    TimeLineClock(VideoTimeLineLayer* strip, QWidget* parent);
+    TimeLineClock(std::shared_ptr<VideoTimeLineViewModel> model, QWidget* parent);
 
     // "0:01.2": minutes, seconds and tenths, with the locale's decimal point.
     static QString format(double seconds);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void refresh();
-    void follow();
 
-    QPointer<VideoTimeLineLayer> strip_;
+    std::shared_ptr<VideoTimeLineViewModel> model_;
     Lifetime lifetime_;
 };
 

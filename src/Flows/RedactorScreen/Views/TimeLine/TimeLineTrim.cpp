@@ -56,6 +56,12 @@ TimeLineTrim::TimeLineTrim(VideoTimeLineLayer* strip) : QWidget(strip), strip_(s
     });
 }
 
+TimeLineTrim::~TimeLineTrim() {
+    // The handles call back into this trim: they go with it.
+    delete start_.data();
+    delete end_.data();
+}
+
 double TimeLineTrim::durationSeconds() const {
     if (!strip_)
         return 0;

@@ -6,10 +6,10 @@
 
 #include "Core/Lifetime.h"
 #include "Core/TrimRange.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineTrimHandle.h"
 
 namespace vantro {
 
-class TimeLineTrimHandle;
 class VideoTimeLineLayer;
 
 // The trim on the strip: a handle at each end of what is kept, the parts cut away shaded. The
@@ -20,6 +20,7 @@ class TimeLineTrim final : public QWidget {
     Q_OBJECT
   public:
     explicit TimeLineTrim(VideoTimeLineLayer* strip);
+    ~TimeLineTrim() override;
 
     TimeLineTrimHandle* startHandle() const { return start_; }
     TimeLineTrimHandle* endHandle() const { return end_; }
@@ -43,8 +44,8 @@ class TimeLineTrim final : public QWidget {
 
     QPointer<VideoTimeLineLayer> strip_;
     QPointer<QWidget> timeLine_;
-    TimeLineTrimHandle* start_ = nullptr;
-    TimeLineTrimHandle* end_ = nullptr;
+    QPointer<TimeLineTrimHandle> start_;
+    QPointer<TimeLineTrimHandle> end_;
     double startPosition_ = 0;
     double endPosition_ = 1;
     bool moved_ = false;  // a handle was moved since it was taken
