@@ -42,7 +42,7 @@
     </message>
     <message>
         <source>Let go to keep it. Tap anywhere to start.</source>
-        <translation>Loslassen behält es. Tippe irgendwo, um zu beginnen.</translation>
+        <translation>Loslassen behält es. Tippe, um zu starten.</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ ScreenAccessBridge::ScreenAccessBridge(QGraphicsView* view, QGraphicsProxyWidget
     // Focus inside the screen moves without the application's focus widget (the view) changing,
     // so Qt announces none of it.
     qApp->installEventFilter(this);
+    hideScreenWindow();
 }
 
 ScreenAccessBridge::~ScreenAccessBridge() = default;
@@ -123,18 +125,41 @@ QRect ScreenAccessBridge::desktopRect(const QWidget* widget, const QRectF& local
 }
 
 bool ScreenAccessBridge::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+            if (watched == screen_)
+                hideScreenWindow();
+            return false;
+        case QEvent::FocusOut:
+            if (watched == announced_)
+                announced_ = nullptr;
+            return false;
+        case QEvent::FocusIn:
+            break;
+        default:
+            return false;
+    }
     // As Qt does for a focus change of its own, whether or not assistive technology listens:
     // focus changes are few.
-    if (event->type() != QEvent::FocusIn || !embeds())
-        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != screen_)
+    if (!widget || widget == announced_ || !embeds() || widget->window() != screen_)
         return false;
     if (QAccessibleInterface* focused = wrap(QAccessible::queryAccessibleInterface(widget))) {
+        announced_ = widget;
         QAccessibleEvent focus(focused, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
     return false;
+}
+
+void ScreenAccessBridge::hideScreenWindow() {
+    // Showing the screen makes it a native window of its own that is never put on the desktop
+    // (the view draws the screen); assistive technology lists every top-level window but popups,
+    // so it is marked one, or the screen would show twice, the second time unscaled.
+    QWindow* own = screen_ ? screen_->windowHandle() : nullptr;
+    if (own && proxy_ && proxy_->widget() == screen_ && own->type() != Qt::Popup &&
+        !own->isVisible())
+        own->setFlags((own->flags() & ~Qt::WindowType_Mask) | Qt::Popup);
 }
 
 }  // namespace vantro

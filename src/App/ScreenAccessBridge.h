@@ -47,10 +47,14 @@ class ScreenAccessBridge final : public QObject {
 
   private:
     bool inside(const QObject* object) const;
+    void hideScreenWindow();
 
     QPointer<QGraphicsView> view_;
     QPointer<QGraphicsProxyWidget> proxy_;
     QPointer<QWidget> screen_;
+    // The widget whose focus was announced last, until it loses it: Qt gives a widget inside a
+    // proxy its focus-in twice.
+    QPointer<QWidget> announced_;
     // Qt's interface's Id → its stand-in's Id.
     QHash<QAccessible::Id, QAccessible::Id> standIns_;
 };

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
@@ -51,18 +54,26 @@ class KeyboardFilter final : public QObject {
                     keyboardMode_ = true;
                     updateRing();
                 }
-                QWidget* focus = QApplication::focusWidget();
+                QWidget* focus = KeyboardFocus::focusedWidget();
                 if (watched != focus || key->isAutoRepeat())
                     return false;
-                // A focused button pressed with Enter, as Space presses it.
+                // A button the keyboard brought the focus to pressed with Enter, as Space
+                // presses it; after a click on a button Enter keeps the screen's own role (the
+                // export sheet saves).
                 auto* button = qobject_cast<QAbstractButton*>(focus);
-                if (button && key->key() != Qt::Key_Space && KeyboardFocus::isActivationKey(key)) {
+                if (button && key->key() != Qt::Key_Space && KeyboardFocus::isActivationKey(key) &&
+                    KeyboardFocus::takesActivationKeys(button)) {
                     if (button->isEnabled())
                         button->animateClick();
                     return true;
                 }
                 return false;
             }
+            case QEvent::FocusIn:
+                // The focus moving inside a drawn screen changes no application focus widget.
+                if (keyboardMode_ && qobject_cast<QWidget*>(watched))
+                    updateRing();
+                return false;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
                 if (keyboardMode_) {
@@ -72,7 +83,8 @@ class KeyboardFilter final : public QObject {
                 return false;
             case QEvent::ShortcutOverride: {
                 auto* key = static_cast<QKeyEvent*>(event);
-                if (watched == QApplication::focusWidget() && KeyboardFocus::isActivationKey(key) &&
+                if (watched == KeyboardFocus::focusedWidget() &&
+                    KeyboardFocus::isActivationKey(key) &&
                     KeyboardFocus::takesActivationKeys(static_cast<QWidget*>(watched))) {
                     event->accept();
                     return true;
@@ -86,7 +98,7 @@ class KeyboardFilter final : public QObject {
 
   private:
     void updateRing() {
-        QWidget* focus = QApplication::focusWidget();
+        QWidget* focus = KeyboardFocus::focusedWidget();
         FocusRing::showOn(keyboardMode_ && focus && !focus->isWindow() ? focus : nullptr);
     }
 
@@ -135,6 +147,18 @@ void KeyboardFocus::install() {
         return;
     installed = true;
     qApp->installEventFilter(new KeyboardFilter(qApp));
+}
+
+QWidget* KeyboardFocus::focusedWidget() {
+    QWidget* focus = QApplication::focusWidget();
+    auto* view = qobject_cast<QGraphicsView*>(focus);
+    if (!view || !view->scene())
+        return focus;
+    auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+    if (!proxy || !proxy->widget())
+        return focus;
+    QWidget* inner = proxy->widget()->focusWidget();
+    return inner && inner->hasFocus() ? inner : focus;
 }
 
 bool KeyboardFocus::takesActivationKeys(const QWidget* widget) {
@@ -192,7 +216,7 @@ bool KeyboardFocus::focusNext(QWidget* window, bool forward) {
     const QList<QWidget*> stops = tabStops(window);
     if (stops.isEmpty())
         return false;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focusedWidget();
     qsizetype index = -1;
     for (QWidget* w = focus; w && index < 0 && w != window; w = w->parentWidget())
         index = stops.indexOf(w);

@@ -18,6 +18,10 @@ class KeyboardFocus {
     // Once per application; later calls do nothing.
     static void install();
 
+    // The widget with the keyboard focus. Inside a screen a graphics view draws, that is the
+    // screen's focused widget: the application's focus widget is the view there.
+    static QWidget* focusedWidget();
+
     // Whether WIDGET handles Space and Enter itself now: it shows the focus ring (the keyboard
     // brought the focus there) and is a button or said so with setTakesActivationKeys.
     static bool takesActivationKeys(const QWidget* widget);

@@ -319,7 +319,7 @@ bool BottomControlsView::wantsKey(QKeyEvent* event) const {
         return false;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         // A focused button, tile or row takes Space itself.
-        if (KeyboardFocus::takesActivationKeys(QApplication::focusWidget()))
+        if (KeyboardFocus::takesActivationKeys(KeyboardFocus::focusedWidget()))
             return false;
         return speedControls_->isVisible();
     }

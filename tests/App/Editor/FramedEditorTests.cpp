@@ -19,6 +19,8 @@
 #include "App/WindowFrame.h"
 #include "Core/RedactorMediator.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Flows/Common/FocusRing.h"
+#include "Flows/Common/KeyboardFocus.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/NavBar/NavBarView.h"
 #include "Platform/FolderPhotoLibrary.h"
@@ -139,8 +141,12 @@ TEST_F(FramedEditor, TheAccessibleTreeReachesEveryControlThroughTheWindow) {
         ASSERT_NE(application, nullptr);
         QAccessibleInterface* window = nullptr;
         for (int i = 0; i < application->childCount(); ++i) {
-            if (application->child(i) && application->child(i)->object() == frame_)
-                window = application->child(i);
+            QAccessibleInterface* child = application->child(i);
+            if (child && child->object() == frame_)
+                window = child;
+            // The screen is inside the window, not a window of its own beside it.
+            EXPECT_FALSE(child && child->object() == app_->window())
+                << "the screen is listed as a second window";
         }
         ASSERT_NE(window, nullptr) << "the desktop window is not among the application's";
         Walk w;
@@ -230,16 +236,42 @@ TEST_F(FramedEditor, TheAccessibleFocusFollowsTheFocusInsideTheWindow) {
     EXPECT_NEAR(focused->rect().left(), drawn.left(), 1.0);
     EXPECT_NEAR(focused->rect().width(), drawn.width(), 1.0);
 
+    const QList<QWidget*> stops = KeyboardFocus::tabStops(app_->window());
+    const qsizetype at = stops.indexOf(save);
+    ASSERT_GE(at, 0);
+    QWidget* next = stops[(at + 1) % stops.size()];
     QTest::keyClick(frame_->windowHandle(), Qt::Key_Tab);
     QApplication::processEvents();
-    QWidget* next = app_->window()->focusWidget();
-    ASSERT_NE(next, nullptr);
-    ASSERT_NE(next, save) << "Tab did not move the focus";
+    ASSERT_TRUE(next->hasFocus()) << "Tab did not reach " << test::describe(next);
     focused = focusedFrom(QAccessible::queryAccessibleInterface(frame_));
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->object(), next) << test::describe(next);
     EXPECT_TRUE(focused->state().focused);
     EXPECT_FALSE(focused->text(QAccessible::Name).trimmed().isEmpty()) << test::describe(next);
+}
+
+// In the window that draws the editor scaled, Tab and Shift+Tab go from control to control in
+// the screen's order, the ring following, as on the bare screen.
+TEST_F(FramedEditor, TabGoesFromControlToControlWithTheRing) {
+    resizeTo(QSize(1366, 768));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_));
+    const QList<QWidget*> stops = KeyboardFocus::tabStops(app_->window());
+    ASSERT_GE(stops.size(), 4);
+    for (qsizetype i = 0; i < stops.size() + 1; ++i) {
+        QTest::keyClick(frame_->windowHandle(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* expected = stops[i % stops.size()];
+        ASSERT_TRUE(expected->hasFocus())
+            << "Tab " << i + 1 << " missed " << test::describe(expected);
+        EXPECT_EQ(KeyboardFocus::focusedWidget(), expected);
+        EXPECT_EQ(FocusRing::target(), expected) << test::describe(expected);
+    }
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    // From the first control round to the last.
+    EXPECT_TRUE(stops.last()->hasFocus())
+        << "Shift+Tab did not go back to " << test::describe(stops.last());
 }
 
 }  // namespace
