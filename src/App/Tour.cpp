@@ -17,6 +17,7 @@
 #include "App/MusicTour.h"
 #include "App/OnboardingTour.h"
 #include "App/PhoneWindow.h"
+#include "App/TrimTour.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
@@ -198,6 +199,7 @@ std::vector<Tour::State> Tour::states() {
                     },
                     800});
     appendControlsTourStates(list);
+    appendTrimTourStates(list);
     appendDraftTourStates(list);
     appendDialogTourStates(list);
     appendOnboardingTourStates(list);
