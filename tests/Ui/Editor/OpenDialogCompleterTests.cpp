@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -37,9 +38,20 @@ TEST(OpenDialog, NoFileNameListIsLeftOnceItAnswers) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 2000));
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
+    // The dialog reads its folder on a thread of its own: the completer knows the clip once
+    // the folder is read.
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QModelIndex folder = files->index(QString::fromStdString(f.dir.path().string()));
+            return files->index(QString::fromStdString(clip)).isValid() &&
+                   files->rowCount(folder) > 0;
+        },
+        20000));
     name->setFocus();
     QTest::keyClicks(name, "typed");
-    ASSERT_TRUE(waitUntil([&] { return shownCompleterList() != nullptr; }))
+    ASSERT_TRUE(waitUntil([&] { return shownCompleterList() != nullptr; }, 20000))
         << "the completer never listed the clip";
     // The list's first name taken, then Enter opens it.
     QWidget* list = shownCompleterList();
