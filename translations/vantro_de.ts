@@ -793,6 +793,51 @@ Effekten</translation>
     </message>
 </context>
 <context>
+    <name>vantro::TimeLineClock</name>
+    <message>
+        <source>Time in the edited video</source>
+        <translation>Zeit im bearbeiteten Video</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>vantro::TimeLineTrim</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+</context>
+<context>
+    <name>vantro::TimeLineTrimHandle</name>
+    <message>
+        <source>Start of the trim</source>
+        <translation>Anfang des Zuschnitts</translation>
+    </message>
+    <message>
+        <source>End of the trim</source>
+        <translation>Ende des Zuschnitts</translation>
+    </message>
+    <message>
+        <source>Drag it, or press Left and Right, to cut the beginning of the video</source>
+        <translation>Ziehen oder mit Links und Rechts verschieben, um den Anfang des Videos abzuschneiden</translation>
+    </message>
+    <message>
+        <source>Drag it, or press Left and Right, to cut the end of the video</source>
+        <translation>Ziehen oder mit Links und Rechts verschieben, um das Ende des Videos abzuschneiden</translation>
+    </message>
+    <message>
+        <source>Drag to cut the beginning</source>
+        <translation>Ziehen, um den Anfang abzuschneiden</translation>
+    </message>
+    <message>
+        <source>Drag to cut the end</source>
+        <translation>Ziehen, um das Ende abzuschneiden</translation>
+    </message>
+</context>
+<context>
     <name>vantro::TopBarMusicListScreen</name>
     <message>
         <source>Choose music</source>

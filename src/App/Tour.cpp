@@ -16,6 +16,7 @@
 #include "App/MusicTour.h"
 #include "App/OnboardingTour.h"
 #include "App/PhoneWindow.h"
+#include "App/TrimTour.h"
 #include "App/UserFlowCoordinator.h"
 #include "Core/MainQueue.h"
 #include "Core/RedactorMediator.h"
@@ -197,6 +198,7 @@ std::vector<Tour::State> Tour::states() {
                     },
                     800});
     appendControlsTourStates(list);
+    appendTrimTourStates(list);
     appendDraftTourStates(list);
     appendOnboardingTourStates(list);
     MusicTour::addStates(list);

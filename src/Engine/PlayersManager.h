@@ -26,6 +26,11 @@ class PlayersManager {
     virtual bool isVideoLooped() const = 0;
     virtual void setIsVideoLooped(bool value) = 0;
 
+    // The edited video's length and the playhead's time in it, in seconds of output (after the
+    // speeds and the trim); 0 without a video.
+    virtual double editedSeconds() const = 0;
+    virtual double playheadSeconds() const = 0;
+
     virtual void seek(double progress) = 0;
     // A seek while the playhead is dragged: a nearby picture may show at once, the exact frame
     // follows (a later call drops what an earlier one still waits for).

@@ -131,6 +131,20 @@ double PlayersManagerImpl::seekTargetSeconds(double progress) const {
     return slices->outputStart(std::min(static_cast<size_t>(n) + 1, slices->count()));
 }
 
+double PlayersManagerImpl::editedSeconds() const {
+    return redactorMediator_->videoAsset.value() ? keptOutput().length() : 0;
+}
+
+double PlayersManagerImpl::playheadSeconds() const {
+    auto asset = redactorMediator_->videoAsset.value();
+    if (!asset)
+        return 0;
+    const OutputSpan kept = keptOutput();
+    const double source = playerProgress_.value() * asset->durationSeconds();
+    const double at = segmentManager_->currentSegments()->outputTimeAtSource(source) - kept.start;
+    return std::clamp(at, 0.0, kept.length());
+}
+
 void PlayersManagerImpl::seek(double progress) {
     seekTo(progress, false);
 }

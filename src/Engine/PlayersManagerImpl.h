@@ -31,6 +31,8 @@ class PlayersManagerImpl final : public PlayersManager,
     bool isVideoLooped() const override { return isVideoLooped_; }
     void setIsVideoLooped(bool value) override { isVideoLooped_ = value; }
 
+    double editedSeconds() const override;
+    double playheadSeconds() const override;
     void seek(double progress) override;
     void scrub(double progress) override;
     void togglePlay() override;

@@ -168,16 +168,22 @@ void RedactorScreenViewModelImpl::trimReleased(const TrimRange& requested) {
         return;
     hub.isPlaying = false;
     hub.trim = trim;
-    // Recorded like a speed stroke: the slices as they are, the playhead, the strip's colours.
+    // Recorded like a speed stroke: the slices as they are, the playhead, and the speed
+    // history's colours (a trim paints no cells; the strip may be showing another tab's).
     auto& recorder = *undoManager_->speedStatePlayer();
     recorder.setSegments(segmentManager_->currentSegments()->slices());
     recorder.setSliderRelativePosition(trim ? trim->startSeconds / duration : 0.0);
+    const auto& history = undoManager_->speedStates();
+    const bool colorsKnown = !history.empty();
+    if (colorsKnown)
+        recorder.setTimeLineSegmentColors(history.back()->timeLineSegmentColors);
     recorder.tryToCreateState();
     if (!publishNewItem())
         return;
     playersManager_->setIsNeedPlayBack(true);
     playersManager_->seek(trim ? trim->startSeconds / duration : 0.0);
-    hub.isNeedToSaveColors = ToolType::speed;
+    if (!colorsKnown)
+        hub.isNeedToSaveColors = ToolType::speed;
 }
 
 void RedactorScreenViewModelImpl::effectPressed(const std::shared_ptr<EffectType>& effect) {

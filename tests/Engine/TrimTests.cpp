@@ -70,7 +70,11 @@ TEST(Trim, IsAStepOfTheSpeedHistoryThatUndoAndRedoTakeBackAndBringBack) {
     EXPECT_NEAR(s.length(), 3.0, 1e-9);
     EXPECT_TRUE(s.hub().isSpeedUndoEnabled.value());
 
-    const auto trimmedColors = s.session.undoManager->speedStates().back()->timeLineSegmentColors;
+    // A trim paints no cells: its step keeps the colours of the stroke before it.
+    const auto& states = s.session.undoManager->speedStates();
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[2]->timeLineSegmentColors, states[1]->timeLineSegmentColors);
+    const auto trimmedColors = states.back()->timeLineSegmentColors;
     s.speedStroke(0.5, 0.6125, 2.0);  // source 2…2.5 s twice as fast, inside the trim: −0.25 s
     EXPECT_NEAR(s.length(), 2.75, 1e-9);
 
@@ -160,6 +164,9 @@ TEST(Trim, ThePlayheadStaysInsideTheKeptPart) {
     s.hub().isPlaying = true;
     s.players.last().fireTime(0.5);
     EXPECT_NEAR(players.playerProgress().value(), 1.5 / 4.0, 1e-9);
+    // The time beside the strip: half a second into the two kept.
+    EXPECT_NEAR(players.playheadSeconds(), 0.5, 1e-9);
+    EXPECT_NEAR(players.editedSeconds(), 2.0, 1e-9);
     // After the end, the preview starts again at the trim's start.
     s.players.last().fireEnd();
     s.players.last().fireTime(0.0);

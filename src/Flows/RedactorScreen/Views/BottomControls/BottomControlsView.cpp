@@ -22,6 +22,7 @@
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollection.h"
 #include "Flows/RedactorScreen/Views/Effect/EffectView.h"
 #include "Flows/RedactorScreen/Views/TimeLine/MakeTimeLine.h"
+#include "Flows/RedactorScreen/Views/TimeLine/TimeLineClock.h"
 #include "Flows/RedactorScreen/Views/TimeLine/VideoTimeLineLayer.h"
 #include "Media/Asset.h"
 
@@ -107,6 +108,10 @@ void BottomControlsView::layOut() {
     // The effect hint stops short of the undo button above its right end.
     effectView_->keepHintClearOfRight(undoButtonRight_ + 46 + 8);
     layout_->addWidget(timeLine_, Anchors().withLeft(0).withRight(0).withTop(0).withHeight(60));
+    // The time under the strip's right end (the strip is 44 high from 8).
+    layout_->addWidget(new TimeLineClock(timeLine_->viewModel(), this),
+                       Anchors().withTop(53).withHeight(14).withLeft(0).withRight(
+                           timeLine_->rightDistance()->constant()));
     layout_->addWidget(
         undoButton_,
         Anchors().withTop(undoButtonTop_).withRight(undoButtonRight_).withWidth(46).withHeight(46));
