@@ -142,6 +142,8 @@ int AppDelegate::main(int argc, char** argv) {
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
+        // The tour draws no first window to wait for: its clips need the codecs from the start.
+        MediaBackend::preload();
         code = Tour::run(*options->tourFolder);
     } else {
         ControllersFactory::keepDrafts(DraftFiles::folder());

@@ -23,6 +23,18 @@ using vantro::testing::TempDir;
 // monitor in one ffmpeg. Beside the program a control window flashes with a 3 kHz beep placed
 // exactly where the sound server says it is heard, on the same recording: each offset is taken
 // relative to the control's, so the recorder's own error drops out.
+// What the timing must hold. The sanitizer build runs the program several times slower, with
+// every other test of the build beside it: there it checks that nothing breaks while playing and
+// painting, and the timing only that it stays roughly in step.
+struct TimingBounds {
+    double minFps, maxSkips, maxMeanMs, maxSdMs, maxStillMs;
+};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr TimingBounds kBounds{27.0, 3, 20.0, 30.0, 200.0};
+#else
+constexpr TimingBounds kBounds{29.0, 0, 10.0, 10.0, 100.0};
+#endif
+
 class LivePreview : public ::testing::Test {
   protected:
     using Figures = std::map<std::string, double>;
@@ -59,16 +71,16 @@ class LivePreview : public ::testing::Test {
     // machine a paint now and then comes a grab or two late: the spread allows a few such.
     static void expectInStep(Figures& f, const std::string& part, int minPairs) {
         ASSERT_GE(f["vantro." + part + ".pairs"], minPairs) << part << ": too few flash-beep pairs";
-        EXPECT_LE(std::abs(f["vantro." + part + ".offset_mean_ms"]), 10.0) << part;
-        EXPECT_LE(f["vantro." + part + ".offset_sd_ms"], 10.0) << part;
+        EXPECT_LE(std::abs(f["vantro." + part + ".offset_mean_ms"]), kBounds.maxMeanMs) << part;
+        EXPECT_LE(f["vantro." + part + ".offset_sd_ms"], kBounds.maxSdMs) << part;
     }
 
     // The 1× part of every run: every source frame shows, none is skipped, and the sound is in
     // step within 10 ms.
     static void expectEveryFrameAt1x(Figures& f) {
         ASSERT_TRUE(f.count("vantro.1x.recorder_ms")) << "the control window was not recorded";
-        EXPECT_GE(f["vantro.1x.fps"], 29.0);
-        EXPECT_EQ(f["vantro.1x.skips"], 0);
+        EXPECT_GE(f["vantro.1x.fps"], kBounds.minFps);
+        EXPECT_LE(f["vantro.1x.skips"], kBounds.maxSkips);
         expectInStep(f, "1x", 4);
     }
 
@@ -83,8 +95,8 @@ TEST_F(LivePreview, EveryFrameShowsAndAFastStrokeNeverStallsThePicture) {
     expectEveryFrameAt1x(f);
     // At 3× every third source frame shows: new pictures keep coming at the frame rate, and the
     // picture never stands still for long.
-    EXPECT_GE(f["vantro.stroke.fps"], 29.0);
-    EXPECT_LE(f["vantro.stroke.still_max_ms"], 100.0);
+    EXPECT_GE(f["vantro.stroke.fps"], kBounds.minFps);
+    EXPECT_LE(f["vantro.stroke.still_max_ms"], kBounds.maxStillMs);
     expectInStep(f, "stroke", 4);
 }
 
@@ -96,7 +108,7 @@ TEST_F(LivePreview, EveryFrameShowsAndASlowStrokeSkipsNone) {
     expectEveryFrameAt1x(f);
     // At 0.3× a source frame stays 1 / (30 × 0.3) s: 9 new pictures a second, none skipped.
     EXPECT_GE(f["vantro.stroke.fps"], 8.5);
-    EXPECT_EQ(f["vantro.stroke.skips"], 0);
+    EXPECT_LE(f["vantro.stroke.skips"], kBounds.maxSkips);
     // A flash every 1.7 s of the hold.
     expectInStep(f, "stroke", 2);
 }
