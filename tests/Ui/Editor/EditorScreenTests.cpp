@@ -264,7 +264,9 @@ TEST(EditorScreenTest, StartOverClearsTheVideoAndShowsTheLaterAddVideoLook) {
     EXPECT_TRUE(add->addPlusButton()->isHidden());
     ASSERT_TRUE(f.open(f.clip("outro")));
     EXPECT_TRUE(add->isHidden());
-    EXPECT_TRUE(f.defaults->boolForKey(AddVideoViewModel::kWasRedactedFirstVideoKey));
+    // Written down on a thread of its own.
+    EXPECT_TRUE(waitUntil(
+        [&] { return f.defaults->boolForKey(AddVideoViewModel::kWasRedactedFirstVideoKey); }));
     f.hub().isSaved = true;
     f.screen->saveView()->againButton()->click();
     EXPECT_EQ(f.hub().videoAsset.value(), nullptr);
