@@ -171,17 +171,17 @@ bool PulseAudioOutput::DeviceStream::open() {
         }))
         return false;
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(sampleRate_), 2};
-    stream_ = pa_stream_new(context_, "Preview", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(sampleRate_), 2};
+    stream_ = pa_stream_new(context_, "Preview", &format, nullptr);
     if (!stream_)
         return false;
     pa_stream_set_write_callback(stream_, &DeviceStream::onWriteRequest, this);
     pa_stream_set_latency_update_callback(stream_, &DeviceStream::onTiming, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &format));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &spec));
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &format));
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
@@ -198,7 +198,7 @@ bool PulseAudioOutput::DeviceStream::open() {
     api->defer_enable(wake_, 0);
     if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream_))
         consoleLog("Audio output: PulseAudio stream, " +
-                   std::to_string(pa_bytes_to_usec(got->tlength, &spec) / 1000) + " ms buffer");
+                   std::to_string(pa_bytes_to_usec(got->tlength, &format) / 1000) + " ms buffer");
     return true;
 }
 
