@@ -166,6 +166,9 @@ int AppDelegate::main(int argc, char** argv) {
             code = 128 + stoppedBy;
         ControllersFactory::finishDrafts();
     }
+    // Settings reach the disk on their own thread; the last changes (the window's scale, made as
+    // it closed) are waited for here, with the window already gone.
+    SettingsUserDefaults::standardFile()->flush();
     // Players let go of at the end finish on their own thread while the sound system is still up.
     PlayerReaper::shared().finish();
     setMainQueue(nullptr);
