@@ -1,10 +1,8 @@
 #include "App/AppDelegate.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -27,6 +25,7 @@
 #include "App/QuitSignals.h"
 #include "App/RemoteConfig.h"
 #include "App/SettingsPage.h"
+#include "App/StopSaveQuestion.h"
 #include "App/Tour.h"
 #include "App/TrackedPhotoLibrary.h"
 #include "App/Translations.h"
@@ -158,6 +157,9 @@ int AppDelegate::main(int argc, char** argv) {
             code = 128 + stoppedBy;
         ControllersFactory::finishDrafts();
     }
+    // Settings reach the disk on their own thread; the last changes (the window's scale, made as
+    // it closed) are waited for here, with the window already gone.
+    SettingsUserDefaults::standardFile()->flush();
     // Players let go of at the end finish on their own thread while the sound system is still up.
     PlayerReaper::shared().finish();
     setMainQueue(nullptr);
@@ -236,32 +238,13 @@ bool AppDelegate::windowShouldClose() {
     RedactorScreen* editor = coordinator_ ? coordinator_->editor() : nullptr;
     if (editor && editor->isSaving() && !stopSaveConfirmed_) {
         // The edit itself is in its draft; only the movie being written would be lost.
-        if (window_->findChild<QMessageBox*>("stopSaveQuestion"))
-            return false;
-        auto* box = new QMessageBox(
-            QMessageBox::Question, "Vantro",
-            QCoreApplication::translate("vantro::AppDelegate", "The video is still being saved."),
-            QMessageBox::NoButton, window_);
-        box->setObjectName("stopSaveQuestion");
-        box->setInformativeText(QCoreApplication::translate(
-            "vantro::AppDelegate", "Stop the save and quit? Your edit is kept as a draft."));
-        auto* stop =
-            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Stop and quit"),
-                           QMessageBox::DestructiveRole);
-        auto* keep =
-            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Keep saving"),
-                           QMessageBox::RejectRole);
-        box->setDefaultButton(keep);
-        box->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<PhoneWindow> window = window_;
-        QObject::connect(box, &QMessageBox::buttonClicked, window_,
-                         [this, stop, window](QAbstractButton* b) {
-                             if (b != stop || !window)
-                                 return;
-                             stopSaveConfirmed_ = true;
-                             QTimer::singleShot(0, window, [window] { window->close(); });
-                         });
-        box->open();
+        StopSaveQuestion::ask(window_, [this, window] {
+            if (!window)
+                return;
+            stopSaveConfirmed_ = true;
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        });
         return false;
     }
     if (editor && editor->isSaving()) {

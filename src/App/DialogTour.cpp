@@ -9,6 +9,8 @@
 #include "App/LibraryPermissionDialog.h"
 #include "App/PhoneWindow.h"
 #include "App/SettingsPage.h"
+#include "App/StopSaveQuestion.h"
+#include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
 #include "Flows/Common/AppDialog.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
@@ -80,6 +82,14 @@ void appendDialogTourStates(std::vector<Tour::State>& states) {
                           s.editor->openFile(sound);
                       },
                       [](Tour::Stage& s) { return dialogShown(s, "musicInsteadQuestion"); }, 300});
+    // The window closed while the movie is being written.
+    states.push_back({"stop-save-question", openWithoutHelp,
+                      [](Tour::Stage& s) {
+                          showClip(s);
+                          Tour::hubOf(s).isSaved = false;
+                          StopSaveQuestion::ask(s.window, {});
+                      },
+                      [](Tour::Stage& s) { return dialogShown(s, "stopSaveQuestion"); }, 300});
 }
 
 }  // namespace vantro
