@@ -184,18 +184,24 @@ int main(int argc, char** argv) {
             program.ratios.push_back(programs.front().ms.back() / ms);
         }
     }
-    std::printf("start to %s (Xvfb), %d rounds, target %d ms:\n",
-                onboarding ? "the first onboarding video frame on a first launch"
-                           : "the first painted editor window",
-                runs, onboarding ? 150 : 100);
+    // The first line is this program's, with its target (scripts/bench.sh reads it); each other
+    // program's follows, with the ratio of the two round by round.
+    const char* what = onboarding ? "start to the first onboarding video frame (first launch)"
+                                  : "start to the first painted editor window";
     for (const auto& program : programs) {
         auto sorted = program.ms;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("  %s: median %.0f ms (best %.0f, worst %.0f), %.0f libraries mapped",
-                    program.binary.c_str(), median(program.ms), sorted.front(), sorted.back(),
-                    median(program.libraries));
-        if (&program != &programs.front())
-            std::printf("; this/that %.2f (median of the rounds' ratios)", median(program.ratios));
+        std::printf(
+            "%s%s: median %.0f ms (best %.0f, worst %.0f) over %d rounds, %.0f libraries "
+            "mapped",
+            &program == &programs.front() ? "" : "  ",
+            &program == &programs.front() ? what : program.binary.c_str(), median(program.ms),
+            sorted.front(), sorted.back(), runs, median(program.libraries));
+        if (&program == &programs.front())
+            std::printf(" (target %d ms)", onboarding ? 150 : 100);
+        else
+            std::printf("; vantro/this %.2f (median of the rounds' ratios)",
+                        median(program.ratios));
         std::printf("\n");
     }
     XCloseDisplay(display);
