@@ -59,11 +59,10 @@ TEST(PoliticsTermController, TheInstalledTermsAreInTheInterfacesLanguage) {
     EXPECT_TRUE(PoliticsTermController::folderPage(folder, "fr").endsWith("/index.html"))
         << "no French page: the English one";
     EXPECT_TRUE(PoliticsTermController::folderPage(folder, "en").endsWith("/index.html"));
-    for (const auto& [locale, page, title] :
-         {std::tuple{QLocale(QLocale::German, QLocale::Austria), "index_de.html",
-                     "Nutzungsbedingungen von Vantro"},
-          std::tuple{QLocale(QLocale::French, QLocale::France), "index.html",
-                     "Vantro Terms of Use"}}) {
+    for (const auto& [locale, page, title] : {std::tuple{QLocale(QLocale::German, QLocale::Austria),
+                                                         "index_de.html", "Nutzungsbedingungen"},
+                                              std::tuple{QLocale(QLocale::French, QLocale::France),
+                                                         "index.html", "Vantro Terms of Use"}}) {
         SCOPED_TRACE(page);
         Translations::install(locale);
         auto request =
@@ -158,6 +157,23 @@ TEST(PoliticsTermController, ShowsTheInstalledTermsTitledByThePageAndDoneClosesI
     p.navigation->leftBarButton()->click();
     EXPECT_TRUE(p.navigation) << "dismissed with an animation";
     ASSERT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));
+}
+
+// A page's long title is cut at its end between the bar's buttons, whole in the tooltip.
+TEST(PoliticsTermController, ALongTitleIsElidedBetweenTheButtons) {
+    Presented p(std::string("javascript:alert(1)"));  // nothing loads to title it meanwhile
+    const QString title = "Allgemeine Nutzungsbedingungen und Datenschutzhinweise von Vantro";
+    p.page->setWindowTitle(title);
+    QLabel* label = p.navigation->titleLabel();
+    EXPECT_TRUE(label->text().endsWith(u'…')) << label->text().toStdString();
+    EXPECT_TRUE(title.startsWith(label->text().chopped(1)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(label->toolTip(), title);
+    const QRect done(p.navigation->leftBarButton()->geometry());
+    EXPECT_LT(done.right(), label->geometry().left()) << "apart from Done";
+    p.page->setWindowTitle("Terms");
+    EXPECT_EQ(label->text(), "Terms");
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 TEST(PoliticsTermController, TheBarIsOnlyShownWhileThePageIs) {
