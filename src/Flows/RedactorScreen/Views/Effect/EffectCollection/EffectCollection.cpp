@@ -40,13 +40,15 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
                           static_cast<int>(std::ceil(item.height())));
     for (int i = 0; i < count; ++i) {
         const Effect effect = selectableEffects()[static_cast<size_t>(i)];
-        auto* cell = new EffectCollectionCell(layout_.itemWidth, content);
+        // A title may take the room between the tiles, but for a pixel either side.
+        auto* cell = new EffectCollectionCell(layout_.itemWidth,
+                                              layout_.itemWidth + layout_.itemSpacing - 2, content);
         cell->setGeometry(layout_.frameOfItem(i).toRect());
         if (auto name = iconName(effect)) {
             if (auto path = resourcePath(*name, "png"))
                 artwork.emplace_back(cells_.size(), QString::fromStdString(*path));
         }
-        cell->label()->setText(EngineTexts::effectTitle(effect));
+        cell->setTitle(EngineTexts::effectTitle(effect));
         Accessibility::setRole(cell, QAccessible::ListItem, cell->label()->text());
         cell->setAccessibleDescription(tr("Hold to paint this effect while the video plays"));
         KeyboardFocus::setTakesActivationKeys(cell);
