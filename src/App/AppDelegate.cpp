@@ -116,16 +116,13 @@ int AppDelegate::main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
     // The codecs load once the first window is painted (see below); a video opened before that
-    // waits for them. A first screen that plays a video (the onboarding of a first launch, a file
-    // named on the command line) needs them from the start: they load meanwhile on their thread,
-    // while the window is built.
+    // waits for them. Loading them any earlier does not bring a first launch's onboarding video
+    // sooner: while a library loads no other thread can start, and building the window starts
+    // several.
     MediaBackend::useModule(modulePath("libvantro_codecs.so").toStdString());
     // The sound device's outputs (Qt Multimedia, libpulse) load after the first paint too: sound
     // plays only once a video has opened.
     SoundOutputs::useModule(modulePath("libvantro_sound.so").toStdString());
-    if (!options->tourFolder &&
-        (options->openFile || !defaults->boolForKey(UserFlowCoordinator::kWasShowedOnboardingKey)))
-        MediaBackend::preload();
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
