@@ -153,9 +153,8 @@ MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset,
     untrusted_ = std::min(unmatchedEarlier, unmatchedLater) / pixels > kUntrustedShare;
 }
 
-MotionPair::Instant MotionPair::at(double position) const {
+void MotionPair::at(double position, Instant& instant) const {
     const float t = static_cast<float>(std::clamp(position, 0.0, 1.0));
-    Instant instant;
     instant.towardEarlier.create(size(), CV_32FC2);
     instant.towardLater.create(size(), CV_32FC2);
     instant.laterWeight.create(size(), CV_32FC1);
@@ -192,7 +191,6 @@ MotionPair::Instant MotionPair::at(double position) const {
             }
         }
     });
-    return instant;
 }
 
 }  // namespace vantro::cv_
