@@ -208,11 +208,25 @@ bool Renderer::render(const Image& image, const Rect& rect, int width, int heigh
                       int stride) const {
     if (!out || !validRequest(rect, width, height, kMaxPixels) || stride < width * 4)
         return false;
-    return impl_->run(
-        image, rect, width, height, 1, true, [&](SpanEvaluator& ev, int, int first, int end) {
-            for (int j = first; j < end; ++j)
+    auto plan = Impl::compile(image, rect, width, height);
+    if (!plan)
+        return false;
+    if (plan->isSingleRaster()) {
+        const imaging::PlanStep& step = plan->steps()[plan->root()];
+        if (step.columns && step.columns->copies) {
+            // Rows copied from one bitmap (a picture shown at its own size) take less time than
+            // waking the pool's threads would.
+            SpanEvaluator ev(*plan, true);
+            for (int j = 0; j < height; ++j)
                 writeRowBytes(ev, height, width, j, out + static_cast<size_t>(j) * stride);
-        });
+            return true;
+        }
+    }
+    impl_->run(*plan, height, 1, true, [&](SpanEvaluator& ev, int, int first, int end) {
+        for (int j = first; j < end; ++j)
+            writeRowBytes(ev, height, width, j, out + static_cast<size_t>(j) * stride);
+    });
+    return true;
 }
 
 bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int height, uint8_t* y,
