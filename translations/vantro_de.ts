@@ -248,22 +248,16 @@
         <translation>Entwurf löschen</translation>
     </message>
     <message>
-        <source>Draft</source>
-        <translation>Entwurf</translation>
-    </message>
-    <message>
-        <source>%1
-Remove this draft from the list?</source>
-        <translation>%1
-Diesen Entwurf aus der Liste entfernen?</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
     <message>
         <source>Keep</source>
         <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Remove this draft from the list?</source>
+        <translation>Diesen Entwurf aus der Liste entfernen?</translation>
     </message>
 </context>
 <context>
@@ -814,6 +808,10 @@ Effekten</translation>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
+    <message>
+        <source>Choose the library folder</source>
+        <translation>Mediathek-Ordner wählen</translation>
+    </message>
 </context>
 <context>
     <name>vantro::SliderLayer</name>
@@ -830,6 +828,28 @@ Effekten</translation>
     </message>
 </context>
 <context>
+    <name>vantro::SpeedControlsView</name>
+    <message>
+        <source>slower</source>
+        <translation>langsamer</translation>
+    </message>
+    <message>
+        <source>faster</source>
+        <translation>schneller</translation>
+    </message>
+</context>
+<context>
+    <name>vantro::TimeLineClock</name>
+    <message>
+        <source>Time in the edited video</source>
+        <translation>Zeit im bearbeiteten Video</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>vantro::TimeLineSeekArea</name>
     <message>
         <source>Timeline</source>
@@ -842,17 +862,6 @@ Effekten</translation>
     <message>
         <source>%1 s of %2 s</source>
         <translation>%1 s von %2 s</translation>
-    </message>
-</context>
-<context>
-    <name>vantro::TimeLineClock</name>
-    <message>
-        <source>Time in the edited video</source>
-        <translation>Zeit im bearbeiteten Video</translation>
-    </message>
-    <message>
-        <source>%1 / %2</source>
-        <translation>%1 / %2</translation>
     </message>
 </context>
 <context>

@@ -71,6 +71,7 @@ class CountingSink final : public VideoSink {
         std::lock_guard lock(mutex_);
         ++presented_;
         last_ = time;
+        lastAt_ = Clock::now();
         changed_.notify_all();
     }
     int presented() {
@@ -83,6 +84,11 @@ class CountingSink final : public VideoSink {
         return changed_.wait_for(lock, std::chrono::seconds(10),
                                  [&] { return presented_ > 0 && last_ == time; });
     }
+    // When the latest picture was presented.
+    Clock::time_point lastPresented() {
+        std::lock_guard lock(mutex_);
+        return lastAt_;
+    }
 
   private:
     Size size_;
@@ -90,6 +96,7 @@ class CountingSink final : public VideoSink {
     std::condition_variable changed_;
     int presented_ = 0;
     MediaTime last_ = MediaTime::invalid();
+    Clock::time_point lastAt_;
 };
 
 std::shared_ptr<PlayerItem> zoomedItem(const std::string& path = clip1080()) {
@@ -259,10 +266,12 @@ BENCHMARK(BM_PlaySlowed1080pInto780x440)
     ->Unit(benchmark::kSecond);
 
 // A paused player's exact seek into the slowed clip until its frame reaches the preview: off
-// against motion (most output instants lie between two source frames).
+// against motion (most output instants lie between two source frames). p50_ms: the first picture
+// for the time (with motion, the nearer source frame while the motion is measured);
+// p50_final_ms: the last one shown for it, the smoothed frame.
 void BM_ExactSeekSlowed1080p(benchmark::State& state) {
     const auto smoothing = static_cast<FrameSmoothing>(state.range(0));
-    std::vector<double> ms;
+    std::vector<double> ms, finalMs;
     for (auto _ : state) {
         auto p = slowedPlayback(smoothing);
         auto player = std::make_shared<PlayerImpl>(p.item, p.parts);
@@ -276,12 +285,50 @@ void BM_ExactSeekSlowed1080p(benchmark::State& state) {
             if (!sink->waitFor(t))
                 state.SkipWithError("frame never shown");
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the smoothed frame
+            finalMs.push_back(
+                std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());
         }
     }
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["p50_final_ms"] = percentile(finalMs, 0.5);
+    state.counters["p95_final_ms"] = percentile(finalMs, 0.95);
 }
 BENCHMARK(BM_ExactSeekSlowed1080p)
+    ->Arg(static_cast<int>(FrameSmoothing::off))
+    ->Arg(static_cast<int>(FrameSmoothing::motion))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// What a stroke does to the preview: a new player for the slowed clip, opened at a random time
+// (the file opened, decoded from the keyframe before it). p50_ms: from making the player to the
+// first picture for the time; p50_final_ms: to the last one shown for it (the smoothed frame).
+void BM_NewPlayerSlowed1080p(benchmark::State& state) {
+    const auto smoothing = static_cast<FrameSmoothing>(state.range(0));
+    std::vector<double> ms, finalMs;
+    for (auto _ : state) {
+        for (MediaTime t : randomFrameTimes(20)) {
+            auto p = slowedPlayback(smoothing);
+            auto start = Clock::now();
+            auto player = std::make_shared<PlayerImpl>(p.item, p.parts);
+            auto sink = std::make_shared<CountingSink>(Size{780, 440});
+            player->setVideoSink(sink);
+            player->seek(t, MediaTime::zero(), MediaTime::zero());
+            if (!sink->waitFor(t))
+                state.SkipWithError("frame never shown");
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the smoothed frame
+            finalMs.push_back(
+                std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());
+        }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["p50_final_ms"] = percentile(finalMs, 0.5);
+    state.counters["p95_final_ms"] = percentile(finalMs, 0.95);
+}
+BENCHMARK(BM_NewPlayerSlowed1080p)
     ->Arg(static_cast<int>(FrameSmoothing::off))
     ->Arg(static_cast<int>(FrameSmoothing::motion))
     ->Iterations(1)

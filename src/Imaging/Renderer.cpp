@@ -11,6 +11,7 @@
 #include "Imaging/CpuFeatures.h"
 #include "Imaging/ImageNode.h"
 #include "Imaging/PixelSimd.h"
+#include "Imaging/PlanarMono.h"
 #include "Imaging/PlanarResampler.h"
 #include "Imaging/RenderPlan.h"
 #include "Imaging/SpanEvaluator.h"
@@ -260,6 +261,13 @@ bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int
                 u + static_cast<size_t>(c) * strideU, v + static_cast<size_t>(c) * strideV,
                 scratch.local(slot));
         });
+        return true;
+    }
+    if (const auto& mono = plan->planarMono()) {
+        // A gray recipe over a decoded picture: luma from its planes, neutral chroma.
+        const std::thread::id caller = std::this_thread::get_id();
+        imaging::renderPlanarMono(*mono, impl_->pool, width, height, y, strideY, u, strideU, v,
+                                  strideV, [caller] { nameRenderThread(caller); });
         return true;
     }
     // Two RGBA rows per thread, in cache, between the evaluation and the conversion.

@@ -1,36 +1,19 @@
 #include "Platform/SettingsUserDefaults.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 
-#include <functional>
-#include <set>
-
-#include "Core/Console.h"
-#include "Platform/SettingsFile.h"
+#include "Platform/SettingsStore.h"
 
 namespace vantro {
 namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-void reportRefusal(const std::string& path, const std::string& why) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    if (reported.insert(path + why).second)
-        consoleLog("Settings file " + path + " " + why + "; using the defaults");
 }
 
 }  // namespace
@@ -44,94 +27,42 @@ std::string SettingsUserDefaults::standardFilePath() {
 SettingsUserDefaults::SettingsUserDefaults() : SettingsUserDefaults(standardFilePath()) {}
 
 SettingsUserDefaults::SettingsUserDefaults(const std::string& filePath)
-    : path_(filePath), copies_(std::make_unique<QTemporaryDir>()) {
-    std::lock_guard lock(mutex_);
-    load();
-}
+    : path_(filePath), store_(SettingsStore::forPath(filePath)) {}
+
+SettingsUserDefaults::SettingsUserDefaults(const std::string& filePath, FileWriter writer)
+    : path_(filePath), store_(std::make_shared<SettingsStore>(filePath, std::move(writer))) {}
 
 SettingsUserDefaults::~SettingsUserDefaults() = default;
 
-SettingsUserDefaults::Stamp SettingsUserDefaults::stamp() const {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0)
-        return {};
-    return {true, static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
-            static_cast<long long>(st.st_size),
-            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+void SettingsUserDefaults::flush() {
+    store_->flush();
 }
 
-void SettingsUserDefaults::refresh() const {
-    if (stamp() != loaded_)
-        load();
+void SettingsUserDefaults::whenWritten(std::function<void()> done) {
+    store_->whenWritten(std::move(done));
 }
 
-// Every load parses a copy under a new name: Qt caches parses by file name and time stamp.
-void SettingsUserDefaults::load() const {
-    loaded_ = stamp();
-    const auto contents = SettingsFile::read(path_);
-    refusal_ = contents.refusal;
-    const QString copy = copies_->filePath(QString("settings-%1.conf").arg(++generation_));
-    settings_.reset();
-    QFile file(copy);
-    if (!copies_->isValid() || !file.open(QIODevice::WriteOnly) ||
-        file.write(contents.bytes.data(), static_cast<qint64>(contents.bytes.size())) < 0) {
-        refusal_ = "cannot be copied for reading";
-    }
-    file.close();
-    settings_ = std::make_unique<QSettings>(copy, QSettings::IniFormat);
-    (void)settings_->allKeys();
-    if (refusal_.empty() && settings_->status() == QSettings::FormatError) {
-        refusal_ = "is malformed";
-        settings_->clear();
-    }
-    if (!refusal_.empty())
-        reportRefusal(path_, refusal_);
-}
-
-void SettingsUserDefaults::change(const std::function<void(QSettings&)>& edit) {
-    std::lock_guard lock(mutex_);
-    refresh();
-    edit(*settings_);
-    settings_->sync();
-    if (!refusal_.empty())
-        return;  // kept for this run only
-    QFile copy(settings_->fileName());
-    if (!copy.open(QIODevice::ReadOnly)) {
-        reportRefusal(path_, "cannot be saved: its copy is unreadable");
-        return;
-    }
-    const QByteArray bytes = copy.readAll();
-    std::string why;
-    if (!SettingsFile::write(path_, bytes.toStdString(), &why))
-        reportRefusal(path_, why);
-    loaded_ = stamp();
+bool SettingsUserDefaults::writing() const {
+    return store_->writing();
 }
 
 std::string SettingsUserDefaults::refusal() const {
-    std::lock_guard lock(mutex_);
-    refresh();
-    return refusal_;
+    return store_->refusal();
 }
 
 std::string SettingsUserDefaults::stringForKey(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    refresh();
-    return settings_->value(qs(key)).toString().trimmed().toStdString();
+    return store_->value(qs(key)).toString().trimmed().toStdString();
 }
 
 void SettingsUserDefaults::setString(const std::string& key, const std::string& value) {
-    change([&](QSettings& s) {
-        if (value.empty())
-            s.remove(qs(key));
-        else
-            s.setValue(qs(key), qs(value));
-    });
+    if (value.empty())
+        store_->remove(qs(key));
+    else
+        store_->set(qs(key), qs(value));
 }
 
 bool SettingsUserDefaults::boolForKey(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    refresh();
-    QVariant v = settings_->value(qs(key));
+    const QVariant v = store_->value(qs(key));
     if (!v.isValid())
         return false;
     if (v.typeId() == QMetaType::QString) {
@@ -142,16 +73,14 @@ bool SettingsUserDefaults::boolForKey(const std::string& key) const {
 }
 
 void SettingsUserDefaults::setBool(const std::string& key, bool value) {
-    change([&](QSettings& s) { s.setValue(qs(key), value); });
+    store_->set(qs(key), value);
 }
 
 // Arrays are kept as JSON text: an INI file would turn every number into a string, and a stored
 // number among strings must read back as a number.
 std::optional<std::vector<DefaultsValue>> SettingsUserDefaults::arrayForKey(
     const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    refresh();
-    QVariant v = settings_->value(qs(key));
+    const QVariant v = store_->value(qs(key));
     if (!v.isValid() || v.typeId() != QMetaType::QString)
         return std::nullopt;
     QJsonParseError error{};
@@ -196,11 +125,11 @@ void SettingsUserDefaults::setArray(const std::string& key,
             e);
     }
     const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    change([&](QSettings& s) { s.setValue(qs(key), text); });
+    store_->set(qs(key), text);
 }
 
 void SettingsUserDefaults::removeKey(const std::string& key) {
-    change([&](QSettings& s) { s.remove(qs(key)); });
+    store_->remove(qs(key));
 }
 
 std::shared_ptr<UserDefaults> SettingsUserDefaults::standard() {

@@ -212,6 +212,34 @@ TEST(FrameInterpolator, MotionMovesEveryPlaneOfPlanarFrames) {
     }
 }
 
+// A grey picture as a bitmap and as planes gives the motion estimate the same grey picture: the
+// bitmap's channels (the preview's warp) move as the luma plane (the export's) does, to a level or
+// two of rounding, up to the edges.
+TEST(FrameInterpolator, BitmapsAndPlanesOfOneGreyPictureMoveAlike) {
+    struct Case {
+        double camera, object, position;
+    };
+    for (Case c : {Case{4, 10, 0.5}, Case{-6, 3, 0.3}, Case{2, -6, 0.8}}) {
+        auto grey = [&](double t) {
+            return [=](double x, double y, int) {
+                return movingScene(t, c.camera, c.object)(x, y, 0);
+            };
+        };
+        auto bitmap = FrameInterpolator::make(FrameSmoothing::motion)
+                          ->between(draw(grey(0)), draw(grey(1)), c.position);
+        auto planes = FrameInterpolator::make(FrameSmoothing::motion)
+                          ->between(drawPlanar(grey(0)), drawPlanar(grey(1)), c.position);
+        ASSERT_TRUE(bitmap && planes);
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    worst = std::max(
+                        worst, std::abs(bitmap->row(y)[x * 4 + channel] - planes->row(0, y)[x]));
+        EXPECT_LE(worst, 2) << "camera " << c.camera << " object " << c.object;
+    }
+}
+
 // Between two unrelated pictures nothing is half one and half the other: each output instant is
 // the nearer picture itself.
 TEST(FrameInterpolator, ACutShowsTheNearerFrameWithoutGhosting) {

@@ -223,5 +223,45 @@ TEST_F(SmoothRead, OnePictureAndTurnedVideosKeepTheirPictures) {
     EXPECT_EQ(frames, 50);
 }
 
+// Where a frame waits for the motion between two source frames, the nearer of the two is at hand
+// first (a seek shows it at once); the frame read next is the smoothed one, as a reading from the
+// start makes it. Nothing on a source frame's instant, for a pair whose motion is at hand, or with
+// blend, which waits for nothing.
+TEST_F(SmoothRead, TheNearerSourceFrameIsOnTheWayToAFrameThatWaitsForMotion) {
+    const std::string clip = testing::makeClip(
+        dir_, "moving", {.seconds = 1.0, .width = 160, .height = 90, .audio = false});
+    MutableComposition c = compositionOf(clip);
+    c.tracks()[0]->scaleTimeRange({MediaTime::zero(), at600(1.0)}, at600(1.0 / 0.3));
+    const Read off = readAll(c, FrameSmoothing::off);
+    const Read motion = readAll(c, FrameSmoothing::motion);
+    // Output frame k shows source instant 0.3 k: frames 10 and 20 are source frames 3 and 6.
+    struct Case {
+        int frame;
+        int nearer;      // the output frame showing the nearer source frame; -1: nothing on the way
+        bool nextWaits;  // the next frame lies between two other source frames
+    };
+    for (Case cs :
+         {Case{11, 10, false}, Case{12, 14, false}, Case{13, 14, true}, Case{20, -1, true}}) {
+        SCOPED_TRACE("output frame " + std::to_string(cs.frame));
+        auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+        reader->setSmoothing(FrameSmoothing::motion);
+        ASSERT_TRUE(reader->seek(MediaTime::make(cs.frame, 30)));
+        auto source = reader->sourceFrameOnTheWay();
+        ASSERT_EQ(source.has_value(), cs.nearer >= 0);
+        if (source) {
+            EXPECT_EQ(source->outputTime, MediaTime::make(cs.frame, 30));
+            EXPECT_TRUE(samePixels(*source->pixels, *off.pixels[cs.nearer]));
+        }
+        auto smoothed = reader->nextFrame();
+        ASSERT_TRUE(smoothed);
+        EXPECT_TRUE(samePixels(*smoothed->pixels, *motion.pixels[cs.frame]));
+        EXPECT_EQ(reader->sourceFrameOnTheWay().has_value(), cs.nextWaits);
+    }
+    auto blend = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+    blend->setSmoothing(FrameSmoothing::blend);
+    ASSERT_TRUE(blend->seek(MediaTime::make(12, 30)));
+    EXPECT_FALSE(blend->sourceFrameOnTheWay());
+}
+
 }  // namespace
 }  // namespace vantro

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -63,6 +66,7 @@ TEST(SettingsUserDefaults, StandardDefaultsLiveInTheXdgConfigFolder) {
     testing::ScopedEnv configHome("XDG_CONFIG_HOME", dir.path().string());
     SettingsUserDefaults d;
     d.setBool("wasShowedHelpView", true);
+    d.flush();
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Vantro" / "Vantro.conf"));
 }
 
@@ -173,14 +177,184 @@ TEST(SettingsUserDefaults, WritesReplaceTheFileAtomicallyAndFollowALinkToARegula
                                 std::filesystem::directory_iterator()),
                   1)
             << folder;
-    // A second writer's keys survive the first one's next change.
-    SettingsUserDefaults other(real);
+    // A second writer's keys (another process: a store of its own) survive the first one's next
+    // change.
+    SettingsUserDefaults other(real, SettingsFile::write);
     other.setString("musicPackSource", "file:///srv/pack");
+    other.flush();
     again.setBool("wasRedactedFirstVideo", true);
-    SettingsUserDefaults third(real);
+    again.flush();
+    SettingsUserDefaults third(real, SettingsFile::write);
     EXPECT_EQ(third.stringForKey("musicPackSource"), "file:///srv/pack");
     EXPECT_TRUE(third.boolForKey("wasRedactedFirstVideo"));
     EXPECT_TRUE(third.boolForKey("wasShowedHelpView"));
+}
+
+// A file writer the test holds: each write waits until it is let go, and keeps what it wrote.
+class HeldWriter {
+  public:
+    SettingsUserDefaults::FileWriter writer() {
+        return [this](const std::string& path, const std::string& bytes, std::string* why) {
+            std::unique_lock lock(mutex_);
+            open_.wait(lock, [this] { return released_; });
+            written_.push_back(bytes);
+            writers_.insert(std::this_thread::get_id());
+            return SettingsFile::write(path, bytes, why);
+        };
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        open_.notify_all();
+    }
+    std::vector<std::string> written() {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
+    std::set<std::thread::id> writers() {
+        std::lock_guard lock(mutex_);
+        return writers_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable open_;
+    bool released_ = false;
+    std::vector<std::string> written_;
+    std::set<std::thread::id> writers_;
+};
+
+// The values in BYTES, read as a settings file.
+struct FileValues {
+    std::string n;
+    bool first = false, last = false;
+};
+FileValues valuesIn(const std::string& bytes) {
+    testing::TempDir dir;
+    const std::string file = dir.file("read.conf");
+    std::ofstream(file, std::ios::binary) << bytes;
+    SettingsUserDefaults read(file, SettingsFile::write);
+    return {read.stringForKey("n"), read.boolForKey("first"), read.boolForKey("last")};
+}
+
+// Changes read back at once while the disk is held; the writer thread then applies them in the
+// order they were made, and another reader of the file sees them once they are written.
+TEST(SettingsUserDefaults, ChangesReadBackAtOnceAndReachTheDiskInOrderOffTheCallingThread) {
+    testing::TempDir dir;
+    const std::string file = dir.file("Vantro.conf");
+    HeldWriter held;
+    SettingsUserDefaults d(file, held.writer());
+    d.setBool("first", true);
+    for (int n = 1; n <= 20; ++n)
+        d.setString("n", std::to_string(n));
+    d.removeKey("first");
+    d.setBool("last", true);
+    // Nothing above waited for the disk, and this process reads the newest values.
+    EXPECT_TRUE(d.writing());
+    EXPECT_FALSE(d.boolForKey("first"));
+    EXPECT_EQ(d.stringForKey("n"), "20");
+    EXPECT_TRUE(d.boolForKey("last"));
+    SettingsUserDefaults elsewhere(file, SettingsFile::write);  // as another process would
+    EXPECT_FALSE(elsewhere.boolForKey("last"));
+
+    held.release();
+    d.flush();
+    EXPECT_FALSE(d.writing());
+    const auto written = held.written();
+    ASSERT_FALSE(written.empty());
+    int previous = 0;
+    for (const std::string& bytes : written) {
+        const FileValues v = valuesIn(bytes);
+        const int n = v.n.empty() ? 0 : std::stoi(v.n);
+        EXPECT_GE(n, previous) << "a later change was written before an earlier one";
+        previous = n;
+        if (v.last) {
+            EXPECT_EQ(v.n, "20");
+            EXPECT_FALSE(v.first) << "the removal came before the last change";
+        }
+    }
+    const FileValues onDisk = valuesIn(written.back());
+    EXPECT_EQ(onDisk.n, "20");
+    EXPECT_TRUE(onDisk.last);
+    EXPECT_FALSE(onDisk.first);
+    EXPECT_EQ(held.writers().count(std::this_thread::get_id()), 0u);
+    SettingsUserDefaults later(file, SettingsFile::write);
+    EXPECT_EQ(later.stringForKey("n"), "20");
+    EXPECT_TRUE(later.boolForKey("last"));
+}
+
+// Another process changes the file while a change of ours is still being written: this process
+// reads the other's keys at once, with its own change laid over them.
+TEST(SettingsUserDefaults, AFileChangedElsewhereIsReadWithTheChangesNotYetWrittenOverIt) {
+    testing::TempDir dir;
+    const std::string file = dir.file("Vantro.conf");
+    HeldWriter held;
+    SettingsUserDefaults mine(file, held.writer());
+    mine.setBool("wasShowedHelpView", true);
+    mine.setBool("wasShowedOnboardingKey", true);
+    {
+        SettingsUserDefaults other(file, SettingsFile::write);
+        other.setString("musicPackSource", "file:///srv/pack");
+    }
+    EXPECT_EQ(mine.stringForKey("musicPackSource"), "file:///srv/pack");
+    EXPECT_TRUE(mine.boolForKey("wasShowedHelpView"));
+    EXPECT_TRUE(mine.boolForKey("wasShowedOnboardingKey"));
+    held.release();
+    mine.flush();
+    SettingsUserDefaults read(file, SettingsFile::write);
+    EXPECT_TRUE(read.boolForKey("wasShowedHelpView"));
+    EXPECT_TRUE(read.boolForKey("wasShowedOnboardingKey"));
+}
+
+TEST(SettingsUserDefaults, WhenWrittenRunsOnceTheChangesMadeBeforeItAreOnTheDisk) {
+    testing::TempDir dir;
+    const std::string file = dir.file("Vantro.conf");
+    HeldWriter held;
+    SettingsUserDefaults d(file, held.writer());
+    bool atOnce = false;
+    d.whenWritten([&] { atOnce = true; });
+    EXPECT_TRUE(atOnce) << "nothing was pending";
+
+    d.setArray("windowScale", {DefaultsValue(1.5)});
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    bool sawTheValue = false;
+    d.whenWritten([&] {
+        const bool onDisk =
+            SettingsUserDefaults(file, SettingsFile::write).arrayForKey("windowScale").has_value();
+        std::lock_guard lock(mutex);
+        sawTheValue = onDisk;
+        done = true;
+        doneChanged.notify_all();
+    });
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(done) << "ran before the write";
+    }
+    held.release();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(doneChanged.wait_for(lock, std::chrono::seconds(30), [&] { return done; }));
+    EXPECT_TRUE(sawTheValue);
+}
+
+// The program ends (exit, its statics ended) just after a change, while the write is still
+// under way: the change is on the disk all the same.
+TEST(SettingsUserDefaultsDeathTest, AChangeMadeAsTheProgramEndsReachesTheDisk) {
+    testing::TempDir dir;
+    const std::string file = dir.file("Vantro.conf");
+    EXPECT_EXIT(
+        {
+            static SettingsUserDefaults slow(
+                file, [](const std::string& path, const std::string& bytes, std::string* why) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    return SettingsFile::write(path, bytes, why);
+                });
+            slow.setBool("wasShowedHelpView", true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(SettingsUserDefaults(file).boolForKey("wasShowedHelpView"));
 }
 
 TEST(QtMainQueue, RunsWorkFromAnyThreadOnTheMainThreadInOrder) {

@@ -64,9 +64,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
             int width = 0, height = 0;
             ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
                                  &width, &height);
-            // Source seconds per output frame in this stretch.
-            const double step = frameDuration_.seconds() * segment->source.duration.seconds() /
-                                segment->target.duration.seconds();
+            const double step = stepOf(*segment);
             if (planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0) {
                 auto planar = interpolator_ ? smoothed(pictures_->planarAround(source), step)
                                             : pictures_->planarAt(source);
@@ -108,6 +106,26 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         return Frame{t, *pixels, transform_, nullptr};
     }
 
+    std::optional<Frame> sourceFrameOnTheWay() override {
+        const bool planarFrames = planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0;
+        if (error_ || planarFrames || !interpolator_ ||
+            interpolator_->smoothing() != FrameSmoothing::motion)
+            return std::nullopt;
+        MediaTime t = MediaTime::make(nextIndex_ * frameDuration_.value, frameDuration_.timescale);
+        const CompositionSegment* segment = t < duration_ ? segmentAt(t) : nullptr;
+        if (!segment || segment->isEmpty() || !openSource(*segment->sourceTrack))
+            return std::nullopt;
+        int width = 0, height = 0;
+        ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_, &width,
+                             &height);
+        // The same pictures the next read takes: decoded here, at hand for it. A failure is that
+        // read's to report, where it happens again.
+        auto found = pictures_->pixelsAround(sourceTimeOf(*segment, t), width, height);
+        if (!found || !waitsForMotion(*found, *segment))
+            return std::nullopt;
+        return Frame{t, nearerOf(*found), transform_, nullptr};
+    }
+
     void setInterruption(std::function<bool()> interrupted) override {
         interruption_ = std::move(interrupted);
         if (pictures_)
@@ -135,12 +153,36 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         if (!found)
             return found.error();
         const auto& a = *found;
-        if (!a.earlier || !a.later)
-            return a.earlier;
-        const double spacing = (a.laterTime - a.earlierTime).seconds();
-        if (!(step < spacing * kSlowedShare))
+        if (!slowed(a, step))
             return a.earlier;
         return interpolator_->between(a.earlier, a.later, a.position);
+    }
+
+    // Source seconds per output frame in a stretch.
+    double stepOf(const CompositionSegment& segment) const {
+        return frameDuration_.seconds() * segment.source.duration.seconds() /
+               segment.target.duration.seconds();
+    }
+
+    // Whether the two pictures around an instant lie in a slowed stretch, where the frame between
+    // them is made from both.
+    template <class Picture>
+    static bool slowed(const ff::TrackPictures::Around<Picture>& a, double step) {
+        return a.earlier && a.later &&
+               step < (a.laterTime - a.earlierTime).seconds() * kSlowedShare;
+    }
+
+    // Whether that frame waits for the motion between the two pictures to be measured.
+    template <class Picture>
+    bool waitsForMotion(const ff::TrackPictures::Around<Picture>& a,
+                        const CompositionSegment& segment) const {
+        return slowed(a, stepOf(segment)) && a.position > 0 && a.position < 1 &&
+               interpolator_->measures(a.earlier, a.later);
+    }
+
+    template <class Picture>
+    static std::shared_ptr<const Picture> nearerOf(const ff::TrackPictures::Around<Picture>& a) {
+        return a.position < 0.5 ? a.earlier : a.later;
     }
 
     // The source time exactly, so that a picture starting right at it is the one shown.

@@ -27,6 +27,11 @@ class OpenCVFrameInterpolator final : public FrameInterpolator {
                             int finestLevel = MotionPair::kFinestLevelBySize);
 
     FrameSmoothing smoothing() const override { return smoothing_; }
+    bool measures(const std::shared_ptr<const void>& earlier,
+                  const std::shared_ptr<const void>& later) const override {
+        return smoothing_ == FrameSmoothing::motion &&
+               !(pair_ && earlier == earlierKey_ && later == laterKey_);
+    }
     std::shared_ptr<const PixelBuffer> between(const std::shared_ptr<const PixelBuffer>& earlier,
                                                const std::shared_ptr<const PixelBuffer>& later,
                                                double position) override;
