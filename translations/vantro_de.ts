@@ -828,6 +828,17 @@ Effekten</translation>
     </message>
 </context>
 <context>
+    <name>vantro::SpeedControlsView</name>
+    <message>
+        <source>slower</source>
+        <translation>langsamer</translation>
+    </message>
+    <message>
+        <source>faster</source>
+        <translation>schneller</translation>
+    </message>
+</context>
+<context>
     <name>vantro::TimeLineClock</name>
     <message>
         <source>Time in the edited video</source>

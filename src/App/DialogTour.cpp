@@ -15,6 +15,7 @@
 #include "Flows/Common/AppDialog.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
+#include "Platform/FolderPhotoLibrary.h"
 
 namespace vantro {
 namespace fs = std::filesystem;
@@ -53,7 +54,15 @@ void appendDialogTourStates(std::vector<Tour::State>& states) {
              QObject::connect(s.window, &QObject::destroyed, [prompt] { delete prompt; });
          },
          [](Tour::Stage& s) { return dialogShown(s, "libraryPermissionDialog"); }, 300});
-    states.push_back({"settings-page", openWithoutHelp,
+    states.push_back({"settings-page",
+                      [](Tour::Stage& s) {
+                          openWithoutHelp(s);
+                          // A folder too long for its field: shown with its middle left out.
+                          s.defaults->setArray(
+                              FolderPhotoLibrary::kFolderKey,
+                              {DefaultsValue(std::string(
+                                  "/home/someone/Videos/A folder with a long name/Vantro"))});
+                      },
                       [](Tour::Stage& s) {
                           showClip(s);
                           SettingsPageOpener(s.defaults, s.window).openSettings();
