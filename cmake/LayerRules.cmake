@@ -20,7 +20,8 @@ vantro_layer(Music USES Core)
 vantro_layer(Cli USES Core Engine Media Platform Music LIBRARIES Qt)
 # The views show assets and play them through Media's interfaces (Asset, Player, VideoSink …);
 # their view models' implementations are theirs alone (the program makes them through functions).
-vantro_layer(Flows USES Core Effects Engine Media Media/qt Platform Music LIBRARIES Qt
+vantro_layer(Flows USES Core Effects Engine Media Platform Music LIBRARIES Qt
     PRIVATE *Impl.h)
+vantro_layer(SoundDevice USES Media Media/qt Media/pulse)
 vantro_layer(TermsView LIBRARIES Qt)
-vantro_layer(App USES Core Imaging Media Media/qt Media/pulse Effects Engine Platform Music Flows LIBRARIES Qt)
+vantro_layer(App USES Core Imaging Media Effects Engine Platform Music Flows LIBRARIES Qt)

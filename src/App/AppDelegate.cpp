@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
@@ -43,8 +42,7 @@
 #include "Media/AudioOutput.h"
 #include "Media/MediaBackend.h"
 #include "Media/PlayerReaper.h"
-#include "Media/pulse/PulseAudioOutput.h"
-#include "Media/qt/QtAudioOutput.h"
+#include "Media/SoundOutputs.h"
 #include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
@@ -72,24 +70,6 @@ bool hasDisplay() {
 }
 
 }  // namespace
-
-void installDeviceSound() {
-    setAudioOutputFactory([](int sampleRate) -> std::shared_ptr<AudioOutput> {
-        // A PulseAudio server drops queued sound on a seek and reports what is heard; Qt's sink
-        // covers the other sound systems.
-        auto output = PulseAudioOutput::make(sampleRate);
-        if (!output)
-            output = QtAudioOutput::make(sampleRate);
-        if (!output) {
-            static std::once_flag said;
-            std::call_once(said, [] {
-                consoleLog(
-                    "No sound output device: the preview plays silently, timed by the clock");
-            });
-        }
-        return output;
-    });
-}
 
 int AppDelegate::main(int argc, char** argv) {
     // Frames are several megabytes: reused heap blocks instead of fresh, zeroed pages each frame.
@@ -136,13 +116,22 @@ int AppDelegate::main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
     // The codecs load once the first window is painted (see below); a video opened before that
-    // waits for them.
+    // waits for them. A first screen that plays a video (the onboarding of a first launch, a file
+    // named on the command line) needs them from the start: they load meanwhile on their thread,
+    // while the window is built.
     MediaBackend::useModule(modulePath("libvantro_codecs.so").toStdString());
+    // The sound device's outputs (Qt Multimedia, libpulse) load after the first paint too: sound
+    // plays only once a video has opened.
+    SoundOutputs::useModule(modulePath("libvantro_sound.so").toStdString());
+    if (!options->tourFolder &&
+        (options->openFile || !defaults->boolForKey(UserFlowCoordinator::kWasShowedOnboardingKey)))
+        MediaBackend::preload();
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
         // The tour draws no first window to wait for: its clips need the codecs from the start.
         MediaBackend::preload();
+        SoundOutputs::preload();
         code = Tour::run(*options->tourFolder);
     } else {
         ControllersFactory::keepDrafts(DraftFiles::folder());
@@ -150,8 +139,10 @@ int AppDelegate::main(int argc, char** argv) {
         if (!delegate.didFinishLaunching())
             return 1;
         // The window shows in its frame (a window of the desktop's own).
-        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr,
-                         [] { MediaBackend::preload(); });
+        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr, [] {
+            MediaBackend::preload();
+            SoundOutputs::preload();
+        });
         // A stop request closes the window as a click would: a running save is cancelled and
         // its files removed before the process ends, with 128 + the signal's number.
         int stoppedBy = 0;

@@ -53,7 +53,12 @@ check_case(Flows/RedactorScreen/Views/Player/PlayerView.cpp
 check_case(Cli/RenderJob.cpp "Cli may not include Media/PlayerDecodeStage.h, it is private to Media"
     "#include \"Media/PlayerDecodeStage.h\"")
 check_case(App/AppDelegate.cpp PASS
-    "#include \"Engine/MediaManagerImpl.h\"" "#include \"Media/qt/QtAudioOutput.h\"")
+    "#include \"Engine/MediaManagerImpl.h\"" "#include \"Media/SoundOutputs.h\"")
+# The sound device's outputs are a module: the program reaches them through Media's table only.
+check_case(App/AppDelegate.cpp "App may not include Media/qt/QtAudioOutput.h"
+    "#include \"Media/qt/QtAudioOutput.h\"")
+check_case(SoundDevice/SoundDeviceOutputs.cpp PASS
+    "#include \"Media/pulse/PulseAudioOutput.h\"" "#include \"Media/qt/QtAudioOutput.h\"")
 check_case(Media/ffmpeg/PlayerBackend.cpp PASS
     "#include \"Media/PlayerImpl.h\"" "#include \"Media/PlayerDecodeStage.h\"")
 check_case(Core/Thing.h "name headers from the source root"
@@ -61,7 +66,7 @@ check_case(Core/Thing.h "name headers from the source root"
 check_case(Widgets/Button.cpp "src/Widgets/Button.cpp: its folder is not a layer"
     "#include <vector>")
 check_case(Flows/RedactorScreen/Views/SpeedView.cpp PASS
-    "#include \"Flows/Common/Fonts.h\"" "#include \"Engine/SpeedState.h\"" "#include \"Media/qt/QtAudioOutput.h\""
+    "#include \"Flows/Common/Fonts.h\"" "#include \"Engine/SpeedState.h\"" "#include \"Media/Player.h\""
     "#include \"Music/Sound.h\"" "#include <QWidget>" "#include \"ui_SpeedView.h\"")
 check_case(Cli/main.cpp "Cli may not include Flows/Common/Fonts.h"
     "#include <QCoreApplication>" "#include \"Flows/Common/Fonts.h\"")

@@ -263,5 +263,30 @@ TEST_F(SmoothRead, TheNearerSourceFrameIsOnTheWayToAFrameThatWaitsForMotion) {
     EXPECT_FALSE(blend->sourceFrameOnTheWay());
 }
 
+// A read that a newer request has overtaken does not begin a motion estimate: it stops as an
+// interrupted decode does, and the next seek reads on as before.
+TEST_F(SmoothRead, AnInterruptedReadBeginsNoMotionEstimate) {
+    const std::string clip = testing::makeClip(
+        dir_, "moving", {.seconds = 1.0, .width = 160, .height = 90, .audio = false});
+    MutableComposition c = compositionOf(clip);
+    c.tracks()[0]->scaleTimeRange({MediaTime::zero(), at600(1.0)}, at600(1.0 / 0.3));
+    const Read motion = readAll(c, FrameSmoothing::motion);
+    auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+    reader->setSmoothing(FrameSmoothing::motion);
+    bool interrupted = false;
+    reader->setInterruption([&] { return interrupted; });
+    ASSERT_TRUE(reader->seek(MediaTime::make(10, 30)));
+    ASSERT_TRUE(reader->nextFrame());  // on source frame 3: nothing to estimate
+    interrupted = true;
+    EXPECT_FALSE(reader->nextFrame());
+    ASSERT_TRUE(reader->error());
+    EXPECT_EQ(reader->error()->kind(), MediaErrorKind::cancelled);
+    interrupted = false;
+    ASSERT_TRUE(reader->seek(MediaTime::make(11, 30)));
+    auto frame = reader->nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(samePixels(*frame->pixels, *motion.pixels[11]));
+}
+
 }  // namespace
 }  // namespace vantro

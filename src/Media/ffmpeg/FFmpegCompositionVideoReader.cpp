@@ -155,6 +155,9 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         const auto& a = *found;
         if (!slowed(a, step))
             return a.earlier;
+        // A motion estimate is not begun for a read nobody waits for any more (a newer seek).
+        if (interruption_ && interpolator_->measures(a.earlier, a.later) && interruption_())
+            return MediaError(MediaErrorKind::cancelled, "a newer request came first");
         return interpolator_->between(a.earlier, a.later, a.position);
     }
 

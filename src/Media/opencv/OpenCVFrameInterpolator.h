@@ -51,6 +51,7 @@ class OpenCVFrameInterpolator final : public FrameInterpolator {
     const int finestLevel_;
     std::shared_ptr<const void> earlierKey_, laterKey_;
     std::unique_ptr<MotionPair> pair_;
+    MotionPair::Instant instant_;  // the fields of the latest instant, reused
 };
 
 }  // namespace vantro::cv_
