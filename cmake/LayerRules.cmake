@@ -23,5 +23,6 @@ vantro_layer(Cli USES Core Engine Media Platform Music LIBRARIES Qt)
 # implementations are theirs alone (the program makes them through functions).
 vantro_layer(Flows USES Core Effects Engine Media Platform Music LIBRARIES Qt
     PRIVATE *Impl.h)
+vantro_layer(SoundDevice USES Media Media/qt Media/pulse)
 vantro_layer(TermsView LIBRARIES Qt)
-vantro_layer(App USES Core Imaging Media Media/qt Media/pulse Effects Engine Platform Music Flows LIBRARIES Qt)
+vantro_layer(App USES Core Imaging Media Effects Engine Platform Music Flows LIBRARIES Qt)

@@ -53,8 +53,12 @@ for exe in "$build"/bench/*/vantro_*_bench; do
     name=$(basename "$exe")
     case $name in
     # Timed commands of their own, not Google Benchmark.
-    vantro_app_bench | vantro_start_bench | vantro_main_thread_bench | vantro_media_export_bench)
+    vantro_app_bench | vantro_main_thread_bench | vantro_media_export_bench)
         run "$name" text "$exe" ;;
+    # Beside the smallest Qt Widgets window; and a first launch to its first onboarding frame.
+    vantro_start_bench)
+        run "$name" text "$exe" --runs 15 --vs "$build/bench/App/vantro_start_hello"
+        run vantro_start_onboarding text "$exe" --runs 15 --onboarding ;;
     vantro_smooth_bench) run "$name" text "$exe" ;;
     *) run "$name" gbench "$exe" ;;
     esac

@@ -49,6 +49,9 @@ if grep '^vantro:' <<<"$targets" >/dev/null; then
     # The codecs, opened by the editor once its first window is painted.
     [ -n "$(find "$prefix" -path '*/vantro/libvantro_codecs.so')" ] ||
         fail "the codecs module is not installed"
+    # The sound device's outputs (Qt Multimedia, PulseAudio), opened after the first paint too.
+    [ -n "$(find "$prefix" -path '*/vantro/libvantro_sound.so')" ] ||
+        fail "the sound outputs' module is not installed"
     desktop-file-validate "$prefix/share/applications/vantro.desktop"
     appstreamcli validate --no-net "$prefix/share/metainfo/app.vantro.Vantro.metainfo.xml"
     # The installed editor starts (its libraries resolve) and answers on its command line.

@@ -248,22 +248,16 @@
         <translation>Entwurf löschen</translation>
     </message>
     <message>
-        <source>Draft</source>
-        <translation>Entwurf</translation>
-    </message>
-    <message>
-        <source>%1
-Remove this draft from the list?</source>
-        <translation>%1
-Diesen Entwurf aus der Liste entfernen?</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
     <message>
         <source>Keep</source>
         <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Remove this draft from the list?</source>
+        <translation>Diesen Entwurf aus der Liste entfernen?</translation>
     </message>
 </context>
 <context>
@@ -348,6 +342,42 @@ Diesen Entwurf aus der Liste entfernen?</translation>
     <message>
         <source>The video could not be added to your library: %1</source>
         <translation>Das Video konnte nicht zu deiner Mediathek hinzugefügt werden: %1</translation>
+    </message>
+    <message>
+        <source>The video of this draft has changed since it was edited.</source>
+        <translation>Das Video dieses Entwurfs hat sich seit der Bearbeitung geändert.</translation>
+    </message>
+    <message>
+        <source>The draft is larger than a draft may be.</source>
+        <translation>Der Entwurf ist größer, als ein Entwurf sein darf.</translation>
+    </message>
+    <message>
+        <source>The draft cannot be read.</source>
+        <translation>Der Entwurf kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The video of this draft cannot be opened (%1).</source>
+        <translation>Das Video dieses Entwurfs kann nicht geöffnet werden (%1).</translation>
+    </message>
+    <message>
+        <source>The draft cannot be opened (%1).</source>
+        <translation>Der Entwurf kann nicht geöffnet werden (%1).</translation>
+    </message>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>Öffnen nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>the file is gone</source>
+        <translation>Datei nicht mehr vorhanden</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>Lesen nicht möglich</translation>
     </message>
 </context>
 <context>
@@ -814,6 +844,10 @@ Effekten</translation>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
+    <message>
+        <source>Choose the library folder</source>
+        <translation>Mediathek-Ordner wählen</translation>
+    </message>
 </context>
 <context>
     <name>vantro::SliderLayer</name>
@@ -830,6 +864,28 @@ Effekten</translation>
     </message>
 </context>
 <context>
+    <name>vantro::SpeedControlsView</name>
+    <message>
+        <source>slower</source>
+        <translation>langsamer</translation>
+    </message>
+    <message>
+        <source>faster</source>
+        <translation>schneller</translation>
+    </message>
+</context>
+<context>
+    <name>vantro::TimeLineClock</name>
+    <message>
+        <source>Time in the edited video</source>
+        <translation>Zeit im bearbeiteten Video</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>vantro::TimeLineSeekArea</name>
     <message>
         <source>Timeline</source>
@@ -842,17 +898,6 @@ Effekten</translation>
     <message>
         <source>%1 s of %2 s</source>
         <translation>%1 s von %2 s</translation>
-    </message>
-</context>
-<context>
-    <name>vantro::TimeLineClock</name>
-    <message>
-        <source>Time in the edited video</source>
-        <translation>Zeit im bearbeiteten Video</translation>
-    </message>
-    <message>
-        <source>%1 / %2</source>
-        <translation>%1 / %2</translation>
     </message>
 </context>
 <context>

@@ -17,11 +17,14 @@ EncoderPipe::EncoderPipe(const std::string& ffmpeg, const std::string& output, i
         return;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::string rate = std::to_string(fps);
+    // x264's bytes depend on its thread count, which defaults to the machine's cores: a fixed count
+    // makes the footage, and every effect drawn over it, the same on every machine.
     std::vector<std::string> args = {
-        ffmpeg,    "-nostdin",  "-loglevel",  "error", "-y",  "-f",       "rawvideo", "-pix_fmt",
-        "rgba",    "-s",        size,         "-r",    rate,  "-i",       "-",        "-c:v",
-        "libx264", "-preset",   "ultrafast",  "-crf",  "18",  "-pix_fmt", "yuv420p",  "-g",
-        "15",      "-movflags", "+faststart", "-an",   output};
+        ffmpeg,       "-nostdin", "-loglevel", "error",   "-y",        "-f",   "rawvideo",
+        "-pix_fmt",   "rgba",     "-s",        size,      "-r",        rate,   "-i",
+        "-",          "-c:v",     "libx264",   "-preset", "ultrafast", "-crf", "18",
+        "-pix_fmt",   "yuv420p",  "-g",        "15",      "-threads",  "4",    "-movflags",
+        "+faststart", "-an",      output};
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);

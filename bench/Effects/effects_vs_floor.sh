@@ -9,7 +9,8 @@
 # a floor measured beside it; the table gives the medians over the rounds of the wall and CPU
 # seconds and of the pairs' ratios. The last column ("content") is ffmpeg re-encoding the
 # export's own movie at the same settings, against the floor: what encoding the effect's pictures
-# costs the encoder alone (busier pictures take x264 longer than the source's).
+# costs the encoder alone (busier pictures take x264 longer than the source's), in wall and CPU
+# ("cont_cpu") seconds: cpu_x − cont_cpu is about what the effect's own work costs.
 #
 # Usage: bench/Effects/effects_vs_floor.sh [path/to/vantro-render]
 #   VANTRO_BENCH_CORES    cores to pin to (default 0,1)
@@ -73,24 +74,26 @@ for round in $(seq 1 "$rounds"); do
         [ -s "$work/out.mov" ] || { echo "$c: no movie written" >&2; exit 2; }
         rows[$c]+="$vw $vc $fw $fc"$'\n'
         if [ "$round" = "$rounds" ]; then
-            read -r ew _ < <(measure ffmpeg -nostdin -y -i "$work/out.mov" "${encode[@]}" \
+            read -r ew ec < <(measure ffmpeg -nostdin -y -i "$work/out.mov" "${encode[@]}" \
                 "$work/content.mov")
             rows[$c:content]=$(awk -v a="$ew" -v b="$fw" 'BEGIN { printf "%.2f", a / b }')
+            rows[$c:content_cpu]=$(awk -v a="$ec" -v b="$fc" 'BEGIN { printf "%.2f", a / b }')
         fi
     done
 done
 
 status=0
-printf '%-13s %9s %9s %9s %9s %7s %7s %8s\n' case wall_s cpu_s floor_s floor_cpu wall_x cpu_x content
+printf '%-13s %9s %9s %9s %9s %7s %7s %8s %8s\n' case wall_s cpu_s floor_s floor_cpu wall_x cpu_x \
+    content cont_cpu
 for c in $cases; do
     data=${rows[$c]}
     col() { printf '%s' "$data" | awk -v k="$1" 'NF { print $k }' | median; }
     ratio() { printf '%s' "$data" | awk -v a="$1" -v b="$2" 'NF { printf "%.3f\n", $a / $b }' | median; }
     wx=$(ratio 1 3)
-    printf '%-13s %9s %9s %9s %9s %7s %7s %8s\n' "$c" "$(col 1)" "$(col 2)" "$(col 3)" \
-        "$(col 4)" "$wx" "$(ratio 2 4)" "${rows[$c:content]}"
+    printf '%-13s %9s %9s %9s %9s %7s %7s %8s %8s\n' "$c" "$(col 1)" "$(col 2)" "$(col 3)" \
+        "$(col 4)" "$wx" "$(ratio 2 4)" "${rows[$c:content]}" "${rows[$c:content_cpu]}"
     awk -v r="$wx" -v t="$target" 'BEGIN { exit !(r <= t) }' || status=1
 done
 echo "wall_x, cpu_x: medians of the export / floor pairs (target wall_x <= $target);" \
-    "content: re-encoding the export's movie / floor"
+    "content, cont_cpu: re-encoding the export's movie / floor, wall and CPU"
 exit $status

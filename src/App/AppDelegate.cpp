@@ -1,10 +1,8 @@
 #include "App/AppDelegate.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -15,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
@@ -29,6 +26,7 @@
 #include "App/QuitSignals.h"
 #include "App/RemoteConfig.h"
 #include "App/SettingsPage.h"
+#include "App/StopSaveQuestion.h"
 #include "App/Tour.h"
 #include "App/TrackedPhotoLibrary.h"
 #include "App/Translations.h"
@@ -45,8 +43,7 @@
 #include "Media/AudioOutput.h"
 #include "Media/MediaBackend.h"
 #include "Media/PlayerReaper.h"
-#include "Media/pulse/PulseAudioOutput.h"
-#include "Media/qt/QtAudioOutput.h"
+#include "Media/SoundOutputs.h"
 #include "Music/SoundProvider.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
@@ -74,24 +71,6 @@ bool hasDisplay() {
 }
 
 }  // namespace
-
-void installDeviceSound() {
-    setAudioOutputFactory([](int sampleRate) -> std::shared_ptr<AudioOutput> {
-        // A PulseAudio server drops queued sound on a seek and reports what is heard; Qt's sink
-        // covers the other sound systems.
-        auto output = PulseAudioOutput::make(sampleRate);
-        if (!output)
-            output = QtAudioOutput::make(sampleRate);
-        if (!output) {
-            static std::once_flag said;
-            std::call_once(said, [] {
-                consoleLog(
-                    "No sound output device: the preview plays silently, timed by the clock");
-            });
-        }
-        return output;
-    });
-}
 
 int AppDelegate::main(int argc, char** argv) {
     // Frames are several megabytes: reused heap blocks instead of fresh, zeroed pages each frame.
@@ -138,13 +117,22 @@ int AppDelegate::main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
     // The codecs load once the first window is painted (see below); a video opened before that
-    // waits for them.
+    // waits for them. A first screen that plays a video (the onboarding of a first launch, a file
+    // named on the command line) needs them from the start: they load meanwhile on their thread,
+    // while the window is built.
     MediaBackend::useModule(modulePath("libvantro_codecs.so").toStdString());
+    // The sound device's outputs (Qt Multimedia, libpulse) load after the first paint too: sound
+    // plays only once a video has opened.
+    SoundOutputs::useModule(modulePath("libvantro_sound.so").toStdString());
+    if (!options->tourFolder &&
+        (options->openFile || !defaults->boolForKey(UserFlowCoordinator::kWasShowedOnboardingKey)))
+        MediaBackend::preload();
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
         // The tour draws no first window to wait for: its clips need the codecs from the start.
         MediaBackend::preload();
+        SoundOutputs::preload();
         code = Tour::run(*options->tourFolder);
     } else {
         ControllersFactory::keepDrafts(DraftFiles::folder());
@@ -156,6 +144,7 @@ int AppDelegate::main(int argc, char** argv) {
         // connected to meanwhile, so that opening a video does not connect on the main thread.
         FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr, [&soundWarmup] {
             MediaBackend::preload();
+            SoundOutputs::preload();
             soundWarmup.start();
         });
         // A stop request closes the window as a click would: a running save is cancelled and
@@ -253,32 +242,13 @@ bool AppDelegate::windowShouldClose() {
     RedactorScreen* editor = coordinator_ ? coordinator_->editor() : nullptr;
     if (editor && editor->isSaving() && !stopSaveConfirmed_) {
         // The edit itself is in its draft; only the movie being written would be lost.
-        if (window_->findChild<QMessageBox*>("stopSaveQuestion"))
-            return false;
-        auto* box = new QMessageBox(
-            QMessageBox::Question, "Vantro",
-            QCoreApplication::translate("vantro::AppDelegate", "The video is still being saved."),
-            QMessageBox::NoButton, window_);
-        box->setObjectName("stopSaveQuestion");
-        box->setInformativeText(QCoreApplication::translate(
-            "vantro::AppDelegate", "Stop the save and quit? Your edit is kept as a draft."));
-        auto* stop =
-            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Stop and quit"),
-                           QMessageBox::DestructiveRole);
-        auto* keep =
-            box->addButton(QCoreApplication::translate("vantro::AppDelegate", "Keep saving"),
-                           QMessageBox::RejectRole);
-        box->setDefaultButton(keep);
-        box->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<PhoneWindow> window = window_;
-        QObject::connect(box, &QMessageBox::buttonClicked, window_,
-                         [this, stop, window](QAbstractButton* b) {
-                             if (b != stop || !window)
-                                 return;
-                             stopSaveConfirmed_ = true;
-                             QTimer::singleShot(0, window, [window] { window->close(); });
-                         });
-        box->open();
+        StopSaveQuestion::ask(window_, [this, window] {
+            if (!window)
+                return;
+            stopSaveConfirmed_ = true;
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        });
         return false;
     }
     if (editor && editor->isSaving()) {

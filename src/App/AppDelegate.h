@@ -54,7 +54,4 @@ class AppDelegate {
     bool stopSaveConfirmed_ = false;  // the user chose to stop the running save and quit
 };
 
-// The device's sound for new players; without a device the clock keeps time alone (said once).
-void installDeviceSound();
-
 }  // namespace vantro

@@ -80,7 +80,7 @@ void holdSpeed(Tour::Stage& s, double value, int cells) {
 void holdEffect(Tour::Stage& s, int index, int cells) {
     tapTab(s, 1);
     auto* row = controlsOf(s)->effectView()->collection();
-    QApplication::processEvents();
+    Tour::waitFor([row] { return row->artworkLoaded(); });
     const QPointF tile = row->layout().frameOfItem(index).center();
     Tour::hubOf(s).isPlaying = true;
     row->longPress(EffectCollection::PressState::began, tile);
@@ -119,7 +119,11 @@ void appendControlsTourStates(std::vector<Tour::State>& list) {
                         openClip(s);
                         tapTab(s, 1);
                     },
-                    [](Tour::Stage& s) { return controlsOf(s)->effectView()->isVisible(); }, 200});
+                    [](Tour::Stage& s) {
+                        const auto* view = controlsOf(s)->effectView();
+                        return view->isVisible() && view->collection()->artworkLoaded();
+                    },
+                    200});
     list.push_back({"timeline-speed-cells", withoutHelp,
                     [](Tour::Stage& s) {
                         openClip(s);

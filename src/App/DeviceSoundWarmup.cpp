@@ -2,7 +2,7 @@
 
 #include "Core/ThreadName.h"
 #include "Media/AudioOutput.h"
-#include "Media/pulse/PulseAudioOutput.h"
+#include "Media/SoundOutputs.h"
 
 namespace vantro {
 
@@ -22,7 +22,9 @@ void DeviceSoundWarmup::start() {
         return;
     thread_ = std::thread([this] {
         nameThisThread("sound warm-up");
-        auto output = PulseAudioOutput::make(kPlayerSampleRate);
+        // Waits for the outputs' module, loading on its own thread meanwhile.
+        const SoundOutputs* outputs = SoundOutputs::current();
+        auto output = outputs ? outputs->pulse(kPlayerSampleRate) : nullptr;
         std::lock_guard lock(mutex_);
         kept_ = std::move(output);
     });

@@ -9,10 +9,13 @@
 #include "App/LibraryPermissionDialog.h"
 #include "App/PhoneWindow.h"
 #include "App/SettingsPage.h"
+#include "App/StopSaveQuestion.h"
+#include "Core/RedactorMediator.h"
 #include "Core/UserDefaults.h"
 #include "Flows/Common/AppDialog.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/Player/PlayerView.h"
+#include "Platform/FolderPhotoLibrary.h"
 
 namespace vantro {
 namespace fs = std::filesystem;
@@ -51,7 +54,15 @@ void appendDialogTourStates(std::vector<Tour::State>& states) {
              QObject::connect(s.window, &QObject::destroyed, [prompt] { delete prompt; });
          },
          [](Tour::Stage& s) { return dialogShown(s, "libraryPermissionDialog"); }, 300});
-    states.push_back({"settings-page", openWithoutHelp,
+    states.push_back({"settings-page",
+                      [](Tour::Stage& s) {
+                          openWithoutHelp(s);
+                          // A folder too long for its field: shown with its middle left out.
+                          s.defaults->setArray(
+                              FolderPhotoLibrary::kFolderKey,
+                              {DefaultsValue(std::string(
+                                  "/home/someone/Videos/A folder with a long name/Vantro"))});
+                      },
                       [](Tour::Stage& s) {
                           showClip(s);
                           SettingsPageOpener(s.defaults, s.window).openSettings();
@@ -80,6 +91,14 @@ void appendDialogTourStates(std::vector<Tour::State>& states) {
                           s.editor->openFile(sound);
                       },
                       [](Tour::Stage& s) { return dialogShown(s, "musicInsteadQuestion"); }, 300});
+    // The window closed while the movie is being written.
+    states.push_back({"stop-save-question", openWithoutHelp,
+                      [](Tour::Stage& s) {
+                          showClip(s);
+                          Tour::hubOf(s).isSaved = false;
+                          StopSaveQuestion::ask(s.window, {});
+                      },
+                      [](Tour::Stage& s) { return dialogShown(s, "stopSaveQuestion"); }, 300});
 }
 
 }  // namespace vantro

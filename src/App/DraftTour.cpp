@@ -1,12 +1,16 @@
 #include "App/DraftTour.h"
 
+#include <QListWidget>
+
 #include <chrono>
 #include <filesystem>
 
 #include "App/ControllersFactory.h"
+#include "App/PhoneWindow.h"
 #include "Core/UserDefaults.h"
 #include "Engine/DraftCodec.h"
 #include "Engine/DraftFiles.h"
+#include "Flows/Common/AppDialog.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/AddVideo/DraftListView.h"
@@ -38,29 +42,61 @@ void writeDraft(const std::string& folder, const std::string& video, int minutes
     DraftFiles::writeAtomically(DraftFiles::fileFor(folder, video), DraftCodec::encode(d), nullptr);
 }
 
+// Three drafts: of the tour's clip, of a copy of it and of a video that is gone.
+void writeThreeDrafts(Tour::Stage& s) {
+    s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true);
+    const fs::path folder = fs::path(s.stateFolder) / "drafts";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string beach = (fs::path(s.stateFolder) / "Beach day.mp4").string();
+    fs::copy_file(s.clip, beach, ec);
+    writeDraft(folder.string(), s.clip, 4);
+    writeDraft(folder.string(), beach, 180);
+    writeDraft(folder.string(), "/media/old card/Holiday 2025.mov", 60 * 24 * 9);
+    ControllersFactory::keepDrafts(folder.string());
+}
+
+bool listShown(Tour::Stage& s) {
+    auto* list = s.editor->draftListView();
+    return list && list->isVisible() && list->entries().size() == 3;
+}
+
+bool dialogShown(Tour::Stage& s, const char* name) {
+    for (auto* dialog : s.window->findChildren<AppDialog*>(name)) {
+        if (dialog->isVisible())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void appendDraftTourStates(std::vector<Tour::State>& states) {
-    states.push_back(
-        {"add-video-drafts",
-         [](Tour::Stage& s) {
-             s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true);
-             const fs::path folder = fs::path(s.stateFolder) / "drafts";
-             std::error_code ec;
-             fs::create_directories(folder, ec);
-             const std::string beach = (fs::path(s.stateFolder) / "Beach day.mp4").string();
-             fs::copy_file(s.clip, beach, ec);
-             writeDraft(folder.string(), s.clip, 4);
-             writeDraft(folder.string(), beach, 180);
-             writeDraft(folder.string(), "/media/old card/Holiday 2025.mov", 60 * 24 * 9);
-             ControllersFactory::keepDrafts(folder.string());
-         },
-         [](Tour::Stage&) {},
-         [](Tour::Stage& s) {
-             auto* list = s.editor->draftListView();
-             return list && list->isVisible() && list->entries().size() == 3;
-         },
-         300});
+    states.push_back({"add-video-drafts", writeThreeDrafts, [](Tour::Stage&) {}, listShown, 300});
+    // The draft whose video is gone, chosen from the list.
+    states.push_back({"stale-draft-question", writeThreeDrafts,
+                      [](Tour::Stage& s) {
+                          Tour::waitFor([&] { return listShown(s); });
+                          auto* list = s.editor->draftListView();
+                          for (int row = 0; row < static_cast<int>(list->entries().size()); ++row) {
+                              if (!list->entries()[static_cast<size_t>(row)].problem.empty())
+                                  emit list->list()->itemClicked(list->list()->item(row));
+                          }
+                      },
+                      [](Tour::Stage& s) { return dialogShown(s, "staleDraftQuestion"); }, 300});
+    // A video opened again that has a draft.
+    states.push_back({"continue-draft-question",
+                      [](Tour::Stage& s) {
+                          s.defaults->setBool(AddVideoViewModel::kWasRedactedFirstVideoKey, true);
+                          s.defaults->setBool(RedactorScreen::kWasShowedHelpViewKey, true);
+                          const fs::path folder = fs::path(s.stateFolder) / "drafts";
+                          std::error_code ec;
+                          fs::create_directories(folder, ec);
+                          writeDraft(folder.string(), s.clip, 4);
+                          ControllersFactory::keepDrafts(folder.string());
+                      },
+                      [](Tour::Stage& s) { s.editor->openFile(s.clip); },
+                      [](Tour::Stage& s) { return dialogShown(s, "continueDraftQuestion"); }, 300});
 }
 
 }  // namespace vantro

@@ -74,8 +74,9 @@ void appendOnboardingTourStates(std::vector<Tour::State>& list) {
                     },
                     [](Tour::Stage& s) {
                         auto* navigation = s.window->findChild<PoliticsTermNavigationController*>();
+                        // Titled once the page (in the interface's language) has loaded.
                         return navigation && navigation->pos().y() == 0 &&
-                               navigation->rootController()->windowTitle() == "Vantro Terms of Use";
+                               !navigation->rootController()->windowTitle().isEmpty();
                     },
                     600});
 }

@@ -11,6 +11,7 @@
 #include "App/PoliticsTermNavigationController.h"
 #include "App/TermsWebViewModule.h"
 #include "App/TextSettings.h"
+#include "App/Translations.h"
 #include "Core/Console.h"
 #include "Core/Resources.h"
 #include "Platform/MainScreen.h"
@@ -52,15 +53,23 @@ std::optional<QUrl> PoliticsTermController::requestURL(const std::string& text) 
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
     if (url.isLocalFile()) {
-        // As a web server answers for a folder: its index page.
+        // As a web server answers for a folder: its index page, in the interface's language.
         const QString path = url.toLocalFile();
         if (QFileInfo(path).isDir())
-            return QUrl::fromLocalFile(QDir(path).filePath("index.html"));
+            return QUrl::fromLocalFile(folderPage(path, Translations::language()));
         return url;
     }
     if ((url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty())
         return url;
     return std::nullopt;
+}
+
+QString PoliticsTermController::folderPage(const QString& folder, const QString& language) {
+    const QDir dir(folder);
+    const QString translated = dir.filePath("index_" + language + ".html");
+    if (language != "en" && QFileInfo(translated).isFile())
+        return translated;
+    return dir.filePath("index.html");
 }
 
 void PoliticsTermController::loadView() {

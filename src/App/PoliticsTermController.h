@@ -33,9 +33,13 @@ class PoliticsTermController final : public QWidget {
     // The page's address: the setting, else the installed terms.
     static std::string termsURL();
     static std::string defaultTermsURL();
-    // The address to load for TEXT: http(s) or file only; a local folder loads its index.html.
-    // None when the text is not such an address.
+    // The address to load for TEXT: http(s) or file only; a local folder loads its page in the
+    // interface's language (index_de.html …), else its index.html. None when the text is not
+    // such an address.
     static std::optional<QUrl> requestURL(const std::string& text);
+    // The page of FOLDER in LANGUAGE ("de"): index_LANGUAGE.html when the folder has it, else
+    // index.html.
+    static QString folderPage(const QString& folder, const QString& language);
 
     // Loads ADDRESS instead of the setting (tests, the tour). Before the view is shown.
     void setTermsURL(std::string address) { termsURL_ = std::move(address); }

@@ -51,7 +51,7 @@ PoliticsTermNavigationController::PoliticsTermNavigationController(QWidget* root
             dismiss(true);
     });
     root_->setParent(this);
-    connect(root_, &QWidget::windowTitleChanged, title_, &QLabel::setText);
+    connect(root_, &QWidget::windowTitleChanged, this, [this] { showTitle(); });
     bar_->hide();
 }
 
@@ -78,7 +78,16 @@ void PoliticsTermNavigationController::layOut() {
     done_->setGeometry(16, 0, doneWidth, kBarHeight);
     const int side = 16 + doneWidth + 4;
     title_->setGeometry(side, 0, qMax(0, width() - 2 * side), kBarHeight);
+    showTitle();
     root_->setGeometry(0, barHeight, width(), qMax(0, height() - barHeight));
+}
+
+void PoliticsTermNavigationController::showTitle() {
+    // A page's title can be of any length: what does not fit between the buttons is left out at
+    // its end, and the whole title is the tooltip.
+    const QString title = root_->windowTitle();
+    title_->setText(title_->fontMetrics().elidedText(title, Qt::ElideRight, title_->width()));
+    title_->setToolTip(title_->text() == title ? QString() : title);
 }
 
 void PoliticsTermNavigationController::resizeEvent(QResizeEvent* event) {

@@ -42,6 +42,7 @@ class PoliticsTermNavigationController final : public QWidget {
 
   private:
     void layOut();
+    void showTitle();
 
     QWidget* root_;
     QWidget* bar_;

@@ -1,12 +1,14 @@
 #include "App/SettingsPage.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 #include "Core/UserDefaults.h"
 #include "Flows/Common/DesktopWindow.h"
 #include "Flows/Common/Fonts.h"
+#include "Flows/Common/PathLabel.h"
 #include "Flows/Common/ScreenStack.h"
 #include "Platform/FolderPhotoLibrary.h"
 #include "Platform/MainScreen.h"
@@ -52,6 +55,8 @@ const char* const kPageStyle =
     "QComboBox, QLineEdit, QDoubleSpinBox { color: rgb(28, 28, 30);"
     " background: rgb(242, 242, 246); border: 2px solid transparent; border-radius: 10px;"
     " padding: 4px 8px; min-height: 28px; }"
+    "QLabel#settingsFolder { background: rgb(242, 242, 246); border-radius: 10px;"
+    " padding: 4px 10px; min-height: 28px; }"
     "QComboBox:focus, QLineEdit:focus, QDoubleSpinBox:focus { border-color: rgb(255, 59, 92); }"
     "QComboBox::drop-down { border: none; width: 24px; }"
     "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { border: none; width: 22px; }"
@@ -97,19 +102,19 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     }
     form->addRow(tr("Adding videos to the library"), access_);
 
-    folder_ =
-        new QLineEdit(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
+    // The folder is chosen, not typed: a long path shows its start and its end, whole in the
+    // tooltip.
+    folder_ = new PathLabel;
+    folder_->setObjectName("settingsFolder");
     folder_->setAccessibleName(tr("Library folder"));
-    auto* browse = new QPushButton(tr("Choose…"));
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(
-            desktopWindow(this), tr("Library folder"), folder_->text());
-        if (!chosen.isEmpty())
-            folder_->setText(chosen);
-    });
+    folder_->setPath(QString::fromStdString(FolderPhotoLibrary::folderFromSettings(*defaults_)));
+    browse_ = new QPushButton(tr("Choose…"));
+    browse_->setAccessibleName(tr("Choose the library folder"));
+    browse_->setAccessibleDescription(folder_->path());
+    connect(browse_, &QPushButton::clicked, this, &SettingsPage::chooseFolder);
     auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(folder_);
-    folderRow->addWidget(browse);
+    folderRow->addWidget(folder_, 1);
+    folderRow->addWidget(browse_);
     form->addRow(tr("Library folder"), folderRow);
 
     screen_ = new QComboBox;
@@ -163,7 +168,7 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     }
     note->setFont(Fonts::gilroyMedium(13));
     for (QWidget* field : {static_cast<QWidget*>(access_), static_cast<QWidget*>(folder_),
-                           static_cast<QWidget*>(browse), static_cast<QWidget*>(screen_),
+                           static_cast<QWidget*>(browse_), static_cast<QWidget*>(screen_),
                            static_cast<QWidget*>(scale_), static_cast<QWidget*>(music_),
                            static_cast<QWidget*>(smooth_), static_cast<QWidget*>(terms_)})
         field->setFont(Fonts::gilroyMedium(15));
@@ -211,10 +216,35 @@ SettingsPage::SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* pare
     outer->addLayout(buttons);
 }
 
+void SettingsPage::setFolder(const QString& folder) {
+    folder_->setPath(folder);
+    browse_->setAccessibleDescription(folder);
+}
+
+QString SettingsPage::folder() const {
+    return folder_->path();
+}
+
+void SettingsPage::chooseFolder() {
+    auto* dialog = new QFileDialog(desktopWindow(this), tr("Library folder"), folder_->path());
+    dialog->setObjectName("settingsFolderDialog");
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SettingsPage> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& chosen) {
+        if (self && !chosen.isEmpty())
+            self->setFolder(QDir::cleanPath(chosen));
+    });
+    dialog->open();
+}
+
 void SettingsPage::store() {
     defaults_->setArray(FolderPhotoLibrary::kStatusKey,
                         {DefaultsValue(std::string(kAccessValues[access_->currentIndex()]))});
-    const std::string folder = folder_->text().trimmed().toStdString();
+    const std::string folder = folder_->path().trimmed().toStdString();
     if (folder.empty())
         defaults_->removeKey(FolderPhotoLibrary::kFolderKey);
     else

@@ -10,9 +10,11 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace vantro {
 
+class PathLabel;
 class UserDefaults;
 
 // Vantro's settings page: access to the video library and its folder, the simulated screen, the
@@ -25,13 +27,21 @@ class SettingsPage final : public QDialog {
     SettingsPage(std::shared_ptr<UserDefaults> defaults, QWidget* parent = nullptr);
 
     void store();
+    // The library folder the page shows and stores (chosen with its "Choose…" button).
+    void setFolder(const QString& folder);
+    QString folder() const;
+    PathLabel* folderLabel() const { return folder_; }
+    QPushButton* folderButton() const { return browse_; }
     // The link that opens the terms page.
     QLabel* termsLink() const { return terms_; }
 
   private:
+    void chooseFolder();
+
     std::shared_ptr<UserDefaults> defaults_;
     QComboBox* access_;
-    QLineEdit* folder_;
+    PathLabel* folder_;
+    QPushButton* browse_;
     QComboBox* screen_;
     QDoubleSpinBox* scale_;
     QLineEdit* music_;

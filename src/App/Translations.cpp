@@ -32,6 +32,14 @@ void Translations::remove() {
     }
 }
 
+QString Translations::language() {
+    QTranslator* own = ownTranslator();
+    if (!own || own->language().isEmpty())
+        return QStringLiteral("en");
+    // "de_DE" names the language and the country it was written for.
+    return own->language().section(u'_', 0, 0).section(u'-', 0, 0).toLower();
+}
+
 bool Translations::install(const QLocale& locale) {
     remove();
     auto* app = QCoreApplication::instance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QString>
 
 namespace vantro {
 
@@ -14,6 +15,9 @@ class Translations {
     static bool install(const QLocale& locale = QLocale::system());
     // Back to the sources' English.
     static void remove();
+    // The language the interface speaks ("de"; "en" without a translation), for pages that come
+    // in several languages.
+    static QString language();
 };
 
 }  // namespace vantro

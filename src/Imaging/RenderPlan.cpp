@@ -1,5 +1,7 @@
 #include "Imaging/RenderPlan.h"
 
+#include <cmath>
+
 #include "Imaging/PlanarResampler.h"
 
 namespace vantro::imaging {
@@ -38,8 +40,10 @@ std::optional<RenderPlan> RenderPlan::compile(const NodePtr& root,
             planarResampling(*step.source->planar, step.map) &&
             plan.coversOutput(step, outputWidth, outputHeight))
             plan.planarRoot_ = step.source->planar.get();
+        else
+            plan.planarMono_ = plan.findPlanarMono(outputWidth, outputHeight);
     }
-    if (!plan.planarRoot_)
+    if (!plan.planarRoot_ && !plan.planarMono_)
         for (PlanStep& step : plan.steps_)
             if (step.op == PlanStep::Op::Raster && !step.pixels)
                 plan.resolvePixels(step);
@@ -97,6 +101,42 @@ bool RenderPlan::coversOutput(const PlanStep& step, int width, int height) const
     return true;
 }
 
+// Mono over a planar picture, with at most one vignette above or below it. A vignette below the
+// mono must not brighten (each colour would be clipped at alpha before the mono), and both
+// mappings must be axis-aligned: the vignette's factors are then a column term plus a row term.
+std::optional<PlanarMono> RenderPlan::findPlanarMono(int width, int height) const {
+    PlanarMono recipe;
+    bool mono = false;
+    int i = root_;
+    while (i >= 0 &&
+           (steps_[i].op == PlanStep::Op::Mono || steps_[i].op == PlanStep::Op::Vignette)) {
+        const PlanStep& step = steps_[i];
+        if (step.op == PlanStep::Op::Mono) {
+            mono = true;
+        } else {
+            const auto& node = static_cast<const VignetteNode&>(*step.node);
+            if (recipe.vignette || (mono && node.intensity < 0) || step.map.b != 0 ||
+                step.map.c != 0)
+                return std::nullopt;
+            recipe.vignette = &node;
+            recipe.vignetteMap = step.map;
+        }
+        i = step.first;
+    }
+    if (!mono || i < 0)
+        return std::nullopt;
+    const PlanStep& raster = steps_[i];
+    const AffineTransform& m = raster.map;
+    // The shrinks the fixed-point sampler takes; beyond them bilinear sampling is no good anyway.
+    if (raster.op != PlanStep::Op::Raster || !raster.source || !raster.source->planar || m.b != 0 ||
+        m.c != 0 || !(std::abs(m.a) <= 4) || !(std::abs(m.d) <= 4) ||
+        !coversOutput(raster, width, height))
+        return std::nullopt;
+    recipe.picture = raster.source->planar.get();
+    recipe.map = m;
+    return recipe;
+}
+
 // Planar pictures the recipe samples through colours become RGBA here, once the whole recipe is
 // known. They are opaque, so the fixed-point sampler takes them wherever the mapping allows.
 void RenderPlan::resolvePixels(PlanStep& s) {
@@ -132,6 +172,9 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             }
             s.pixels = pixelsNode.pixels().get();
             s.opaque = s.pixels->opaque || (wantOpacity && pixelsNode.isOpaque());
+            // An overlay with transparent bands (an arc, a logo) is skipped on their rows.
+            if (!s.opaque && map.b == 0 && !pixelsNode.clearRows().empty())
+                s.clearRows = &pixelsNode.clearRows();
             if (map.b == 0 && map.c == 0 && (tableEntries_ += outputWidth_) <= kMaxTableEntries)
                 s.columns =
                     std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));

@@ -7,6 +7,7 @@
 
 #include "Imaging/Geometry.h"
 #include "Imaging/ImageNode.h"
+#include "Imaging/PlanarMono.h"
 #include "Imaging/RasterSampler.h"
 
 namespace vantro::imaging {
@@ -31,6 +32,8 @@ struct PlanStep {
     const PixelBuffer* pixels = nullptr;
     const PixelsNode* source = nullptr;  // rasters: the node the pixels come from
     bool opaque = false;  // leaves: alpha is 1 wherever the step is inside its regions
+    // Rasters whose rows do not depend on x: per bitmap row, 1 where it is wholly transparent.
+    const std::vector<uint8_t>* clearRows = nullptr;
     std::shared_ptr<const ColumnTable> columns;  // rasters whose x does not depend on the row
     bool fixedPoint = false;     // rasters: an opaque bitmap byte renders sample in fixed point
     const Node* node = nullptr;  // parameters of constant, stripes and vignette steps
@@ -68,9 +71,13 @@ class RenderPlan {
     // The planar picture the whole recipe samples directly, under steps()[root()].map; null
     // when the recipe goes through colours.
     const PlanarPicture* planarRoot() const { return planarRoot_; }
+    // With `planarRoot`: a recipe that is gray over one planar picture, which renders into
+    // planes from the picture's planes (see PlanarMono.h); its picture is not converted.
+    const std::optional<PlanarMono>& planarMono() const { return planarMono_; }
 
   private:
     bool coversOutput(const PlanStep& step, int width, int height) const;
+    std::optional<PlanarMono> findPlanarMono(int width, int height) const;
     void resolvePixels(PlanStep& step);
 
     // wantOpacity: an enclosing blend can skip hidden layers when it knows which are opaque.
@@ -82,6 +89,7 @@ class RenderPlan {
     int root_ = -1;
     int outputWidth_ = 0;
     const PlanarPicture* planarRoot_ = nullptr;
+    std::optional<PlanarMono> planarMono_;
     int64_t tableEntries_ = 0;
     bool overflow_ = false;
     bool insideComposite_ = false;  // set once a blend, mono or vignette has been met

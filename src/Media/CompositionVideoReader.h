@@ -45,6 +45,14 @@ class CompositionVideoReader {
     // time. The reader stays where it was: the next nextFrame() is the exact frame, decoded on
     // from that keyframe. Nothing when the exact frame is near at hand (or cannot be had).
     virtual std::optional<Frame> keyframeOnTheWay() { return std::nullopt; }
+    // A picture for the next read's time at once, where that read must first measure the motion
+    // between two source frames (motion smoothing in a slowed stretch, an instant between them, a
+    // pair not measured yet): the earlier of the two, as smoothing off shows it, given that time;
+    // decoding the later one is left to that read. The reader stays where it was: the next
+    // nextFrame() makes the smoothed frame, from the picture decoded here. Nothing where the next
+    // frame needs no new measurement (or cannot be had), and with planar frames on (export makes
+    // every frame).
+    virtual std::optional<Frame> sourceFrameOnTheWay() { return std::nullopt; }
     // Asked between the pictures a read decodes on its way: true stops the read (nextFrame()
     // gives nothing, error() a cancelled error; the next seek clears it). Null: never.
     virtual void setInterruption(std::function<bool()> interrupted) { (void)interrupted; }

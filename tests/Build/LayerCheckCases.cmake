@@ -53,7 +53,12 @@ check_case(Flows/RedactorScreen/Views/Player/PlayerView.cpp
 check_case(Cli/RenderJob.cpp "Cli may not include Media/PlayerDecodeStage.h, it is private to Media"
     "#include \"Media/PlayerDecodeStage.h\"")
 check_case(App/AppDelegate.cpp PASS
-    "#include \"Engine/MediaManagerImpl.h\"" "#include \"Media/qt/QtAudioOutput.h\"")
+    "#include \"Engine/MediaManagerImpl.h\"" "#include \"Media/SoundOutputs.h\"")
+# The sound device's outputs are a module: the program reaches them through Media's table only.
+check_case(App/AppDelegate.cpp "App may not include Media/qt/QtAudioOutput.h"
+    "#include \"Media/qt/QtAudioOutput.h\"")
+check_case(SoundDevice/SoundDeviceOutputs.cpp PASS
+    "#include \"Media/pulse/PulseAudioOutput.h\"" "#include \"Media/qt/QtAudioOutput.h\"")
 check_case(Media/ffmpeg/PlayerBackend.cpp PASS
     "#include \"Media/PlayerImpl.h\"" "#include \"Media/PlayerDecodeStage.h\"")
 check_case(Core/Thing.h "name headers from the source root"

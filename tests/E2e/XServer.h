@@ -44,6 +44,7 @@ class Process {
     ~Process() { stop(); }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     bool running() {
         if (pid_ <= 0)
             return false;

@@ -1,10 +1,14 @@
 // Every effect's pictures, byte for byte, on a generated decoded picture: the render's kernels
 // may get faster, but what an export or the preview shows must not move. A change to a look is
-// deliberate and updates its row here.
+// deliberate and updates its row here. Effects whose export renders from the decoded planes
+// (gray looks) differ from the colour path by rounding: their export planes are held within one
+// level of the preview's colours converted to 4:2:0, which is what the export wrote before.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +18,7 @@
 #include "EffectsTestSupport.h"
 #include "Imaging/PlanarPicture.h"
 #include "Imaging/Random.h"
+#include "Imaging/YuvConversion.h"
 
 namespace vantro {
 namespace {
@@ -61,51 +66,101 @@ uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h) {
     return h;
 }
 
-// The preview's RGBA bytes and the export's Y'CbCr planes of one picture, hashed together.
-uint64_t renderedHash(const Image& image) {
+struct Planes {
+    std::vector<uint8_t> y, u, v;
+};
+
+constexpr int kChromaWidth = (kWidth + 1) / 2, kChromaHeight = (kHeight + 1) / 2;
+
+Planes blankPlanes() {
+    return {std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight),
+            std::vector<uint8_t>(static_cast<size_t>(kChromaWidth) * kChromaHeight),
+            std::vector<uint8_t>(static_cast<size_t>(kChromaWidth) * kChromaHeight)};
+}
+
+Planes exportPlanes(const Image& image) {
+    Planes p = blankPlanes();
+    EXPECT_TRUE(testing::testRenderer().renderYUV420(
+        image, Rect::make(0, 0, kWidth, kHeight), kWidth, kHeight, p.y.data(), kWidth, p.u.data(),
+        kChromaWidth, p.v.data(), kChromaWidth));
+    return p;
+}
+
+// The colour path: the preview's RGBA converted a pair of rows at a time.
+Planes throughColours(const PixelBuffer& rgba) {
+    Planes p = blankPlanes();
+    for (int j = 0; j < kHeight; j += 2) {
+        const bool pair = j + 1 < kHeight;
+        imaging::rgbaToYUV420Rows(rgba.row(j), pair ? rgba.row(j + 1) : nullptr, kWidth,
+                                  p.y.data() + static_cast<size_t>(j) * kWidth,
+                                  pair ? p.y.data() + static_cast<size_t>(j + 1) * kWidth : nullptr,
+                                  p.u.data() + static_cast<size_t>(j / 2) * kChromaWidth,
+                                  p.v.data() + static_cast<size_t>(j / 2) * kChromaWidth);
+    }
+    return p;
+}
+
+int largestDifference(const Planes& a, const Planes& b) {
+    int largest = 0;
+    auto plane = [&](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+        for (size_t i = 0; i < x.size(); ++i)
+            largest = std::max(largest, std::abs(int(x[i]) - int(y[i])));
+    };
+    plane(a.y, b.y);
+    plane(a.u, b.u);
+    plane(a.v, b.v);
+    return largest;
+}
+
+// The preview's RGBA bytes and the export's Y'CbCr planes of one picture, hashed together; for
+// an export that renders from the decoded planes, the preview's bytes alone, and the planes held
+// within one level of the colour path instead.
+uint64_t renderedHash(const Image& image, bool exportFromPlanes) {
     auto rgba = testing::renderFrame(image, kWidth, kHeight);
     EXPECT_EQ(rgba->width, kWidth);
-    const int cw = (kWidth + 1) / 2, ch = (kHeight + 1) / 2;
-    std::vector<uint8_t> y(static_cast<size_t>(kWidth) * kHeight), u(static_cast<size_t>(cw) * ch),
-        v(u.size());
-    EXPECT_TRUE(testing::testRenderer().renderYUV420(image, Rect::make(0, 0, kWidth, kHeight),
-                                                     kWidth, kHeight, y.data(), kWidth, u.data(),
-                                                     cw, v.data(), cw));
+    const Planes p = exportPlanes(image);
     uint64_t h = 0xcbf29ce484222325ull;
     h = fnv1a(rgba->data.data(), rgba->data.size(), h);
-    h = fnv1a(y.data(), y.size(), h);
-    h = fnv1a(u.data(), u.size(), h);
-    return fnv1a(v.data(), v.size(), h);
+    if (exportFromPlanes) {
+        EXPECT_LE(largestDifference(p, throughColours(*rgba)), 1);
+        return h;
+    }
+    h = fnv1a(p.y.data(), p.y.size(), h);
+    h = fnv1a(p.u.data(), p.u.size(), h);
+    return fnv1a(p.v.data(), p.v.size(), h);
 }
 
 class EffectOutputTest : public testing::EffectsTest {};
 
 TEST_F(EffectOutputTest, EveryEffectRendersTheBytesItAlwaysHas) {
-    // The hashes of two frames (t = 0.4 s and 2.7 s, random draws seeded) per effect.
+    // The hashes of two frames (t = 0.4 s and 2.7 s, random draws seeded) per effect. The old
+    // film's export is gray from the planes: its rows hash the preview alone.
     const std::map<std::string, std::vector<uint64_t>> expected = {
         {"none", {0xe3d5402cf23d808full, 0xe3d5402cf23d808full}},
         {"glitch", {0x66440ba7f0ff5ec3ull, 0xfc32f3235a049bd0ull}},
         {"colorMirror", {0xdf25713891d84a60ull, 0xdf25713891d84a60ull}},
         {"colorMirror2", {0xeaf5d9a1bb77b5e8ull, 0xeaf5d9a1bb77b5e8ull}},
-        {"snow", {0x5009dd818f54cdf2ull, 0xd2431ad2d25e5957ull}},
+        {"snow", {0x66ca8aa23c5c2604ull, 0x8122e928fa7a7b75ull}},
         {"colorPop", {0x4a0a0369cf953964ull, 0x4a0a0369cf953964ull}},
-        {"lights", {0xd913766cf1a14ddbull, 0x2287546ae1b27c1cull}},
-        {"space", {0x8367c91027a502e4ull, 0x9b05f03442e8c6bcull}},
-        {"flare", {0xd3a6fb6766f0098bull, 0x56df870fc59b1dc4ull}},
+        {"lights", {0xe1ec6b950ac30aeaull, 0x360810f8e197a794ull}},
+        {"space", {0xfb730b23ae999874ull, 0x0af7dee9147427efull}},
+        {"flare", {0x55201c5ee6cea44full, 0x975534637ce83fe3ull}},
         {"separate", {0xdb0b7c32fc8df704ull, 0x238b33f53b98fddeull}},
         {"black3", {0x86bc70ddaf320300ull, 0x70ca4467e950a3e6ull}},
         {"colorPop9", {0xf80f991937d4fb5aull, 0xf80f991937d4fb5aull}},
-        {"oldFilm", {0x97f29764e80def0eull, 0x84bd50cf47e966f8ull}},
+        {"oldFilm", {0x9933e0f72fb8e858ull, 0xa3d3f1ac99476712ull}},
         {"rainbow", {0x245005c3f5aeb6abull, 0x689ff3124527f52cull}},
     };
     EffectFactory factory(kWidth, kHeight);
     queue->runPending();
     const Image frame = decodedPicture();
     for (Effect effect : allCases()) {
+        SCOPED_TRACE(caseName(effect));
         std::vector<uint64_t> hashes;
         seedRandom(20261230);
         for (double t : {0.4, 2.7})
-            hashes.push_back(renderedHash(factory.effectFor(effect)->apply(frame, t)));
+            hashes.push_back(renderedHash(factory.effectFor(effect)->apply(frame, t),
+                                          effect == Effect::oldFilm));
         auto it = expected.find(caseName(effect));
         ASSERT_NE(it, expected.end()) << caseName(effect);
         EXPECT_EQ(hashes, it->second) << caseName(effect);

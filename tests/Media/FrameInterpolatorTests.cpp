@@ -131,14 +131,19 @@ TEST(FrameInterpolator, BlendWeighsPlanarFramesByPosition) {
     EXPECT_EQ(mixed->strides[0], kWidth);
 }
 
-// Also on a picture large enough for the motion to be measured at a coarser finest level.
+// Also on a picture large enough for the motion to be measured at a coarser finest level, and
+// with an object moving fast (12 px a frame) over a slower background, where the margins are
+// smaller: the object is all but missed by a coarse search, and motion there was worse than
+// repetition.
 TEST(FrameInterpolator, MotionIsCloserToTheTrueInstantThanRepetitionOrBlend) {
     struct Case {
         double camera, object, position;
         int scale;
+        double overRepetition = 6, overBlend = 3;  // dB
     };
-    for (Case c : {Case{4, 10, 0.5, 1}, Case{-6, 3, 0.3, 1}, Case{2, -6, 0.7, 1},
-                   Case{4, 10, 0.5, 5}, Case{-6, 3, 0.3, 5}}) {
+    for (Case c :
+         {Case{4, 10, 0.5, 1}, Case{-6, 3, 0.3, 1}, Case{2, -6, 0.7, 1}, Case{4, 10, 0.5, 5},
+          Case{-6, 3, 0.3, 5}, Case{2, -12, 0.7, 1, 2, 0.5}, Case{0, -12, 0.3, 1, 2, 0.5}}) {
         auto a = draw(movingScene(0, c.camera, c.object), c.scale);
         auto b = draw(movingScene(1, c.camera, c.object), c.scale);
         auto truth = draw(movingScene(c.position, c.camera, c.object), c.scale);
@@ -146,9 +151,9 @@ TEST(FrameInterpolator, MotionIsCloserToTheTrueInstantThanRepetitionOrBlend) {
         auto blend = FrameInterpolator::make(FrameSmoothing::blend)->between(a, b, c.position);
         const auto& repeated = c.position < 0.5 ? a : b;
         ASSERT_TRUE(motion);
-        EXPECT_GT(psnr(*motion, *truth), psnr(*repeated, *truth) + 6)
+        EXPECT_GT(psnr(*motion, *truth), psnr(*repeated, *truth) + c.overRepetition)
             << "camera " << c.camera << " object " << c.object << " scale " << c.scale;
-        EXPECT_GT(psnr(*motion, *truth), psnr(*blend, *truth) + 3)
+        EXPECT_GT(psnr(*motion, *truth), psnr(*blend, *truth) + c.overBlend)
             << "camera " << c.camera << " object " << c.object << " scale " << c.scale;
     }
 }
@@ -209,6 +214,34 @@ TEST(FrameInterpolator, MotionMovesEveryPlaneOfPlanarFrames) {
         for (int plane = 0; plane < 3; ++plane)
             EXPECT_GT(planePsnr(*motion, *truth, plane), planePsnr(*repeated, *truth, plane) + 6)
                 << "camera " << c.camera << " object " << c.object << " plane " << plane;
+    }
+}
+
+// A grey picture as a bitmap and as planes gives the motion estimate the same grey picture: the
+// bitmap's channels (the preview's warp) move as the luma plane (the export's) does, to a level or
+// two of rounding, up to the edges.
+TEST(FrameInterpolator, BitmapsAndPlanesOfOneGreyPictureMoveAlike) {
+    struct Case {
+        double camera, object, position;
+    };
+    for (Case c : {Case{4, 10, 0.5}, Case{-6, 3, 0.3}, Case{2, -6, 0.8}}) {
+        auto grey = [&](double t) {
+            return [=](double x, double y, int) {
+                return movingScene(t, c.camera, c.object)(x, y, 0);
+            };
+        };
+        auto bitmap = FrameInterpolator::make(FrameSmoothing::motion)
+                          ->between(draw(grey(0)), draw(grey(1)), c.position);
+        auto planes = FrameInterpolator::make(FrameSmoothing::motion)
+                          ->between(drawPlanar(grey(0)), drawPlanar(grey(1)), c.position);
+        ASSERT_TRUE(bitmap && planes);
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    worst = std::max(
+                        worst, std::abs(bitmap->row(y)[x * 4 + channel] - planes->row(0, y)[x]));
+        EXPECT_LE(worst, 2) << "camera " << c.camera << " object " << c.object;
     }
 }
 

@@ -1,5 +1,6 @@
 // Dragging the playhead: a seek that allows a nearby picture shows the keyframe on the way at
-// once and the exact frame after it; a newer position stops the read of an older one.
+// once and the exact frame after it; a newer position stops the read of an older one. A seek to
+// an instant a smoothed frame is made for shows the source frame first.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ using testing::RecordingSink;
 // A reader whose pictures carry their index (as FakeVideoReader's), with a keyframe every 30
 // frames: a read far from the last one decodes on from the keyframe, one picture at a time,
 // asking the interruption before each. Frames from `holdFrom` on are never reached by decoding:
-// the read waits there until it is interrupted.
+// the read waits there until it is interrupted. With `smoothed`, frames off every tenth are
+// made from two source frames and wait for their motion: the source frame on the way carries the
+// index plus 1000.
 class KeyframedReader final : public CompositionVideoReader {
   public:
     struct Log {
@@ -36,11 +39,12 @@ class KeyframedReader final : public CompositionVideoReader {
     static constexpr int kKeyframeEvery = 30;
 
     KeyframedReader(MediaTime duration, MediaTime frameDuration, std::shared_ptr<Log> log,
-                    int holdFrom)
+                    int holdFrom, bool smoothed = false)
         : duration_(duration),
           frameDuration_(frameDuration),
           log_(std::move(log)),
-          holdFrom_(holdFrom) {}
+          holdFrom_(holdFrom),
+          smoothed_(smoothed) {}
 
     bool seek(MediaTime t) override {
         next_ = static_cast<int>(std::ceil(t.seconds() / frameDuration_.seconds() - 1e-9));
@@ -53,6 +57,12 @@ class KeyframedReader final : public CompositionVideoReader {
             return std::nullopt;  // at hand
         decodedUpTo_ = key;
         return frame(key, timeOf(next_));
+    }
+    std::optional<Frame> sourceFrameOnTheWay() override {
+        if (!smoothed_ || next_ % 10 == 0 || measured_ == next_ / 10)
+            return std::nullopt;
+        decodedUpTo_ = next_;
+        return frame(1000 + next_, timeOf(next_));
     }
     std::optional<Frame> nextFrame() override {
         if (timeOf(next_) >= duration_)
@@ -74,6 +84,7 @@ class KeyframedReader final : public CompositionVideoReader {
             }
         }
         decodedUpTo_ = next_;
+        measured_ = next_ / 10;
         const int index = next_++;
         return frame(index, timeOf(index));
     }
@@ -97,6 +108,8 @@ class KeyframedReader final : public CompositionVideoReader {
     MediaTime duration_, frameDuration_;
     std::shared_ptr<Log> log_;
     int holdFrom_;
+    bool smoothed_;
+    int measured_ = -1;  // the pair of source frames whose motion is at hand
     int next_ = 0;
     int decodedUpTo_ = 0;
     std::function<bool()> interrupted_;
@@ -109,14 +122,14 @@ struct Scrub : ::testing::Test {
     std::shared_ptr<KeyframedReader::Log> log = std::make_shared<KeyframedReader::Log>();
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>(Size{8, 6});
 
-    std::shared_ptr<PlayerImpl> makePlayer(int64_t keyframeFirstAbovePixels,
-                                           int holdFrom = 1 << 30) {
+    std::shared_ptr<PlayerImpl> makePlayer(int64_t keyframeFirstAbovePixels, int holdFrom = 1 << 30,
+                                           bool smoothed = false) {
         auto item = PlayerItem::make(testing::fakeComposition(20, false));
         auto parts = fakes.parts(&queue);
-        parts.makeVideoReader = [log = log, holdFrom](const MutableComposition& c,
-                                                      MediaTime frameDuration) {
+        parts.makeVideoReader = [log = log, holdFrom, smoothed](const MutableComposition& c,
+                                                                MediaTime frameDuration) {
             return std::make_unique<KeyframedReader>(c.playbackDuration(), frameDuration, log,
-                                                     holdFrom);
+                                                     holdFrom, smoothed);
         };
         parts.keyframeFirstAbovePixels = keyframeFirstAbovePixels;
         auto player = std::make_shared<PlayerImpl>(item, parts);
@@ -157,6 +170,33 @@ TEST_F(Scrub, ASeekThatAllowsANearbyPictureShowsTheKeyframeOnTheWayThenTheExactF
         player->seek(frameTime(75), c.toleranceBefore, none);
         EXPECT_EQ(shownUntil(before, 75), c.shown);
         EXPECT_EQ(sink->shown().back().time, frameTime(75)) << "both shown for the time dragged to";
+    }
+}
+
+// A paused player: the source frame is shown while the smoothed one is made, then replaced by
+// it; an instant on a source frame shows its frame at once.
+TEST_F(Scrub, ASeekToASmoothedInstantShowsTheSourceFrameOnTheWayThenTheSmoothedFrame) {
+    const MediaTime any = MediaTime::positiveInfinity(), none = MediaTime::zero();
+    struct Case {
+        const char* what;
+        MediaTime toleranceBefore;
+        int64_t keyframeFirstAbovePixels;
+        int target;
+        std::vector<int> shown;
+    };
+    for (const Case& c : {
+             Case{"an exact seek between source frames", none, 0, 75, {1075, 75}},
+             Case{"an exact seek onto a source frame", none, 0, 80, {80}},
+             Case{"a drag over a large picture", any, 0, 75, {60, 1075, 75}},
+         }) {
+        SCOPED_TRACE(c.what);
+        sink = std::make_shared<RecordingSink>(Size{8, 6});
+        auto player = makePlayer(c.keyframeFirstAbovePixels, 1 << 30, true);
+        ASSERT_TRUE(sink->waitFor([](const RecordingSink::Shown& s) { return s.index == 0; }));
+        const size_t before = sink->shown().size();
+        player->seek(frameTime(c.target), c.toleranceBefore, none);
+        EXPECT_EQ(shownUntil(before, c.target), c.shown);
+        EXPECT_EQ(sink->shown().back().time, frameTime(c.target));
     }
 }
 

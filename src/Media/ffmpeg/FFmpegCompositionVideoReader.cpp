@@ -64,9 +64,7 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
             int width = 0, height = 0;
             ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_,
                                  &width, &height);
-            // Source seconds per output frame in this stretch.
-            const double step = frameDuration_.seconds() * segment->source.duration.seconds() /
-                                segment->target.duration.seconds();
+            const double step = stepOf(*segment);
             if (planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0) {
                 auto planar = interpolator_ ? smoothed(pictures_->planarAround(source), step)
                                             : pictures_->planarAt(source);
@@ -108,6 +106,33 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         return Frame{t, *pixels, transform_, nullptr};
     }
 
+    std::optional<Frame> sourceFrameOnTheWay() override {
+        const bool planarFrames = planar_ && maximumSize_.width <= 0 && maximumSize_.height <= 0;
+        if (error_ || planarFrames || !interpolator_ ||
+            interpolator_->smoothing() != FrameSmoothing::motion)
+            return std::nullopt;
+        MediaTime t = MediaTime::make(nextIndex_ * frameDuration_.value, frameDuration_.timescale);
+        const CompositionSegment* segment = t < duration_ ? segmentAt(t) : nullptr;
+        if (!segment || segment->isEmpty() || !openSource(*segment->sourceTrack))
+            return std::nullopt;
+        // Slowed by the track's own rate: the picture after the one shown is not decoded yet.
+        const double rate = segment->sourceTrack->nominalFrameRate;
+        if (!(rate > 0) || !(stepOf(*segment) < kSlowedShare / rate))
+            return std::nullopt;
+        int width = 0, height = 0;
+        ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_, &width,
+                             &height);
+        // The picture the next read starts from, decoded here and at hand for it. A failure is that
+        // read's to report, where it happens again.
+        const ff::Fraction source = sourceTimeOf(*segment, t);
+        MediaTime shownAt = MediaTime::invalid();
+        auto pixels = pictures_->pixelsAt(source, width, height, false, &shownAt);
+        if (!pixels || !shownAt.isValid() || !((source - ff::Fraction::of(shownAt)).num > 0) ||
+            !interpolator_->measures(*pixels, nullptr))
+            return std::nullopt;
+        return Frame{t, *pixels, transform_, nullptr};
+    }
+
     void setInterruption(std::function<bool()> interrupted) override {
         interruption_ = std::move(interrupted);
         if (pictures_)
@@ -135,12 +160,26 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         if (!found)
             return found.error();
         const auto& a = *found;
-        if (!a.earlier || !a.later)
+        if (!slowed(a, step))
             return a.earlier;
-        const double spacing = (a.laterTime - a.earlierTime).seconds();
-        if (!(step < spacing * kSlowedShare))
-            return a.earlier;
+        // A motion estimate is not begun for a read nobody waits for any more (a newer seek).
+        if (interruption_ && interpolator_->measures(a.earlier, a.later) && interruption_())
+            return MediaError(MediaErrorKind::cancelled, "a newer request came first");
         return interpolator_->between(a.earlier, a.later, a.position);
+    }
+
+    // Source seconds per output frame in a stretch.
+    double stepOf(const CompositionSegment& segment) const {
+        return frameDuration_.seconds() * segment.source.duration.seconds() /
+               segment.target.duration.seconds();
+    }
+
+    // Whether the two pictures around an instant lie in a slowed stretch, where the frame between
+    // them is made from both.
+    template <class Picture>
+    static bool slowed(const ff::TrackPictures::Around<Picture>& a, double step) {
+        return a.earlier && a.later &&
+               step < (a.laterTime - a.earlierTime).seconds() * kSlowedShare;
     }
 
     // The source time exactly, so that a picture starting right at it is the one shown.

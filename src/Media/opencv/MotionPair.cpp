@@ -28,26 +28,51 @@ void tame(cv::Mat& flow) {
     cv::max(flow, -limit, flow);
 }
 
-// Bilinear sample of `field` at (x, y), clamped to its edges; `inside` says whether the point
-// lies on the picture at all.
-template <class T>
-[[gnu::always_inline]] inline T sampleAt(const cv::Mat& field, float x, float y,
-                                         bool* inside = nullptr) {
-    const float maxX = static_cast<float>(field.cols - 1),
-                maxY = static_cast<float>(field.rows - 1);
-    if (inside)
-        *inside = x >= 0 && y >= 0 && x <= maxX && y <= maxY;
-    x = std::clamp(x, 0.0f, maxX);
-    y = std::clamp(y, 0.0f, maxY);
-    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + 1, field.cols - 1), y1 = std::min(y0 + 1, field.rows - 1);
-    const float fx = x - x0, fy = y - y0;
-    const T* r0 = field.ptr<T>(y0);
-    const T* r1 = field.ptr<T>(y1);
-    T top = r0[x0] * (1 - fx) + r0[x1] * fx;
-    T bottom = r1[x0] * (1 - fx) + r1[x1] * fx;
-    return top * (1 - fy) + bottom * fy;
-}
+// Bilinear samples of a float field of one or two channels, clamped to its edges; `inside` says
+// whether the point lies on the picture at all. The field's layout is read once, not per sample.
+template <int Channels>
+class Sampler {
+  public:
+    explicit Sampler(const cv::Mat& field)
+        : data_(field.ptr<float>(0)),
+          step_(field.step1()),
+          lastX_(field.cols - 1),
+          lastY_(field.rows - 1),
+          maxX_(static_cast<float>(field.cols - 1)),
+          maxY_(static_cast<float>(field.rows - 1)) {}
+
+    [[gnu::always_inline]] bool inside(float x, float y) const {
+        return x >= 0 && y >= 0 && x <= maxX_ && y <= maxY_;
+    }
+
+    [[gnu::always_inline]] void at(float x, float y, float* out) const {
+        x = std::clamp(x, 0.0f, maxX_);
+        y = std::clamp(y, 0.0f, maxY_);
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        const int dx = x0 < lastX_ ? Channels : 0;
+        const size_t dy = y0 < lastY_ ? step_ : 0;
+        const float fx = x - x0, fy = y - y0;
+        const float* p =
+            data_ + static_cast<size_t>(y0) * step_ + static_cast<size_t>(x0) * Channels;
+        for (int c = 0; c < Channels; ++c) {
+            const float top = p[c] + fx * (p[c + dx] - p[c]);
+            const float bottom = p[c + dy] + fx * (p[c + dy + dx] - p[c + dy]);
+            out[c] = top + fy * (bottom - top);
+        }
+    }
+
+    [[gnu::always_inline]] float at(float x, float y) const {
+        float v;
+        at(x, y, &v);
+        return v;
+    }
+
+  private:
+    const float* data_;
+    size_t step_;
+    int lastX_, lastY_;
+    float maxX_, maxY_;
+};
 
 // How far each pixel of `from` is seen again in `to` along `there` (1 where the flow back
 // returns to it, 0 where it is covered there or leaves the picture); counts the pixels that found
@@ -56,6 +81,8 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
                   int* unmatched) {
     cv::Mat seen(there.size(), CV_32FC1);
     std::atomic<int> count{0};
+    const Sampler<2> backAt(back);
+    const Sampler<1> toAt(to);
     cv::parallel_for_(cv::Range(0, there.rows), [&](const cv::Range& rows) {
         int local = 0;
         for (int y = rows.start; y < rows.end; ++y) {
@@ -63,16 +90,17 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
             const uint8_t* a = from.ptr<uint8_t>(y);
             float* out = seen.ptr<float>(y);
             for (int x = 0; x < there.cols; ++x) {
-                const float tx = x + go[x][0], ty = y + go[x][1];
-                bool inside = false;
-                const cv::Vec2f ret = sampleAt<cv::Vec2f>(back, tx, ty, &inside);
-                const float ex = go[x][0] + ret[0], ey = go[x][1] + ret[1];
+                const float gx = go[x][0], gy = go[x][1];
+                const float tx = x + gx, ty = y + gy;
+                float ret[2];
+                backAt.at(tx, ty, ret);
+                const float ex = gx + ret[0], ey = gy + ret[1];
                 const float miss = std::sqrt(ex * ex + ey * ey);
-                const float tolerance = kAgreePixels + kAgreeShare * std::sqrt(go[x][0] * go[x][0] +
-                                                                               go[x][1] * go[x][1]);
-                const float s = inside ? std::clamp(2.0f - miss / tolerance, 0.0f, 1.0f) : 0.0f;
+                const float tolerance = kAgreePixels + kAgreeShare * std::sqrt(gx * gx + gy * gy);
+                const float s =
+                    backAt.inside(tx, ty) ? std::clamp(2.0f - miss / tolerance, 0.0f, 1.0f) : 0.0f;
                 out[x] = s;
-                const float b = sampleAt<float>(to, tx, ty);
+                const float b = toAt.at(tx, ty);
                 if (s < 0.5f || std::abs(a[x] - b) > kMatchedDifference)
                     ++local;
             }
@@ -83,11 +111,18 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
     return seen;
 }
 
+// In a working picture this small, a small object moving fast covers only a few pixels of the
+// estimate's coarsest level: patches searched every third pixel instead of every fourth find it
+// (a 36 px square moving 12 px a frame over a moving background at 160 × 90: 24.7 dB, worse than
+// repetition's 25.2, became 27.8), for a third more of an estimate that costs little here.
+constexpr int kSmallPictureWidth = 320;
+constexpr int kSmallPicturePatchStride = 3;
+
 // The estimate's finest level (each one halves the size): the motion is refined down to the
 // working picture itself only where it is at most 320 pixels wide. Above that (a preview's 390,
 // 1080p's 640) the last level measured 0.1–0.25 dB and cost a third of the estimate's time.
 int finestScaleFor(int width) {
-    return width <= 320 ? 0 : width <= 1280 ? 1 : 2;
+    return width <= kSmallPictureWidth ? 0 : width <= 1280 ? 1 : 2;
 }
 
 }  // namespace
@@ -100,6 +135,8 @@ MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset,
         for (int i = which.start; i < which.end; ++i) {
             auto flow = cv::DISOpticalFlow::create(preset);
             flow->setFinestScale(std::min(flow->getFinestScale(), finest));
+            if (earlier.cols <= kSmallPictureWidth)
+                flow->setPatchStride(std::min(flow->getPatchStride(), kSmallPicturePatchStride));
             flow->calc(i == 0 ? earlier : later, i == 0 ? later : earlier, flows[i]);
             tame(flows[i]);
         }
@@ -116,9 +153,8 @@ MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset,
     untrusted_ = std::min(unmatchedEarlier, unmatchedLater) / pixels > kUntrustedShare;
 }
 
-MotionPair::Instant MotionPair::at(double position) const {
+void MotionPair::at(double position, Instant& instant) const {
     const float t = static_cast<float>(std::clamp(position, 0.0, 1.0));
-    Instant instant;
     instant.towardEarlier.create(size(), CV_32FC2);
     instant.towardLater.create(size(), CV_32FC2);
     instant.laterWeight.create(size(), CV_32FC1);
@@ -129,6 +165,7 @@ MotionPair::Instant MotionPair::at(double position) const {
     // Where neither frame's pixel can be trusted, the nearer frame's.
     const float nearEarlier = t < 0.5f ? 1e-4f : 0.0f;
     const float nearLater = t < 0.5f ? 0.0f : 1e-4f;
+    const Sampler<1> earlierSeenAt(earlierSeen_), laterSeenAt(laterSeen_);
     cv::parallel_for_(cv::Range(0, size().height), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const auto* f = forward_.ptr<cv::Vec2f>(y);
@@ -137,24 +174,23 @@ MotionPair::Instant MotionPair::at(double position) const {
             auto* toLater = instant.towardLater.ptr<cv::Vec2f>(y);
             float* weight = instant.laterWeight.ptr<float>(y);
             for (int x = 0; x < size().width; ++x) {
-                const cv::Vec2f e = f[x] * ef + b[x] * eb;
-                const cv::Vec2f l = f[x] * lf + b[x] * lb;
-                toEarlier[x] = e;
-                toLater[x] = l;
+                const float e[2] = {f[x][0] * ef + b[x][0] * eb, f[x][1] * ef + b[x][1] * eb};
+                const float l[2] = {f[x][0] * lf + b[x][0] * lb, f[x][1] * lf + b[x][1] * lb};
+                toEarlier[x] = {e[0], e[1]};
+                toLater[x] = {l[0], l[1]};
                 // The later frame's pixel is only right where the earlier frame's is seen in it,
                 // and the other way round: a pixel being covered comes from the earlier frame, one
                 // being uncovered from the later.
-                bool inEarlier = false, inLater = false;
-                const float earlierSeen =
-                    sampleAt<float>(earlierSeen_, x + e[0], y + e[1], &inEarlier);
-                const float laterSeen = sampleAt<float>(laterSeen_, x + l[0], y + l[1], &inLater);
+                const bool inEarlier = earlierSeenAt.inside(x + e[0], y + e[1]);
+                const bool inLater = laterSeenAt.inside(x + l[0], y + l[1]);
+                const float earlierSeen = earlierSeenAt.at(x + e[0], y + e[1]);
+                const float laterSeen = laterSeenAt.at(x + l[0], y + l[1]);
                 const float we = inEarlier ? (1 - t) * laterSeen + nearEarlier : 0.0f;
                 const float wl = inLater ? t * earlierSeen + nearLater : 0.0f;
                 weight[x] = we + wl > 0 ? wl / (we + wl) : (t < 0.5f ? 0.0f : 1.0f);
             }
         }
     });
-    return instant;
 }
 
 }  // namespace vantro::cv_

@@ -232,6 +232,131 @@ __attribute__((target("avx2,fma"))) void warpRowAvx2(const Band& band, const flo
     warpPixels<1>(band, a, b, s, y, x, width, o);
 }
 
+// The four taps of eight RGBA pixels at (x, y) in 1/256 pixel, mixed bilinearly: two registers
+// of 16-bit channels in 1/128 of a level, the low and high halves of each lane as
+// _mm256_unpacklo_epi8 / _mm256_unpackhi_epi8 lay them out. The coordinates keep off the last
+// column and row, so that all four taps lie on the plane.
+struct Channels16 {
+    __m256i low, high;
+};
+
+// A 32-bit value per pixel as four 16-bit copies, one for each of its channels, in that layout.
+__attribute__((target("avx2,fma"))) inline Channels16 perChannel(__m256i perPixel) {
+    const __m256i twice = _mm256_or_si256(perPixel, _mm256_slli_epi32(perPixel, 16));
+    return {_mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice)};
+}
+
+// left × (128 − share) + right × share, 16-bit: at most 255 × 128.
+__attribute__((target("avx2,fma"))) inline __m256i across(__m256i left, __m256i right,
+                                                          __m256i share) {
+    return _mm256_add_epi16(
+        _mm256_mullo_epi16(left, _mm256_sub_epi16(_mm256_set1_epi16(128), share)),
+        _mm256_mullo_epi16(right, share));
+}
+
+// top + (bottom − top) × share, share in 1/32768.
+__attribute__((target("avx2,fma"))) inline __m256i down(__m256i top, __m256i bottom,
+                                                        __m256i share) {
+    return _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), share));
+}
+
+__attribute__((target("avx2,fma"))) inline Channels16 sampleRgba8(const uint8_t* plane,
+                                                                  __m256i stride, __m256i x,
+                                                                  __m256i y) {
+    const __m256i x0 = _mm256_srli_epi32(x, 8), y0 = _mm256_srli_epi32(y, 8);
+    // Fractions in 1/128 pixel: the products below stay within 16 bits.
+    const __m256i low7 = _mm256_set1_epi32(254);
+    const Channels16 fx = perChannel(_mm256_srli_epi32(_mm256_and_si256(x, low7), 1));
+    const Channels16 fy = perChannel(_mm256_slli_epi32(_mm256_and_si256(y, low7), 7));
+    const __m256i topLeft =
+        _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), _mm256_slli_epi32(x0, 2));
+    const __m256i bottomLeft = _mm256_add_epi32(topLeft, stride);
+    const auto* base = reinterpret_cast<const int*>(plane);
+    const __m256i four = _mm256_set1_epi32(4);
+    const __m256i p00 = _mm256_i32gather_epi32(base, topLeft, 1);
+    const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(topLeft, four), 1);
+    const __m256i p10 = _mm256_i32gather_epi32(base, bottomLeft, 1);
+    const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(bottomLeft, four), 1);
+    const __m256i zero = _mm256_setzero_si256();
+    Channels16 out;
+    out.low = down(across(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fx.low),
+                   across(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), fx.low),
+                   fy.low);
+    out.high = down(
+        across(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), fx.high),
+        across(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), fx.high), fy.high);
+    return out;
+}
+
+// Eight RGBA pixels of a row as they are, in the same layout and scale.
+__attribute__((target("avx2,fma"))) inline Channels16 pixelsRgba8(const uint8_t* at) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_slli_epi16(_mm256_unpacklo_epi8(p, zero), 7),
+            _mm256_slli_epi16(_mm256_unpackhi_epi8(p, zero), 7)};
+}
+
+// earlier × (128 − weight) + later × weight of one half, back to levels (16-bit).
+__attribute__((target("avx2,fma"))) inline __m256i mixHalf(__m256i e, __m256i l, __m256i weight) {
+    const __m256i pairsLow =
+        _mm256_unpacklo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(128), weight), weight);
+    const __m256i pairsHigh =
+        _mm256_unpackhi_epi16(_mm256_sub_epi16(_mm256_set1_epi16(128), weight), weight);
+    const __m256i round = _mm256_set1_epi32(1 << 13);
+    const __m256i low = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(e, l), pairsLow), round), 14);
+    const __m256i high = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(e, l), pairsHigh), round), 14);
+    return _mm256_packs_epi32(low, high);
+}
+
+// Row y of an RGBA plane eight pixels at a time (the rest through warpPixels).
+__attribute__((target("avx2,fma"))) void warpRgbaRowAvx2(const Band& band, const float* a,
+                                                         const float* b, float s, int y,
+                                                         uint8_t* o) {
+    const int width = band.earlier.cols;
+    const __m256 limitX = _mm256_set1_ps(static_cast<float>(width - 1) * 256.0f - 1.0f);
+    const __m256 limitY = _mm256_set1_ps(static_cast<float>(band.earlier.rows - 1) * 256.0f - 1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 sx = _mm256_set1_ps(band.sx * 256.0f), sy = _mm256_set1_ps(band.sy * 256.0f);
+    const __m256 share = _mm256_set1_ps(s);
+    const __m256 fy = _mm256_set1_ps(static_cast<float>(y) * 256.0f + 0.5f);
+    const __m256 steps = _mm256_setr_ps(0, 256, 512, 768, 1024, 1280, 1536, 1792);
+    const __m256i earlierStride = _mm256_set1_epi32(static_cast<int>(band.earlier.step));
+    const __m256i laterStride = _mm256_set1_epi32(static_cast<int>(band.later.step));
+    const __m256i steps256 = _mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792);
+    const __m256i stillY = _mm256_set1_epi32(y << 8);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 fx =
+            _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x) * 256.0f + 0.5f), steps);
+        const __m256i ex = coordinate(zero, fx, field(a, b, share, 0 * width + x), sx, limitX);
+        const __m256i ey = coordinate(zero, fy, field(a, b, share, width + x), sy, limitY);
+        const __m256i lx = coordinate(zero, fx, field(a, b, share, 2 * width + x), sx, limitX);
+        const __m256i ly = coordinate(zero, fy, field(a, b, share, 3 * width + x), sy, limitY);
+        const __m256i stillX = _mm256_add_epi32(_mm256_set1_epi32(x << 8), steps256);
+        const __m256i still = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi32(ex, stillX), _mm256_cmpeq_epi32(lx, stillX)),
+            _mm256_and_si256(_mm256_cmpeq_epi32(ey, stillY), _mm256_cmpeq_epi32(ly, stillY)));
+        Channels16 e, l;
+        if (_mm256_movemask_epi8(still) == -1) {
+            e = pixelsRgba8(band.earlier.ptr<uint8_t>(y) + 4 * x);
+            l = pixelsRgba8(band.later.ptr<uint8_t>(y) + 4 * x);
+        } else {
+            e = sampleRgba8(band.earlier.data, earlierStride, ex, ey);
+            l = sampleRgba8(band.later.data, laterStride, lx, ly);
+        }
+        // The later frame's share in 1/128.
+        const __m256i w = _mm256_cvttps_epi32(_mm256_fmadd_ps(
+            field(a, b, share, 4 * width + x), _mm256_set1_ps(128.0f), _mm256_set1_ps(0.5f)));
+        const Channels16 weight = perChannel(w);
+        const __m256i bytes = _mm256_packus_epi16(mixHalf(e.low, l.low, weight.low),
+                                                  mixHalf(e.high, l.high, weight.high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 4 * x), bytes);
+    }
+    warpPixels<4>(band, a, b, s, y, x, width, o);
+}
+
 // Rows [y0, y1) of a one-channel band, eight pixels at a time.
 void warpRows(const Band& band, int y0, int y1, cv::Mat& out) {
     for (int y = y0; y < y1; ++y) {
@@ -240,6 +365,17 @@ void warpRows(const Band& band, int y0, int y1, cv::Mat& out) {
         const size_t second = static_cast<size_t>(ty.second - band.firstWorkRow);
         warpRowAvx2(band, band.widened + band.stride * first, band.widened + band.stride * second,
                     ty.share, y, out.ptr<uint8_t>(y));
+    }
+}
+
+// Rows [y0, y1) of an RGBA band, eight pixels at a time.
+void warpRgbaRows(const Band& band, int y0, int y1, cv::Mat& out) {
+    for (int y = y0; y < y1; ++y) {
+        const Tap& ty = band.rows[static_cast<size_t>(y)];
+        const size_t first = static_cast<size_t>(ty.first - band.firstWorkRow);
+        const size_t second = static_cast<size_t>(ty.second - band.firstWorkRow);
+        warpRgbaRowAvx2(band, band.widened + band.stride * first,
+                        band.widened + band.stride * second, ty.share, y, out.ptr<uint8_t>(y));
     }
 }
 
@@ -314,11 +450,13 @@ void warpBandWithMaps(const Band& band, int y0, int y1, cv::Mat& out) {
 void warpBandOf(const Band& band, int y0, int y1, cv::Mat& out) {
     // The vector reads address a plane in 32-bit offsets.
     auto addressable = [](const cv::Mat& m) { return m.step * m.rows < size_t(1) << 31; };
-    const bool oneChannel = band.earlier.channels() == 1 && band.earlier.cols >= 2 &&
-                            band.earlier.rows >= 2 && addressable(band.earlier) &&
-                            addressable(band.later);
-    if (oneChannel && hasAvx2())
+    const int channels = band.earlier.channels();
+    const bool vectors = hasAvx2() && band.earlier.cols >= 2 && band.earlier.rows >= 2 &&
+                         addressable(band.earlier) && addressable(band.later);
+    if (vectors && channels == 1)
         warpRows(band, y0, y1, out);
+    else if (vectors && channels == 4)
+        warpRgbaRows(band, y0, y1, out);
     else
         warpBandWithMaps(band, y0, y1, out);
 }

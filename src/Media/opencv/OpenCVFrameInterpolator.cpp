@@ -33,25 +33,30 @@ cv::Mat viewOf(const PlanarPicture& p, int plane) {
                    static_cast<size_t>(p.strides[plane]));
 }
 
+// A grey picture brought to the working size. Down to half the size a bilinear sample is the
+// mean of the pixels it lands between (at exactly half, a 2 × 2 box) and takes a tenth of an
+// area average at a size that is no whole fraction; further down the area average keeps detail
+// from aliasing.
+cv::Mat shrunk(const cv::Mat& grey, cv::Size size) {
+    if (size == grey.size())
+        return grey;
+    cv::Mat small;
+    const bool halfOrMore = size.width * 2 >= grey.cols && size.height * 2 >= grey.rows;
+    cv::resize(grey, small, size, 0, 0, halfOrMore ? cv::INTER_LINEAR : cv::INTER_AREA);
+    return small;
+}
+
+// Grey first: one channel to shrink instead of four.
 cv::Mat greyOf(const PixelBuffer& b) {
-    cv::Mat small, grey;
-    cv::Size size = workingSize(b.width, b.height);
-    if (size == cv::Size(b.width, b.height))
-        small = viewOf(b);
-    else
-        cv::resize(viewOf(b), small, size, 0, 0, cv::INTER_AREA);
-    cv::cvtColor(small, grey, cv::COLOR_RGBA2GRAY);
-    return grey;
+    cv::Mat grey;
+    cv::cvtColor(viewOf(b), grey, cv::COLOR_RGBA2GRAY);
+    return shrunk(grey, workingSize(b.width, b.height));
 }
 
 cv::Mat greyOf(const PlanarPicture& p) {
-    cv::Mat grey;
-    cv::Size size = workingSize(p.width, p.height);
-    if (size == cv::Size(p.width, p.height))
-        viewOf(p, 0).copyTo(grey);
-    else
-        cv::resize(viewOf(p, 0), grey, size, 0, 0, cv::INTER_AREA);
-    return grey;
+    cv::Mat grey = shrunk(viewOf(p, 0), workingSize(p.width, p.height));
+    // The estimate keeps its pictures beyond the decoder's.
+    return grey.data == p.planes[0] ? grey.clone() : grey;
 }
 
 bool sameShape(const PixelBuffer& a, const PixelBuffer& b) {
@@ -162,7 +167,8 @@ std::shared_ptr<const PixelBuffer> OpenCVFrameInterpolator::between(
     if (pair.untrusted())
         return nearer;
     auto out = pixelsLike(*earlier, &view);
-    warpPlane(viewOf(*earlier), viewOf(*later), pair.at(position), view);
+    pair.at(position, instant_);
+    warpPlane(viewOf(*earlier), viewOf(*later), instant_, view);
     return out;
 }
 
@@ -185,9 +191,9 @@ std::shared_ptr<const PlanarPicture> OpenCVFrameInterpolator::between(
     if (pair.untrusted())
         return nearer;
     auto out = planarLike(*earlier, views);
-    const MotionPair::Instant instant = pair.at(position);
+    pair.at(position, instant_);
     for (int i = 0; i < 3; ++i)
-        warpPlane(viewOf(*earlier, i), viewOf(*later, i), instant, views[i]);
+        warpPlane(viewOf(*earlier, i), viewOf(*later, i), instant_, views[i]);
     return out;
 }
 

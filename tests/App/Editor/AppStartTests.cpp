@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QMessageBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -16,6 +18,7 @@
 #include "Core/RedactorMediator.h"
 #include "Engine/MediaManagerImpl.h"
 #include "Engine/RedactorScreenViewModel.h"
+#include "Flows/Common/AppDialog.h"
 #include "Flows/MusicList/Controller/MusicListScreen.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
@@ -129,23 +132,39 @@ TEST(AppWindowTest, ClosingWhileSavingLeavesNoExportAndNothingInTheLibrary) {
     // Closing asks first: keeping the save keeps the window and the export.
     auto answer = [&](const QString& text) {
         EXPECT_FALSE(app.window()->close());
-        QMessageBox* question = nullptr;
+        AppDialog* question = nullptr;
         EXPECT_TRUE(test::waitUntil([&] {
-            question = app.window()->findChild<QMessageBox*>("stopSaveQuestion");
-            return question && question->isVisible();
+            for (auto* asked : app.window()->findChildren<AppDialog*>("stopSaveQuestion")) {
+                if (asked->isVisible())
+                    question = asked;
+            }
+            return question != nullptr;
         }));
         if (!question)
             return;
+        EXPECT_FALSE(app.window()->close());
+        int shown = 0;
+        for (auto* asked : app.window()->findChildren<AppDialog*>("stopSaveQuestion"))
+            shown += asked->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1) << "asked once";
+        EXPECT_LE(question->card()->width(), app.window()->width()) << "inside the window";
+        if (text == "Esc") {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(question, &esc);
+        }
         for (auto* button : question->buttons()) {
             if (button->text() == text)
                 button->click();
         }
     };
-    answer("Keep saving");
-    test::spinFor(100);
-    EXPECT_TRUE(app.window()->isVisible());
-    ASSERT_FALSE(editor.isNull());
-    EXPECT_TRUE(editor->isSaving());
+    for (const char* keep : {"Keep saving", "Esc"}) {
+        SCOPED_TRACE(keep);
+        answer(keep);
+        test::spinFor(100);
+        EXPECT_TRUE(app.window()->isVisible());
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_TRUE(editor->isSaving());
+    }
     answer("Stop and quit");
     EXPECT_TRUE(test::waitUntil([&] { return editor.isNull(); }))
         << "the session outlived the window";

@@ -11,6 +11,7 @@
 #include "Engine/PlayersManager.h"
 #include "Media/Asset.h"
 #include "Media/Player.h"
+#include "Media/SoundOutputs.h"
 #include "Media/qt/QtAudioOutput.h"
 #include "support/NullSoundServer.h"
 #include "support/QtTestApp.h"

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "App/ControllersFactory.h"
 #include "App/Onboarding/OnboardingTestSupport.h"
 #include "App/PoliticsTermController.h"
 #include "App/PoliticsTermNavigationController.h"
 #include "App/SettingsPage.h"
+#include "App/Translations.h"
 #include "Core/Resources.h"
 #include "Flows/Onboarding/OnboardingView.h"
 #include "Flows/Onboarding/PageView.h"
@@ -44,6 +46,43 @@ TEST(PoliticsTermController, TheDefaultAddressIsTheInstalledTermsFolder) {
           Case{"javascript:alert(1)", false}, Case{"not an address", false},
           Case{"http://[::1", false}, Case{"ftp://example.org/terms/", false}, Case{"", false}}) {
         EXPECT_EQ(PoliticsTermController::requestURL(c.text).has_value(), c.loads) << c.text;
+    }
+}
+
+// The installed terms come in the interface's language: German where it speaks German, English
+// where there is no page in its language.
+TEST(PoliticsTermController, TheInstalledTermsAreInTheInterfacesLanguage) {
+    test::qtTestApp();
+    const QString folder =
+        QUrl(QString::fromStdString(PoliticsTermController::defaultTermsURL())).toLocalFile();
+    EXPECT_TRUE(PoliticsTermController::folderPage(folder, "de").endsWith("/index_de.html"));
+    EXPECT_TRUE(PoliticsTermController::folderPage(folder, "fr").endsWith("/index.html"))
+        << "no French page: the English one";
+    EXPECT_TRUE(PoliticsTermController::folderPage(folder, "en").endsWith("/index.html"));
+    for (const auto& [locale, page, title] : {std::tuple{QLocale(QLocale::German, QLocale::Austria),
+                                                         "index_de.html", "Nutzungsbedingungen"},
+                                              std::tuple{QLocale(QLocale::French, QLocale::France),
+                                                         "index.html", "Vantro Terms of Use"}}) {
+        SCOPED_TRACE(page);
+        Translations::install(locale);
+        auto request =
+            PoliticsTermController::requestURL(PoliticsTermController::defaultTermsURL());
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->fileName(), page);
+        {
+            auto* shown = new PoliticsTermController;
+            QWidget window;
+            window.resize(390, 844);
+            window.show();
+            QPointer<PoliticsTermNavigationController> navigation =
+                new PoliticsTermNavigationController(shown);
+            navigation->presentOver(&window, true);
+            EXPECT_TRUE(waitUntil([&] { return shown->windowTitle() == title; }, 30000))
+                << shown->windowTitle().toStdString();
+            delete navigation.data();
+            test::spinFor(150);
+        }
+        Translations::remove();
     }
 }
 
@@ -118,6 +157,23 @@ TEST(PoliticsTermController, ShowsTheInstalledTermsTitledByThePageAndDoneClosesI
     p.navigation->leftBarButton()->click();
     EXPECT_TRUE(p.navigation) << "dismissed with an animation";
     ASSERT_TRUE(waitUntil([&] { return p.navigation.isNull(); }, 3000));
+}
+
+// A page's long title is cut at its end between the bar's buttons, whole in the tooltip.
+TEST(PoliticsTermController, ALongTitleIsElidedBetweenTheButtons) {
+    Presented p(std::string("javascript:alert(1)"));  // nothing loads to title it meanwhile
+    const QString title = "Allgemeine Nutzungsbedingungen und Datenschutzhinweise von Vantro";
+    p.page->setWindowTitle(title);
+    QLabel* label = p.navigation->titleLabel();
+    EXPECT_TRUE(label->text().endsWith(u'…')) << label->text().toStdString();
+    EXPECT_TRUE(title.startsWith(label->text().chopped(1)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(label->toolTip(), title);
+    const QRect done(p.navigation->leftBarButton()->geometry());
+    EXPECT_LT(done.right(), label->geometry().left()) << "apart from Done";
+    p.page->setWindowTitle("Terms");
+    EXPECT_EQ(label->text(), "Terms");
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 TEST(PoliticsTermController, TheBarIsOnlyShownWhileThePageIs) {

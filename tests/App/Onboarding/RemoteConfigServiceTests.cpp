@@ -108,8 +108,9 @@ TEST(RemoteConfigService, FailedFetchesArePrintedAndStartUpGoesOn) {
         Fetch fetch = fetchFrom(c.address, &service);
         ASSERT_TRUE(fetch.done) << c.address;
         EXPECT_TRUE(fetch.onMainThread);
-        // A refusal ends at once, well before the stall limit, even on a loaded machine.
-        EXPECT_LT(fetch.elapsedMs, 4500) << c.address;
+        // A refusal ends on its own reason, not on the fetch's time limit (a wall-clock bound
+        // here failed on a loaded two-core machine).
+        EXPECT_FALSE(console.contains("did not answer within")) << c.address;
         EXPECT_TRUE(console.contains("Config not fetched")) << c.address;
         EXPECT_TRUE(console.contains("Error: ")) << c.address;
         EXPECT_TRUE(console.contains(c.error)) << c.address << " should say " << c.error;

@@ -7,6 +7,8 @@
 
 #include "ControlsTestSupport.h"
 #include "Core/Console.h"
+#include "Core/Resources.h"
+#include "Effects/Effect.h"
 #include "Effects/EffectFactory.h"
 #include "Effects/EffectTable.h"
 #include "Engine/EffectState.h"
@@ -186,6 +188,24 @@ TEST(EffectPicker, TheTilesAreTheEffectTablesRowsWithAnIcon) {
         shown.push_back(cell->label()->text().toStdString());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(picker.collection->numberOfItems(), static_cast<int>(expected.size()));
+}
+
+// The tiles' pictures are read off the main thread after the row is built: each tile gets its
+// effect's artwork, the same picture the file holds.
+TEST(EffectPicker, EveryTileGetsItsArtworkAfterTheRowIsBuilt) {
+    Picker picker;
+    ASSERT_TRUE(test::waitUntil([&] { return picker.collection->artworkLoaded(); }, 10000));
+    const auto& cells = picker.collection->cells();
+    ASSERT_EQ(cells.size(), selectableEffects().size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto name = iconName(selectableEffects()[i]);
+        ASSERT_TRUE(name);
+        const auto path = resourcePath(*name, "png");
+        ASSERT_TRUE(path) << *name;
+        const QImage expected(QString::fromStdString(*path));
+        ASSERT_FALSE(expected.isNull()) << *path;
+        EXPECT_EQ(cells[i]->image(), expected) << *name;
+    }
 }
 
 TEST(EffectPicker, TileSizesFollowTheScreen) {

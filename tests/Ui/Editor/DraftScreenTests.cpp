@@ -2,8 +2,9 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -18,6 +19,8 @@
 #include "Engine/SegmentManager.h"
 #include "Engine/SessionDraft.h"
 #include "Engine/UndoManager.h"
+#include "Flows/Common/AppDialog.h"
+#include "Flows/Common/Fonts.h"
 #include "Flows/RedactorScreen/Controller/RedactorScreen.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/AddVideo/DraftListView.h"
@@ -81,7 +84,13 @@ struct DraftEditor {
         d->editedAtMs = 0;
         return d.value_or(Draft{});
     }
-    QMessageBox* question() { return screen->findChild<QMessageBox*>("continueDraftQuestion"); }
+    AppDialog* question() {
+        for (auto* dialog : screen->window()->findChildren<AppDialog*>("continueDraftQuestion")) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
 
     std::shared_ptr<MemoryUserDefaults> defaults;
     std::unique_ptr<EditingSession> session;
@@ -106,8 +115,8 @@ void expectSameSession(const Draft& a, const Draft& b) {
     EXPECT_DOUBLE_EQ(a.editedSeconds, b.editedSeconds);
 }
 
-QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
-    for (auto* b : box->buttons()) {
+QPushButton* buttonNamed(AppDialog* dialog, const QString& text) {
+    for (auto* b : dialog->buttons()) {
         if (b->text() == text)
             return b;
     }
@@ -144,30 +153,46 @@ struct Folders {
     }
 };
 
-TEST(DraftScreen, OpeningAVideoWithADraftAsksAndContinueOrStartOverDoWhatTheySay) {
+// Enter presses the focused button (Continue, where the question puts the keyboard), Esc leaves
+// the draft as it is.
+TEST(DraftScreen, OpeningAVideoWithADraftAsksAndEachAnswerDoesWhatItSays) {
+    enum class Answer { carryOn, startOver, enter, escape };
     Folders f;
     const std::string clip = f.clip("clip");
-    for (bool carryOn : {true, false}) {
-        SCOPED_TRACE(carryOn ? "Continue" : "Start over");
+    for (Answer answer : {Answer::carryOn, Answer::startOver, Answer::enter, Answer::escape}) {
+        SCOPED_TRACE(static_cast<int>(answer));
         const Draft left = f.editAndLeave(clip);
         ASSERT_EQ(left.speedRedo.size(), 1u);
         DraftEditor editor(f.drafts, f.writer, f.library);
         ASSERT_TRUE(editor.open(clip));
-        ASSERT_TRUE(waitUntil([&] { return editor.question() && editor.question()->isVisible(); }));
-        EXPECT_EQ(editor.question()->text(), "Continue where you left off?");
-        auto* button = buttonNamed(editor.question(), carryOn ? "Continue" : "Start over");
-        ASSERT_NE(button, nullptr);
-        button->click();
+        ASSERT_TRUE(waitUntil([&] { return editor.question() != nullptr; }));
+        AppDialog* question = editor.question();
+        EXPECT_EQ(question->titleLabel()->text(), "Continue where you left off?");
+        EXPECT_EQ(question->accessibleName(), "Continue where you left off?");
+        EXPECT_LE(question->card()->width(), editor.screen->width()) << "inside the window";
+        EXPECT_EQ(question->titleLabel()->font().family(), Fonts::gilroySemiBold(18).family());
+        if (answer == Answer::carryOn || answer == Answer::startOver) {
+            auto* button =
+                buttonNamed(question, answer == Answer::carryOn ? "Continue" : "Start over");
+            ASSERT_NE(button, nullptr);
+            button->click();
+        } else {
+            QKeyEvent key(QEvent::KeyPress,
+                          answer == Answer::enter ? Qt::Key_Return : Qt::Key_Escape,
+                          Qt::NoModifier);
+            QApplication::sendEvent(question, &key);
+        }
         test::spinFor(20);
         f.writer->flush();
-        if (carryOn) {
+        EXPECT_EQ(editor.question(), nullptr) << "answered, it goes";
+        if (answer == Answer::carryOn || answer == Answer::enter) {
             expectSameSession(editor.state(), left);
             EXPECT_TRUE(editor.hub().isSpeedRedoEnabled.value());
             EXPECT_TRUE(fs::exists(DraftFiles::fileFor(f.drafts, clip)));
         } else {
             EXPECT_EQ((*editor.session->segmentManager->segments())[2].speed, 1.0);
             EXPECT_FALSE(editor.hub().isSpeedUndoEnabled.value());
-            EXPECT_FALSE(fs::exists(DraftFiles::fileFor(f.drafts, clip)));
+            EXPECT_EQ(fs::exists(DraftFiles::fileFor(f.drafts, clip)), answer == Answer::escape);
         }
     }
 }
@@ -196,11 +221,12 @@ TEST(DraftScreen, TheListContinuesADraftDeletesOneAndOffersToRemoveAStaleOne) {
     // Choosing the stale one offers its removal.
     list->list()->setCurrentRow(0);
     emit list->list()->itemClicked(list->list()->item(0));
-    QMessageBox* offer = nullptr;
+    AppDialog* offer = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        offer = list->findChild<QMessageBox*>();
+        offer = list->window()->findChild<AppDialog*>("staleDraftQuestion");
         return offer && offer->isVisible();
     }));
+    EXPECT_TRUE(offer->textLabel()->text().contains("gone")) << "says why";
     buttonNamed(offer, "Remove")->click();
     EXPECT_EQ(list->entries().size(), 2u);
 

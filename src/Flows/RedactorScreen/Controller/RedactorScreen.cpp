@@ -37,7 +37,6 @@
 #include "Flows/RedactorScreen/Controller/VideoItemProvider.h"
 #include "Flows/RedactorScreen/Views/AddVideo/DraftListView.h"
 
-#include <QMessageBox>
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoView.h"
 #include "Flows/RedactorScreen/Views/AddVideo/AddVideoViewModel.h"
 #include "Flows/RedactorScreen/Views/BottomControls/BottomControlsView.h"
@@ -491,7 +490,7 @@ void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     if (pending && pending->source.path == video) {
         std::string error;
         if (!draftKeeper_->continueDraft(*pending, &error))
-            showMessage(QString::fromStdString(error));
+            showMessage(EngineTexts::message(error));
         return;
     }
     offerDraft(video);
@@ -518,28 +517,28 @@ void RedactorScreen::offerDraft(const std::string& video) {
             return;
         // The preview waits for the answer.
         self->viewModel_->redactorMediator()->isPlaying = false;
-        auto* box =
-            new QMessageBox(QMessageBox::Question, "Vantro", tr("Continue where you left off?"),
-                            QMessageBox::NoButton, self);
-        box->setObjectName("continueDraftQuestion");
-        box->setInformativeText(tr("This video has a draft from an earlier session."));
-        auto* carryOn = box->addButton(tr("Continue"), QMessageBox::AcceptRole);
-        box->addButton(tr("Start over"), QMessageBox::DestructiveRole);
-        box->setDefaultButton(carryOn);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        auto* dialog = new AppDialog(self);
+        dialog->setObjectName("continueDraftQuestion");
+        dialog->setTitle(tr("Continue where you left off?"));
+        dialog->setText(tr("This video has a draft from an earlier session."));
+        QPushButton* carryOn = dialog->addButton(tr("Continue"), AppDialog::Role::primary);
+        QPushButton* startOver = dialog->addButton(tr("Start over"));
+        // Esc answers nothing: the draft stays as it is (offered again next time, until an edit
+        // of this session takes its place).
         const Draft kept = *draft;
-        connect(box, &QMessageBox::buttonClicked, self, [self, carryOn, kept](QAbstractButton* b) {
-            if (!self)
-                return;
-            if (b == carryOn) {
-                std::string error;
-                if (!self->draftKeeper_->continueDraft(kept, &error))
-                    self->showMessage(QString::fromStdString(error));
-            } else {
-                self->draftKeeper_->removeDraft(self->draftKeeper_->currentFile());
-            }
-        });
-        box->open();
+        connect(dialog, &AppDialog::finished, self,
+                [self, carryOn, startOver, kept](QPushButton* answer) {
+                    if (!self)
+                        return;
+                    if (answer == carryOn) {
+                        std::string error;
+                        if (!self->draftKeeper_->continueDraft(kept, &error))
+                            self->showMessage(EngineTexts::message(error));
+                    } else if (answer == startOver) {
+                        self->draftKeeper_->removeDraft(self->draftKeeper_->currentFile());
+                    }
+                });
+        dialog->open();
     });
 }
 

@@ -3,14 +3,16 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 
+#include "Flows/Common/AppDialog.h"
+#include "Flows/Common/EngineTexts.h"
 #include "Flows/Common/Fonts.h"
 #include "Imaging/PixelBuffer.h"
 
@@ -91,11 +93,11 @@ DraftListView::DraftListView(std::shared_ptr<DraftKeeper> keeper, QWidget* paren
 QString DraftListView::describe(const DraftEntry& entry, int64_t nowMs) {
     if (!entry.draft)
         return QString::fromStdString(std::filesystem::path(entry.file).filename().string()) +
-               "\n" + QString::fromStdString(entry.problem);
+               "\n" + EngineTexts::message(entry.problem);
     const auto& d = *entry.draft;
     QString name = QString::fromStdString(std::filesystem::path(d.source.path).filename().string());
     if (!entry.problem.empty())
-        return name + "\n" + QString::fromStdString(entry.problem);
+        return name + "\n" + EngineTexts::message(entry.problem);
     return name + "\n" + length(d.editedSeconds) + " · " + ago(d.editedAtMs, nowMs);
 }
 
@@ -147,23 +149,22 @@ void DraftListView::choose(int row) {
     }
     // Nothing to continue: say why and offer to remove it.
     QPointer<DraftListView> self(this);
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, tr("Draft"),
-        tr("%1\nRemove this draft from the list?").arg(QString::fromStdString(entry.problem)),
-        QMessageBox::NoButton, this);
-    auto* remove = box->addButton(tr("Remove"), QMessageBox::DestructiveRole);
-    box->addButton(tr("Keep"), QMessageBox::RejectRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = new AppDialog(this);
+    dialog->setObjectName("staleDraftQuestion");
+    dialog->setTitle(tr("Remove this draft from the list?"));
+    dialog->setText(EngineTexts::message(entry.problem));
+    QPushButton* remove = dialog->addButton(tr("Remove"), AppDialog::Role::primary);
+    dialog->setCancelButton(dialog->addButton(tr("Keep")));
     const std::string file = entry.file;
-    connect(box, &QMessageBox::buttonClicked, this, [self, remove, file](QAbstractButton* b) {
-        if (!self || b != remove)
+    connect(dialog, &AppDialog::finished, this, [self, remove, file](QPushButton* answer) {
+        if (!self || answer != remove)
             return;
         for (size_t i = 0; i < self->entries_.size(); ++i) {
             if (self->entries_[i].file == file)
                 self->removeRow(static_cast<int>(i));
         }
     });
-    box->open();
+    dialog->open();
 }
 
 void DraftListView::removeRow(int row) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QPixmap>
 #include <QSizeF>
 #include <QString>
+
+#include <utility>
 
 namespace vantro {
 
@@ -11,7 +14,11 @@ namespace vantro {
 // kept once drawn. A missing file gives a null pixmap (the control stays usable, only bare).
 class ControlImages {
   public:
-    static QPixmap pixmap(const QString& name, QSizeF size);
+    // An artwork's words, by the id of their <text> element: the words drawn there instead of
+    // the file's (the interface's language), in the file's font, colour and place.
+    using Texts = QList<std::pair<QString, QString>>;
+
+    static QPixmap pixmap(const QString& name, QSizeF size, const Texts& texts = {});
     static QString path(const QString& name);
 };
 

@@ -20,8 +20,9 @@ SpeedControlsView::SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> vie
       faceImageView_(new QLabel),
       layersContainer_(new SpeedLayersContainer(viewModel_)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    faceImageView_->setPixmap(
-        ControlImages::pixmap("speedometerFace", QSizeF(speedFaceSize_, speedFaceSize_)));
+    // The face's words are drawn in the interface's language, where the artwork has them.
+    faceImageView_->setPixmap(ControlImages::pixmap(
+        "speedometerFace", QSizeF(speedFaceSize_, speedFaceSize_), faceTexts()));
     faceImageView_->setScaledContents(true);
     faceImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* faceLayout = new AnchorLayout(speedFaceContainer_);
@@ -36,6 +37,10 @@ SpeedControlsView::SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> vie
                                             .withCenterY(-5)
                                             .withWidth(speedControlSize_)
                                             .withHeight(speedControlSize_));
+}
+
+ControlImages::Texts SpeedControlsView::faceTexts() {
+    return {{"slower", tr("slower")}, {"faster", tr("faster")}};
 }
 
 }  // namespace vantro

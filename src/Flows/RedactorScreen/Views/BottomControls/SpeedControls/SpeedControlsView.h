@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "Flows/RedactorScreen/Views/BottomControls/ControlImages.h"
+
 namespace vantro {
 
 class SpeedControlsViewModel;
@@ -17,6 +19,9 @@ class SpeedControlsView final : public QWidget {
     // Where the face's lowest labels ("0.3x", "slower", "3x", "faster") end, as a share of its
     // height (none of them reaches below its baseline).
     static constexpr double kLowestLabelEnd = 252.5 / 375;
+
+    // The words the face shows ("slower", "faster"), by their place in its artwork.
+    static ControlImages::Texts faceTexts();
 
     explicit SpeedControlsView(std::shared_ptr<SpeedControlsViewModel> viewModel,
                                QWidget* parent = nullptr);

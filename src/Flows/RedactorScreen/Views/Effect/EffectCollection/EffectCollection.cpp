@@ -3,11 +3,13 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "Core/Console.h"
+#include "Core/MainQueue.h"
 #include "Core/Resources.h"
 #include "Effects/Effect.h"
 #include "Flows/Common/Accessibility.h"
@@ -20,7 +22,7 @@ namespace vantro {
 
 EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> viewModel,
                                    QWidget* parent)
-    : QScrollArea(parent), viewModel_(std::move(viewModel)) {
+    : QScrollArea(parent), viewModel_(std::move(viewModel)), artworkWorker_("effect artwork") {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -33,17 +35,20 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
     content->setAutoFillBackground(false);
     const QSizeF item = layout_.itemSize();
     const int count = numberOfItems();
+    std::vector<std::pair<size_t, QString>> artwork;  // tile, picture
     content->setFixedSize(static_cast<int>(std::ceil(layout_.contentWidth(count))),
                           static_cast<int>(std::ceil(item.height())));
     for (int i = 0; i < count; ++i) {
         const Effect effect = selectableEffects()[static_cast<size_t>(i)];
-        auto* cell = new EffectCollectionCell(layout_.itemWidth, content);
+        // A title may take the room between the tiles, but for a pixel either side.
+        auto* cell = new EffectCollectionCell(layout_.itemWidth,
+                                              layout_.itemWidth + layout_.itemSpacing - 2, content);
         cell->setGeometry(layout_.frameOfItem(i).toRect());
         if (auto name = iconName(effect)) {
             if (auto path = resourcePath(*name, "png"))
-                cell->setImage(QImage(QString::fromStdString(*path)));
+                artwork.emplace_back(cells_.size(), QString::fromStdString(*path));
         }
-        cell->label()->setText(EngineTexts::effectTitle(effect));
+        cell->setTitle(EngineTexts::effectTitle(effect));
         Accessibility::setRole(cell, QAccessible::ListItem, cell->label()->text());
         cell->setAccessibleDescription(tr("Hold to paint this effect while the video plays"));
         KeyboardFocus::setTakesActivationKeys(cell);
@@ -66,6 +71,33 @@ EffectCollection::EffectCollection(std::shared_ptr<EffectCollectionViewModel> vi
     holdTimer_.setInterval(minimumPressDurationMs);
     connect(&holdTimer_, &QTimer::timeout, this,
             [this] { longPress(PressState::began, touchPoint_); });
+    loadArtwork(std::move(artwork));
+}
+
+// Decoding the tiles' pictures takes longer than the rest of the editor's first screen, which
+// does not show them (the speed tab is the first one): they are read on a thread of their own and
+// each is handed to its tile on the main thread.
+void EffectCollection::loadArtwork(std::vector<std::pair<size_t, QString>> artwork) {
+    artworkPending_ = static_cast<int>(artwork.size());
+    if (artwork.empty())
+        return;
+    QPointer<EffectCollection> self(this);
+    artworkWorker_.replace([self,
+                            artwork = std::move(artwork)](const std::atomic<bool>& cancelled) {
+        for (const auto& [tile, path] : artwork) {
+            if (cancelled)
+                return;
+            QImage image(path);
+            if (image.isNull())
+                consoleLog("The effect tile picture " + path.toStdString() + " could not be read");
+            mainQueue().async([self, tile, image = std::move(image)]() mutable {
+                if (!self)
+                    return;
+                self->cells_[tile]->setImage(std::move(image));
+                --self->artworkPending_;
+            });
+        }
+    });
 }
 
 int EffectCollection::numberOfItems() const {

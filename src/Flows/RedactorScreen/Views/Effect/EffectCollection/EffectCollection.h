@@ -2,9 +2,13 @@
 
 #include <QPointF>
 #include <QScrollArea>
+#include <QString>
 #include <QTimer>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "Core/LatestWorker.h"
 
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionViewLayout.h"
 
@@ -38,6 +42,9 @@ class EffectCollection final : public QScrollArea {
     void endHold();
     // The tile the keyboard is on (Tab lands there; the arrows move it).
     EffectCollectionCell* currentCell() const;
+    // Whether every tile has its picture: they are read after the row is built, off the main
+    // thread.
+    bool artworkLoaded() const { return artworkPending_ == 0; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +52,7 @@ class EffectCollection final : public QScrollArea {
 
   private:
     bool cellKey(EffectCollectionCell* cell, QKeyEvent* event);
+    void loadArtwork(std::vector<std::pair<size_t, QString>> artwork);
 
     std::shared_ptr<EffectCollectionViewModel> viewModel_;
     RovingFocus* roving_ = nullptr;
@@ -58,6 +66,9 @@ class EffectCollection final : public QScrollArea {
     bool pressed_ = false;
     bool dragging_ = false;
     bool holding_ = false;
+    int artworkPending_ = 0;
+    // Last: the reading ends (and its thread is joined) before the tiles go.
+    LatestWorker artworkWorker_;
 };
 
 }  // namespace vantro

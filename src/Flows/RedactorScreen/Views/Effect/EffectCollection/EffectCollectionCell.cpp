@@ -1,17 +1,48 @@
 #include "Flows/RedactorScreen/Views/Effect/EffectCollection/EffectCollectionCell.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Flows/Common/Fonts.h"
 
+#include <algorithm>
+
 namespace vantro {
 
-EffectCollectionCell::EffectCollectionCell(double itemWidth, QWidget* parent)
-    : QWidget(parent), imageSide_(itemWidth), label_(new QLabel(this)) {
+namespace {
+constexpr double kTitleSize = 10;
+constexpr double kSmallestTitleSize = 7.5;
+}  // namespace
+
+EffectCollectionCell::EffectCollectionCell(double itemWidth, double titleWidth, QWidget* parent)
+    : QWidget(parent),
+      imageSide_(itemWidth),
+      titleWidth_(std::max(itemWidth, titleWidth)),
+      label_(new QLabel(parent ? parent : this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    label_->setFont(Fonts::gilroySemiBold(10));
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_->setFont(Fonts::gilroySemiBold(kTitleSize));
     label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+}
+
+EffectCollectionCell::~EffectCollectionCell() {
+    // The title goes with its tile.
+    if (label_ && label_->parentWidget() != this)
+        delete label_.data();
+}
+
+void EffectCollectionCell::setTitle(const QString& title) {
+    // The title's size steps down until it fits its width.
+    double size = kTitleSize;
+    QFont font = Fonts::gilroySemiBold(size);
+    while (size > kSmallestTitleSize &&
+           QFontMetricsF(font).horizontalAdvance(title) > titleWidth_ - 1) {
+        size -= 0.5;
+        font = Fonts::gilroySemiBold(size);
+    }
+    label_->setFont(font);
+    label_->setText(title);
 }
 
 void EffectCollectionCell::setImage(QImage image) {
@@ -25,9 +56,20 @@ void EffectCollectionCell::prepareForReuse() {
     update();
 }
 
+void EffectCollectionCell::moveEvent(QMoveEvent*) {
+    placeTitle();
+}
+
 void EffectCollectionCell::resizeEvent(QResizeEvent*) {
+    placeTitle();
+}
+
+void EffectCollectionCell::placeTitle() {
     const int top = static_cast<int>(imageSide_) + 1;
-    label_->setGeometry(-6, top, width() + 12, std::max(0, height() - top));
+    const int wide = static_cast<int>(titleWidth_);
+    const QPoint at = label_->parentWidget() == this ? QPoint() : pos();
+    label_->setGeometry(at.x() + (width() - wide) / 2, at.y() + top, wide,
+                        std::max(0, height() - top));
 }
 
 void EffectCollectionCell::paintEvent(QPaintEvent*) {
