@@ -1,4 +1,4 @@
-// Real-time preview and exact-seek latency of the player on generated 1080p clips.
+// Real-time preview and exact-seek latency of the player on generated clips (1080p, 1080p60, 4K).
 //   vantro_playback_bench --benchmark_filter=...   (taskset -c 0,1 for the two-core figures)
 
 #include <benchmark/benchmark.h>
@@ -29,24 +29,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A 1080p30 clip with sound and a keyframe every 2 s, made once per run.
+// A 10 s clip with sound and a keyframe every 2 s, made once per run.
+std::string clipOf(int width, int height, int fps) {
+    auto dir = std::filesystem::temp_directory_path() / "vantro-playback-bench";
+    std::filesystem::create_directories(dir);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string rate = std::to_string(fps);
+    std::string file = (dir / ("clip" + size + "p" + rate + ".mp4")).string();
+    if (!std::filesystem::exists(file)) {
+        std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+                          ":rate=" + rate +
+                          ":duration=10 -f lavfi -i sine=frequency=440:sample_rate=48000:"
+                          "duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g " +
+                          std::to_string(2 * fps) + " -keyint_min " + std::to_string(2 * fps) +
+                          " -sc_threshold 0 -c:a aac -ac 2 \"" + file + "\"";
+        if (std::system(cmd.c_str()) != 0)
+            std::abort();
+    }
+    return file;
+}
+
 const std::string& clip1080() {
-    static const std::string path = [] {
-        auto dir = std::filesystem::temp_directory_path() / "vantro-playback-bench";
-        std::filesystem::create_directories(dir);
-        std::string file = (dir / "clip1080.mp4").string();
-        if (!std::filesystem::exists(file)) {
-            std::string cmd =
-                "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:"
-                "duration=10 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 "
-                "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -keyint_min 60 "
-                "-sc_threshold 0 -c:a aac -ac 2 \"" +
-                file + "\"";
-            if (std::system(cmd.c_str()) != 0)
-                std::abort();
-        }
-        return file;
-    }();
+    static const std::string path = clipOf(1920, 1080, 30);
     return path;
 }
 
@@ -68,6 +72,9 @@ class CountingSink final : public VideoSink {
         ++presented_;
         last_ = time;
         lastAt_ = Clock::now();
+        if (!(time == firstTime_))
+            firstAt_ = lastAt_;
+        firstTime_ = time;
         changed_.notify_all();
     }
     int presented() {
@@ -80,10 +87,19 @@ class CountingSink final : public VideoSink {
         return changed_.wait_for(lock, std::chrono::seconds(10),
                                  [&] { return presented_ > 0 && last_ == time; });
     }
-    // When the latest picture was presented.
+    // When the latest picture was presented, and the first of those in a row for its time.
     Clock::time_point lastPresented() {
         std::lock_guard lock(mutex_);
         return lastAt_;
+    }
+    Clock::time_point firstPresentedForItsTime() {
+        std::lock_guard lock(mutex_);
+        return firstAt_;
+    }
+    // The next picture starts a new row, whatever its time.
+    void startRow() {
+        std::lock_guard lock(mutex_);
+        firstTime_ = MediaTime::invalid();
     }
 
   private:
@@ -92,11 +108,12 @@ class CountingSink final : public VideoSink {
     std::condition_variable changed_;
     int presented_ = 0;
     MediaTime last_ = MediaTime::invalid();
-    Clock::time_point lastAt_;
+    Clock::time_point lastAt_, firstAt_;
+    MediaTime firstTime_ = MediaTime::invalid();
 };
 
-std::shared_ptr<PlayerItem> zoomedItem() {
-    auto item = playerItemWithURL(clip1080());
+std::shared_ptr<PlayerItem> zoomedItem(const std::string& path = clip1080()) {
+    auto item = playerItemWithURL(path);
     if (!item)
         std::abort();
     Size size = item->composition().naturalSize();
@@ -112,10 +129,10 @@ double percentile(std::vector<double> values, double p) {
                : values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
 }
 
-// Plays 10 s of 1080p30 with the zoom into a 780 × 440 preview in real time.
-void BM_PlayZoomed1080pInto780x440(benchmark::State& state) {
+// Plays 10 s of a clip with the zoom into a 780 × 440 preview in real time.
+void playZoomedInto780x440(benchmark::State& state, const std::string& path, int fps) {
     for (auto _ : state) {
-        auto item = zoomedItem();
+        auto item = zoomedItem(path);
         PlayerParts parts = PlayerParts::defaults();
         parts.audioOutput = std::make_shared<AudioOutputClockOnly>(48000);
         auto player = std::make_shared<PlayerImpl>(item, parts);
@@ -127,14 +144,26 @@ void BM_PlayZoomed1080pInto780x440(benchmark::State& state) {
         while (player->rate() > 0 && Clock::now() - start < std::chrono::seconds(15))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const double frames = item->duration().seconds() * 30;
+        const double frames = item->duration().seconds() * fps;
         state.counters["presented"] = sink->presented();
         state.counters["dropped"] = static_cast<double>(player->droppedFrameCount());
         state.counters["dropped_pct"] = 100.0 * player->droppedFrameCount() / frames;
         state.counters["wall_per_media_s"] = wall / item->duration().seconds();
     }
 }
+
+void BM_PlayZoomed1080pInto780x440(benchmark::State& state) {
+    playZoomedInto780x440(state, clip1080(), 30);
+}
+void BM_PlayZoomed1080p60Into780x440(benchmark::State& state) {
+    playZoomedInto780x440(state, clipOf(1920, 1080, 60), 60);
+}
+void BM_PlayZoomed4KInto780x440(benchmark::State& state) {
+    playZoomedInto780x440(state, clipOf(3840, 2160, 30), 30);
+}
 BENCHMARK(BM_PlayZoomed1080pInto780x440)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayZoomed1080p60Into780x440)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayZoomed4KInto780x440)->Iterations(1)->Unit(benchmark::kSecond);
 
 std::vector<MediaTime> randomFrameTimes(int count) {
     std::mt19937 random(7);
@@ -178,6 +207,7 @@ void BM_ExactSeekToFrame1080p(benchmark::State& state) {
         sink->waitFor(MediaTime::zero());
         for (MediaTime t : randomFrameTimes(40)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+            sink->startRow();
             auto start = Clock::now();
             player->seek(t, MediaTime::zero(), MediaTime::zero());
             if (!sink->waitFor(t))
@@ -264,11 +294,14 @@ void BM_ExactSeekSlowed1080p(benchmark::State& state) {
         sink->waitFor(MediaTime::zero());
         for (MediaTime t : randomFrameTimes(40)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+            sink->startRow();
             auto start = Clock::now();
             player->seek(t, MediaTime::zero(), MediaTime::zero());
             if (!sink->waitFor(t))
                 state.SkipWithError("frame never shown");
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(sink->firstPresentedForItsTime() - start)
+                    .count());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the smoothed frame
             finalMs.push_back(
                 std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());
@@ -301,7 +334,9 @@ void BM_NewPlayerSlowed1080p(benchmark::State& state) {
             player->seek(t, MediaTime::zero(), MediaTime::zero());
             if (!sink->waitFor(t))
                 state.SkipWithError("frame never shown");
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(sink->firstPresentedForItsTime() - start)
+                    .count());
             std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the smoothed frame
             finalMs.push_back(
                 std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Imaging/CpuFeatures.h"
 #include "Imaging/PixelSimd.h"
@@ -162,6 +163,7 @@ ColumnTable makeLineTable(int sourceCount, double step, double first, int output
     table.x1.resize(outputCount);
     table.fx.resize(outputCount);
     table.weights.resize(outputCount);
+    table.copies = outputCount > 0;
     for (int i = 0; i < outputCount; ++i) {
         split(step * i + first, sourceCount - 1, table.x0[i], table.x1[i], table.fx[i]);
         const int w = table.x1[i] == table.x0[i]
@@ -169,6 +171,7 @@ ColumnTable makeLineTable(int sourceCount, double step, double first, int output
                           : static_cast<int>(std::lround(table.fx[i] * kUnitWeight));
         table.weights[i] = static_cast<int32_t>((static_cast<uint32_t>(w) << 16) |
                                                 static_cast<uint32_t>(kUnitWeight - w));
+        table.copies = table.copies && w == 0 && table.x0[i] == table.x0[0] + i;
     }
     return table;
 }
@@ -451,6 +454,17 @@ void blendColumns(const int16_t* row, const int32_t* x0, const int32_t* weights,
     }
 }
 
+// Whether `count` texels of row y from x are opaque (known for a bitmap marked so).
+bool opaqueTexels(const PixelBuffer& px, int y, int x, int count) {
+    if (px.opaque)
+        return true;
+    const uint8_t* p = px.row(y) + 4 * x + 3;
+    uint8_t all = 0xFF;
+    for (int i = 0; i < count; ++i)
+        all &= p[4 * i];
+    return all == 0xFF;
+}
+
 template <bool Bytes>
 bool sampleFixed(const PixelBuffer& px, const AffineTransform& map, const ColumnTable& columns,
                  double py, int lo, int hi, void* out, std::vector<int16_t>& scratch) {
@@ -472,6 +486,12 @@ bool sampleFixed(const PixelBuffer& px, const AffineTransform& map, const Column
     int w = static_cast<int>(std::lround(fy * kUnitWeight));
     if (y0 == y1)
         w = 0;
+    if (Bytes && w == 0 && columns.copies && opaqueTexels(px, y0, x0[lo], hi - lo)) {
+        // Whole texels of one row (a picture shown at its own size): blending would give the
+        // same bytes back.
+        std::memcpy(out, px.row(y0) + 4 * x0[lo], static_cast<size_t>(hi - lo) * 4);
+        return true;
+    }
     const uint8_t* r0 = px.row(y0) + 4 * xs;
     if (!blendRows16(r0, w == 0 ? r0 : px.row(y1) + 4 * xs, w, span, scratch.data()))
         return false;

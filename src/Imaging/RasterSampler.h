@@ -16,6 +16,8 @@ struct ColumnTable {
     // Fixed-point weights of texels x0 and x0 + 1 in 1/16384, packed as two int16 (x0's in the
     // low half) the way the SIMD pass multiplies them; all on x0 where x1 is x0.
     std::vector<int32_t> weights;
+    // Every output takes a whole texel, the next one along: a row is a copy.
+    bool copies = false;
 };
 
 ColumnTable makeColumnTable(const PixelBuffer& pixels, const AffineTransform& map, int outputWidth);

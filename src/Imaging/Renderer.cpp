@@ -30,6 +30,9 @@ constexpr int kMaxSide = 32768;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 constexpr int64_t kMaxFloatPixels = int64_t{1} << 24;
 constexpr int kMaxThreads = 256;
+// A single bitmap sampled in fixed point costs about 1.4 ns a pixel: up to this size (the preview
+// at twice its pixels) the calling thread alone takes under a millisecond.
+constexpr int64_t kSerialRasterPixels = int64_t{1} << 19;
 
 // Names a pool thread after its role the first time it renders. (A scheduler observer would do
 // it on entry, but TBB may free the observer's record only after the process has ended.)
@@ -209,11 +212,26 @@ bool Renderer::render(const Image& image, const Rect& rect, int width, int heigh
                       int stride) const {
     if (!out || !validRequest(rect, width, height, kMaxPixels) || stride < width * 4)
         return false;
-    return impl_->run(
-        image, rect, width, height, 1, true, [&](SpanEvaluator& ev, int, int first, int end) {
-            for (int j = first; j < end; ++j)
+    auto plan = Impl::compile(image, rect, width, height);
+    if (!plan)
+        return false;
+    if (plan->isSingleRaster()) {
+        const imaging::PlanStep& step = plan->steps()[plan->root()];
+        const bool copies = step.columns && step.columns->copies;
+        if (copies || int64_t{width} * height <= kSerialRasterPixels) {
+            // One bitmap sampled in fixed point (the preview's zoomed frame), small or copied:
+            // the rows take less time than waking the pool's threads and letting them spin.
+            SpanEvaluator ev(*plan, true);
+            for (int j = 0; j < height; ++j)
                 writeRowBytes(ev, height, width, j, out + static_cast<size_t>(j) * stride);
-        });
+            return true;
+        }
+    }
+    impl_->run(*plan, height, 1, true, [&](SpanEvaluator& ev, int, int first, int end) {
+        for (int j = first; j < end; ++j)
+            writeRowBytes(ev, height, width, j, out + static_cast<size_t>(j) * stride);
+    });
+    return true;
 }
 
 bool Renderer::renderYUV420(const Image& image, const Rect& rect, int width, int height, uint8_t* y,

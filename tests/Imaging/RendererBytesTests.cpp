@@ -165,5 +165,40 @@ TEST(RendererBytesTest, PartlyTransparentBitmapsKeepTheirAlpha) {
     EXPECT_EQ(out->row(0)[4 * 10 + 3], 255);
 }
 
+// The preview's usual case: a picture decoded at the preview's size, scaled up to the frame and
+// rendered back down to it, or moved by whole pixels. Every byte comes back as it was (the rows
+// outside a shifted picture are clear).
+TEST(RendererBytesTest, APictureAtItsOwnSizeComesBackByteForByte) {
+    auto src = makePixels(390, 219, [](int x, int y) {
+        return Rgba8{uint8_t(x * 7 + y), uint8_t(x ^ y), uint8_t(3 * y + 11), 255};
+    });
+    const double up = 1920.0 / 390;
+    const double upY = 1080.0 / 219;
+    struct Case {
+        Image image;
+        Rect rect;
+        int dx, dy;  // where source pixel (0, 0) lands, rows from the top
+    } cases[] = {
+        {Image::fromPixels(src), Rect::make(0, 0, 390, 219), 0, 0},
+        {Image::fromPixels(src).scaled(up, upY), Rect::make(0, 0, 1920, 1080), 0, 0},
+        {Image::fromPixels(src).translated(5, -3), Rect::make(0, 0, 390, 219), 5, 3},
+    };
+    for (const Case& c : cases) {
+        auto out = testRenderer().render(c.image, c.rect, 390, 219);
+        ASSERT_EQ(out->width, 390);
+        for (int j = 0; j < 219; ++j) {
+            for (int i = 0; i < 390; ++i) {
+                const int si = i - c.dx, sj = j - c.dy;
+                const bool inside = si >= 0 && si < 390 && sj >= 0 && sj < 219;
+                const uint8_t* got = out->row(j) + 4 * i;
+                for (int k = 0; k < 4; ++k) {
+                    const int want = inside ? src->row(sj)[4 * si + k] : 0;
+                    ASSERT_EQ(got[k], want) << "case dx " << c.dx << " at " << i << "," << j;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantro

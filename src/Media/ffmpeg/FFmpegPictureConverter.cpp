@@ -44,8 +44,17 @@ void fitWithin(int width, int height, double maxWidth, double maxHeight, int* ou
         scale = std::min(scale, maxWidth / width);
     if (maxHeight > 0 && height > 0)
         scale = std::min(scale, maxHeight / height);
-    *outWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
-    *outHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
+    // A box of the picture's own proportions, rounded, is filled: a picture a pixel short would
+    // be resampled again to fill it.
+    auto side = [scale](int length, double maximum) {
+        const double scaled = length * scale;
+        if (scale < 1 && maximum > 0 && maximum == std::floor(maximum) && scaled < maximum &&
+            maximum - scaled < 1)
+            return static_cast<int>(maximum);
+        return std::max(1, static_cast<int>(std::lround(scaled)));
+    };
+    *outWidth = side(width, maxWidth);
+    *outHeight = side(height, maxHeight);
 }
 
 MediaResult<std::shared_ptr<PixelBuffer>> PictureConverter::convert(const AVFrame* frame, int width,
@@ -59,10 +68,11 @@ MediaResult<std::shared_ptr<PixelBuffer>> PictureConverter::convert(const AVFram
     }
     auto format = static_cast<AVPixelFormat>(frame->format);
     bool shrinking = width < frame->width || height < frame->height;
-    // Area averaging keeps small previews free of aliasing. Same size needs only chroma
-    // upsampling, and there the SIMD converter is used: accurate rounding would take it away and
-    // cost eight times as long a frame (7 ms against 0.9 ms at 1080p) for a level here and there.
-    int flags = shrinking ? SWS_AREA | SWS_ACCURATE_RND : SWS_BILINEAR;
+    // Area averaging keeps small previews free of aliasing. Accurate rounding is left out either
+    // way: it takes the SIMD paths away and doubles a shrunk frame's time (1.1 against 0.6 ms,
+    // 1080p into 390 × 219) and makes a full-size one eight times as slow (7 against 0.9 ms), for
+    // a level here and there.
+    int flags = shrinking ? SWS_AREA : SWS_BILINEAR;
     sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, format, width,
                                     height, AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr));
     if (!sws_)

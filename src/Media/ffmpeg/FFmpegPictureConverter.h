@@ -22,7 +22,8 @@ class PictureConverter {
 };
 
 // The largest size within maxWidth × maxHeight with the proportions of width × height (never
-// enlarged); a zero maximum leaves that direction free. Components rounded, at least 1.
+// enlarged); a zero maximum leaves that direction free. Components rounded, at least 1; a side
+// that falls less than a pixel short of a whole-pixel maximum takes the maximum.
 void fitWithin(int width, int height, double maxWidth, double maxHeight, int* outWidth,
                int* outHeight);
 
