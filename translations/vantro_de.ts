@@ -343,6 +343,54 @@
         <source>The video could not be added to your library: %1</source>
         <translation>Das Video konnte nicht zu deiner Mediathek hinzugefügt werden: %1</translation>
     </message>
+    <message>
+        <source>The video of this draft has changed since it was edited.</source>
+        <translation>Das Video dieses Entwurfs hat sich seit der Bearbeitung geändert.</translation>
+    </message>
+    <message>
+        <source>The draft is larger than a draft may be.</source>
+        <translation>Der Entwurf ist größer, als ein Entwurf sein darf.</translation>
+    </message>
+    <message>
+        <source>The draft cannot be read.</source>
+        <translation>Der Entwurf kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The video of this draft cannot be opened (%1).</source>
+        <translation>Das Video dieses Entwurfs kann nicht geöffnet werden (%1).</translation>
+    </message>
+    <message>
+        <source>The draft cannot be opened (%1).</source>
+        <translation>Der Entwurf kann nicht geöffnet werden (%1).</translation>
+    </message>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>Öffnen nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>the file is gone</source>
+        <translation>Datei nicht mehr vorhanden</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>Lesen nicht möglich</translation>
+    </message>
+    <message>
+        <source>The draft is damaged (it is not complete JSON).</source>
+        <translation>Der Entwurf ist beschädigt (er ist kein vollständiges JSON).</translation>
+    </message>
+    <message>
+        <source>The draft&apos;s video is not the one open.</source>
+        <translation>Das Video des Entwurfs ist nicht das geöffnete.</translation>
+    </message>
+    <message>
+        <source>The draft cannot be read: %1</source>
+        <translation>Der Entwurf kann nicht gelesen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>vantro::ExportSheetView</name>

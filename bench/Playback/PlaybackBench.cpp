@@ -72,6 +72,9 @@ class CountingSink final : public VideoSink {
         ++presented_;
         last_ = time;
         lastAt_ = Clock::now();
+        if (!(time == firstTime_))
+            firstAt_ = lastAt_;
+        firstTime_ = time;
         changed_.notify_all();
     }
     int presented() {
@@ -84,10 +87,19 @@ class CountingSink final : public VideoSink {
         return changed_.wait_for(lock, std::chrono::seconds(10),
                                  [&] { return presented_ > 0 && last_ == time; });
     }
-    // When the latest picture was presented.
+    // When the latest picture was presented, and the first of those in a row for its time.
     Clock::time_point lastPresented() {
         std::lock_guard lock(mutex_);
         return lastAt_;
+    }
+    Clock::time_point firstPresentedForItsTime() {
+        std::lock_guard lock(mutex_);
+        return firstAt_;
+    }
+    // The next picture starts a new row, whatever its time.
+    void startRow() {
+        std::lock_guard lock(mutex_);
+        firstTime_ = MediaTime::invalid();
     }
 
   private:
@@ -96,7 +108,8 @@ class CountingSink final : public VideoSink {
     std::condition_variable changed_;
     int presented_ = 0;
     MediaTime last_ = MediaTime::invalid();
-    Clock::time_point lastAt_;
+    Clock::time_point lastAt_, firstAt_;
+    MediaTime firstTime_ = MediaTime::invalid();
 };
 
 std::shared_ptr<PlayerItem> zoomedItem(const std::string& path = clip1080()) {
@@ -194,6 +207,7 @@ void BM_ExactSeekToFrame1080p(benchmark::State& state) {
         sink->waitFor(MediaTime::zero());
         for (MediaTime t : randomFrameTimes(40)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+            sink->startRow();
             auto start = Clock::now();
             player->seek(t, MediaTime::zero(), MediaTime::zero());
             if (!sink->waitFor(t))
@@ -280,11 +294,14 @@ void BM_ExactSeekSlowed1080p(benchmark::State& state) {
         sink->waitFor(MediaTime::zero());
         for (MediaTime t : randomFrameTimes(40)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // read-ahead settles
+            sink->startRow();
             auto start = Clock::now();
             player->seek(t, MediaTime::zero(), MediaTime::zero());
             if (!sink->waitFor(t))
                 state.SkipWithError("frame never shown");
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(sink->firstPresentedForItsTime() - start)
+                    .count());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the smoothed frame
             finalMs.push_back(
                 std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());
@@ -317,7 +334,9 @@ void BM_NewPlayerSlowed1080p(benchmark::State& state) {
             player->seek(t, MediaTime::zero(), MediaTime::zero());
             if (!sink->waitFor(t))
                 state.SkipWithError("frame never shown");
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(sink->firstPresentedForItsTime() - start)
+                    .count());
             std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the smoothed frame
             finalMs.push_back(
                 std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());

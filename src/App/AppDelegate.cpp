@@ -16,6 +16,7 @@
 
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
+#include "App/DeviceSoundWarmup.h"
 #include "App/FirstPaint.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/MainThreadProbe.h"
@@ -135,13 +136,16 @@ int AppDelegate::main(int argc, char** argv) {
         code = Tour::run(*options->tourFolder);
     } else {
         ControllersFactory::keepDrafts(DraftFiles::folder());
+        DeviceSoundWarmup soundWarmup;
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
-        // The window shows in its frame (a window of the desktop's own).
-        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr, [] {
+        // The window shows in its frame (a window of the desktop's own). The sound server is
+        // connected to meanwhile, so that opening a video does not connect on the main thread.
+        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr, [&soundWarmup] {
             MediaBackend::preload();
             SoundOutputs::preload();
+            soundWarmup.start();
         });
         // A stop request closes the window as a click would: a running save is cancelled and
         // its files removed before the process ends, with 128 + the signal's number.

@@ -39,4 +39,24 @@ bool PixelsNode::isOpaque() const {
     return opaque;
 }
 
+const std::vector<uint8_t>& PixelsNode::clearRows() const {
+    std::call_once(clearScanned_, [this] {
+        if (planar || pixels_->opaque)
+            return;
+        std::vector<uint8_t> clear(static_cast<size_t>(pixels_->height), 0);
+        bool any = false;
+        for (int y = 0; y < pixels_->height; ++y) {
+            const uint8_t* row = pixels_->row(y);
+            bool all = true;
+            for (int x = 0; x < pixels_->width && all; ++x)
+                all = row[4 * x + 3] == 0;
+            clear[static_cast<size_t>(y)] = all;
+            any = any || all;
+        }
+        if (any)
+            clearRows_ = std::move(clear);
+    });
+    return clearRows_;
+}
+
 }  // namespace vantro::imaging

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Imaging/Geometry.h"
 #include "Imaging/PixelBuffer.h"
@@ -53,11 +54,15 @@ struct PixelsNode : Node {
     const std::shared_ptr<const PixelBuffer>& pixels() const;
     // Whether every alpha is 255; scanned once, on the first render that can use it.
     bool isOpaque() const;
+    // Per row of the bitmap, 1 where every alpha is 0; empty when no row is. Scanned once.
+    const std::vector<uint8_t>& clearRows() const;
 
   private:
     mutable std::atomic<int> opacity_;  // −1 unknown, 0 no, 1 yes
     mutable std::once_flag converted_;
     mutable std::shared_ptr<const PixelBuffer> pixels_;
+    mutable std::once_flag clearScanned_;
+    mutable std::vector<uint8_t> clearRows_;
 };
 
 struct ConstantNode : Node {

@@ -172,6 +172,9 @@ int RenderPlan::build(const Node& node, const AffineTransform& map,
             }
             s.pixels = pixelsNode.pixels().get();
             s.opaque = s.pixels->opaque || (wantOpacity && pixelsNode.isOpaque());
+            // An overlay with transparent bands (an arc, a logo) is skipped on their rows.
+            if (!s.opaque && map.b == 0 && !pixelsNode.clearRows().empty())
+                s.clearRows = &pixelsNode.clearRows();
             if (map.b == 0 && map.c == 0 && (tableEntries_ += outputWidth_) <= kMaxTableEntries)
                 s.columns =
                     std::make_shared<ColumnTable>(makeColumnTable(*s.pixels, map, outputWidth_));

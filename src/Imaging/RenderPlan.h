@@ -32,6 +32,8 @@ struct PlanStep {
     const PixelBuffer* pixels = nullptr;
     const PixelsNode* source = nullptr;  // rasters: the node the pixels come from
     bool opaque = false;  // leaves: alpha is 1 wherever the step is inside its regions
+    // Rasters whose rows do not depend on x: per bitmap row, 1 where it is wholly transparent.
+    const std::vector<uint8_t>* clearRows = nullptr;
     std::shared_ptr<const ColumnTable> columns;  // rasters whose x does not depend on the row
     bool fixedPoint = false;     // rasters: an opaque bitmap byte renders sample in fixed point
     const Node* node = nullptr;  // parameters of constant, stripes and vignette steps

@@ -70,6 +70,22 @@ void clipToRegion(const Region& r, double py, int& lo, int& hi) {
     hi = std::max(a, b);
 }
 
+// Whether every bitmap row the raster's output row at py can read is wholly transparent: the
+// rows about the sampled position, one more each way than either sampler's rounding reaches.
+bool readsOnlyClearRows(const PlanStep& step, double py) {
+    const std::vector<uint8_t>& clear = *step.clearRows;
+    const int last = static_cast<int>(clear.size()) - 1;
+    const double by = last + 0.5 - (step.map.d * py + step.map.ty);
+    if (!std::isfinite(by))
+        return false;
+    const int at = static_cast<int>(std::floor(std::clamp(by, -2.0, last + 2.0)));
+    for (int y = std::clamp(at - 1, 0, last); y <= std::clamp(at + 2, 0, last); ++y) {
+        if (!clear[static_cast<size_t>(y)])
+            return false;
+    }
+    return true;
+}
+
 void fill(float* data, int lo, int hi, const Rgba& c) {
     for (int i = lo; i < hi; ++i) {
         data[4 * i + 0] = c.r;
@@ -143,12 +159,16 @@ const SpanEvaluator::Support& SpanEvaluator::support(int index) {
                     for (const Region& region : step.regions)
                         clipToRegion(region, py_, r.lo, r.hi);
                     r.hi = std::max(r.lo, r.hi);
+                    if (step.clearRows && r.lo < r.hi && readsOnlyClearRows(step, py_))
+                        r.hi = r.lo;
                 }
                 lo = std::clamp(r.lo, lo, hi);
                 hi = std::clamp(r.hi, lo, hi);
             } else {
                 for (const Region& r : step.regions)
                     clipToRegion(r, py_, lo, hi);
+                if (step.clearRows && lo < hi && readsOnlyClearRows(step, py_))
+                    hi = lo;
             }
             s = {lo - x0_, std::max(lo, hi) - x0_, step.opaque};
             break;

@@ -46,10 +46,12 @@ class CompositionVideoReader {
     // from that keyframe. Nothing when the exact frame is near at hand (or cannot be had).
     virtual std::optional<Frame> keyframeOnTheWay() { return std::nullopt; }
     // A picture for the next read's time at once, where that read must first measure the motion
-    // between two source frames (motion smoothing, a pair not measured yet): the nearer of the
-    // two as it is, given that time. The reader stays where it was: the next nextFrame() makes the
-    // smoothed frame from the same two pictures, decoded once. Nothing where the next frame needs
-    // no new measurement (or cannot be had), and with planar frames on (export makes every frame).
+    // between two source frames (motion smoothing in a slowed stretch, an instant between them, a
+    // pair not measured yet): the earlier of the two, as smoothing off shows it, given that time;
+    // decoding the later one is left to that read. The reader stays where it was: the next
+    // nextFrame() makes the smoothed frame, from the picture decoded here. Nothing where the next
+    // frame needs no new measurement (or cannot be had), and with planar frames on (export makes
+    // every frame).
     virtual std::optional<Frame> sourceFrameOnTheWay() { return std::nullopt; }
     // Asked between the pictures a read decodes on its way: true stops the read (nextFrame()
     // gives nothing, error() a cancelled error; the next seek clears it). Null: never.

@@ -24,7 +24,8 @@ class FrameInterpolator {
 
     virtual FrameSmoothing smoothing() const = 0;
     // True when between() of these two frames would first measure the motion between them (a
-    // motion interpolator, a pair other than the one at hand).
+    // motion interpolator, a pair other than the one at hand). A null `later`: whichever frame
+    // follows `earlier` (the motion at hand starts from another frame).
     virtual bool measures(const std::shared_ptr<const void>& earlier,
                           const std::shared_ptr<const void>& later) const = 0;
     // `position` runs from 0 (the earlier frame) to 1 (the later one); at or outside the ends the

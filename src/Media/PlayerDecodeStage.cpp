@@ -123,9 +123,9 @@ void PlayerDecodeStage::readAhead(CompositionVideoReader& reader) {
                 s.decoded.push_back({std::move(*keyframe), target, generation, true});
                 s.presentWake.notify_one();
             }
-            // So does the source frame nearest the instant where the exact frame is made from two
-            // and waits for the motion between them: a seek or a new stroke shows a picture as
-            // soon as one is decoded, the smoothed one a motion estimate later.
+            // So does the source frame itself where the exact frame is made from two and waits for
+            // the motion between them: a seek or a new stroke shows a picture as soon as smoothing
+            // off would, the smoothed one a decode and a motion estimate later.
             std::optional<CompositionVideoReader::Frame> source;
             unlocked(lock, [&] {
                 fitToSink(sink);

@@ -131,14 +131,19 @@ TEST(FrameInterpolator, BlendWeighsPlanarFramesByPosition) {
     EXPECT_EQ(mixed->strides[0], kWidth);
 }
 
-// Also on a picture large enough for the motion to be measured at a coarser finest level.
+// Also on a picture large enough for the motion to be measured at a coarser finest level, and
+// with an object moving fast (12 px a frame) over a slower background, where the margins are
+// smaller: the object is all but missed by a coarse search, and motion there was worse than
+// repetition.
 TEST(FrameInterpolator, MotionIsCloserToTheTrueInstantThanRepetitionOrBlend) {
     struct Case {
         double camera, object, position;
         int scale;
+        double overRepetition = 6, overBlend = 3;  // dB
     };
-    for (Case c : {Case{4, 10, 0.5, 1}, Case{-6, 3, 0.3, 1}, Case{2, -6, 0.7, 1},
-                   Case{4, 10, 0.5, 5}, Case{-6, 3, 0.3, 5}}) {
+    for (Case c :
+         {Case{4, 10, 0.5, 1}, Case{-6, 3, 0.3, 1}, Case{2, -6, 0.7, 1}, Case{4, 10, 0.5, 5},
+          Case{-6, 3, 0.3, 5}, Case{2, -12, 0.7, 1, 2, 0.5}, Case{0, -12, 0.3, 1, 2, 0.5}}) {
         auto a = draw(movingScene(0, c.camera, c.object), c.scale);
         auto b = draw(movingScene(1, c.camera, c.object), c.scale);
         auto truth = draw(movingScene(c.position, c.camera, c.object), c.scale);
@@ -146,9 +151,9 @@ TEST(FrameInterpolator, MotionIsCloserToTheTrueInstantThanRepetitionOrBlend) {
         auto blend = FrameInterpolator::make(FrameSmoothing::blend)->between(a, b, c.position);
         const auto& repeated = c.position < 0.5 ? a : b;
         ASSERT_TRUE(motion);
-        EXPECT_GT(psnr(*motion, *truth), psnr(*repeated, *truth) + 6)
+        EXPECT_GT(psnr(*motion, *truth), psnr(*repeated, *truth) + c.overRepetition)
             << "camera " << c.camera << " object " << c.object << " scale " << c.scale;
-        EXPECT_GT(psnr(*motion, *truth), psnr(*blend, *truth) + 3)
+        EXPECT_GT(psnr(*motion, *truth), psnr(*blend, *truth) + c.overBlend)
             << "camera " << c.camera << " object " << c.object << " scale " << c.scale;
     }
 }

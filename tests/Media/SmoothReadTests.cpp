@@ -223,11 +223,11 @@ TEST_F(SmoothRead, OnePictureAndTurnedVideosKeepTheirPictures) {
     EXPECT_EQ(frames, 50);
 }
 
-// Where a frame waits for the motion between two source frames, the nearer of the two is at hand
-// first (a seek shows it at once); the frame read next is the smoothed one, as a reading from the
-// start makes it. Nothing on a source frame's instant, for a pair whose motion is at hand, or with
-// blend, which waits for nothing.
-TEST_F(SmoothRead, TheNearerSourceFrameIsOnTheWayToAFrameThatWaitsForMotion) {
+// Where a frame waits for the motion between two source frames, the earlier of the two (what
+// smoothing off shows) is at hand first: a seek shows it at once. The frame read next is the
+// smoothed one, as a reading from the start makes it. Nothing on a source frame's instant, for a
+// pair whose motion is at hand, or with blend, which waits for nothing.
+TEST_F(SmoothRead, TheEarlierSourceFrameIsOnTheWayToAFrameThatWaitsForMotion) {
     const std::string clip = testing::makeClip(
         dir_, "moving", {.seconds = 1.0, .width = 160, .height = 90, .audio = false});
     MutableComposition c = compositionOf(clip);
@@ -237,20 +237,20 @@ TEST_F(SmoothRead, TheNearerSourceFrameIsOnTheWayToAFrameThatWaitsForMotion) {
     // Output frame k shows source instant 0.3 k: frames 10 and 20 are source frames 3 and 6.
     struct Case {
         int frame;
-        int nearer;      // the output frame showing the nearer source frame; -1: nothing on the way
+        int earlier;  // the output frame showing the earlier source frame; -1: nothing on the way
         bool nextWaits;  // the next frame lies between two other source frames
     };
     for (Case cs :
-         {Case{11, 10, false}, Case{12, 14, false}, Case{13, 14, true}, Case{20, -1, true}}) {
+         {Case{11, 10, false}, Case{12, 10, false}, Case{13, 10, true}, Case{20, -1, true}}) {
         SCOPED_TRACE("output frame " + std::to_string(cs.frame));
         auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
         reader->setSmoothing(FrameSmoothing::motion);
         ASSERT_TRUE(reader->seek(MediaTime::make(cs.frame, 30)));
         auto source = reader->sourceFrameOnTheWay();
-        ASSERT_EQ(source.has_value(), cs.nearer >= 0);
+        ASSERT_EQ(source.has_value(), cs.earlier >= 0);
         if (source) {
             EXPECT_EQ(source->outputTime, MediaTime::make(cs.frame, 30));
-            EXPECT_TRUE(samePixels(*source->pixels, *off.pixels[cs.nearer]));
+            EXPECT_TRUE(samePixels(*source->pixels, *off.pixels[cs.earlier]));
         }
         auto smoothed = reader->nextFrame();
         ASSERT_TRUE(smoothed);
@@ -261,6 +261,31 @@ TEST_F(SmoothRead, TheNearerSourceFrameIsOnTheWayToAFrameThatWaitsForMotion) {
     blend->setSmoothing(FrameSmoothing::blend);
     ASSERT_TRUE(blend->seek(MediaTime::make(12, 30)));
     EXPECT_FALSE(blend->sourceFrameOnTheWay());
+}
+
+// A read that a newer request has overtaken does not begin a motion estimate: it stops as an
+// interrupted decode does, and the next seek reads on as before.
+TEST_F(SmoothRead, AnInterruptedReadBeginsNoMotionEstimate) {
+    const std::string clip = testing::makeClip(
+        dir_, "moving", {.seconds = 1.0, .width = 160, .height = 90, .audio = false});
+    MutableComposition c = compositionOf(clip);
+    c.tracks()[0]->scaleTimeRange({MediaTime::zero(), at600(1.0)}, at600(1.0 / 0.3));
+    const Read motion = readAll(c, FrameSmoothing::motion);
+    auto reader = CompositionVideoReader::make(c, MediaTime::make(1, 30));
+    reader->setSmoothing(FrameSmoothing::motion);
+    bool interrupted = false;
+    reader->setInterruption([&] { return interrupted; });
+    ASSERT_TRUE(reader->seek(MediaTime::make(10, 30)));
+    ASSERT_TRUE(reader->nextFrame());  // on source frame 3: nothing to estimate
+    interrupted = true;
+    EXPECT_FALSE(reader->nextFrame());
+    ASSERT_TRUE(reader->error());
+    EXPECT_EQ(reader->error()->kind(), MediaErrorKind::cancelled);
+    interrupted = false;
+    ASSERT_TRUE(reader->seek(MediaTime::make(11, 30)));
+    auto frame = reader->nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(samePixels(*frame->pixels, *motion.pixels[11]));
 }
 
 }  // namespace

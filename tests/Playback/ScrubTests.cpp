@@ -1,6 +1,6 @@
 // Dragging the playhead: a seek that allows a nearby picture shows the keyframe on the way at
 // once and the exact frame after it; a newer position stops the read of an older one. A seek to
-// an instant a smoothed frame is made for shows the nearer source frame first.
+// an instant a smoothed frame is made for shows the source frame first.
 
 #include <gtest/gtest.h>
 

@@ -115,15 +115,22 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         const CompositionSegment* segment = t < duration_ ? segmentAt(t) : nullptr;
         if (!segment || segment->isEmpty() || !openSource(*segment->sourceTrack))
             return std::nullopt;
+        // Slowed by the track's own rate: the picture after the one shown is not decoded yet.
+        const double rate = segment->sourceTrack->nominalFrameRate;
+        if (!(rate > 0) || !(stepOf(*segment) < kSlowedShare / rate))
+            return std::nullopt;
         int width = 0, height = 0;
         ff::codedSizeFitting(segment->sourceTrack->naturalSize, transform_, maximumSize_, &width,
                              &height);
-        // The same pictures the next read takes: decoded here, at hand for it. A failure is that
+        // The picture the next read starts from, decoded here and at hand for it. A failure is that
         // read's to report, where it happens again.
-        auto found = pictures_->pixelsAround(sourceTimeOf(*segment, t), width, height);
-        if (!found || !waitsForMotion(*found, *segment))
+        const ff::Fraction source = sourceTimeOf(*segment, t);
+        MediaTime shownAt = MediaTime::invalid();
+        auto pixels = pictures_->pixelsAt(source, width, height, false, &shownAt);
+        if (!pixels || !shownAt.isValid() || !((source - ff::Fraction::of(shownAt)).num > 0) ||
+            !interpolator_->measures(*pixels, nullptr))
             return std::nullopt;
-        return Frame{t, nearerOf(*found), transform_, nullptr};
+        return Frame{t, *pixels, transform_, nullptr};
     }
 
     void setInterruption(std::function<bool()> interrupted) override {
@@ -155,6 +162,9 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
         const auto& a = *found;
         if (!slowed(a, step))
             return a.earlier;
+        // A motion estimate is not begun for a read nobody waits for any more (a newer seek).
+        if (interruption_ && interpolator_->measures(a.earlier, a.later) && interruption_())
+            return MediaError(MediaErrorKind::cancelled, "a newer request came first");
         return interpolator_->between(a.earlier, a.later, a.position);
     }
 
@@ -170,19 +180,6 @@ class FFmpegCompositionVideoReader final : public CompositionVideoReader {
     static bool slowed(const ff::TrackPictures::Around<Picture>& a, double step) {
         return a.earlier && a.later &&
                step < (a.laterTime - a.earlierTime).seconds() * kSlowedShare;
-    }
-
-    // Whether that frame waits for the motion between the two pictures to be measured.
-    template <class Picture>
-    bool waitsForMotion(const ff::TrackPictures::Around<Picture>& a,
-                        const CompositionSegment& segment) const {
-        return slowed(a, stepOf(segment)) && a.position > 0 && a.position < 1 &&
-               interpolator_->measures(a.earlier, a.later);
-    }
-
-    template <class Picture>
-    static std::shared_ptr<const Picture> nearerOf(const ff::TrackPictures::Around<Picture>& a) {
-        return a.position < 0.5 ? a.earlier : a.later;
     }
 
     // The source time exactly, so that a picture starting right at it is the one shown.

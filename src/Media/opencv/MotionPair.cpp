@@ -111,11 +111,18 @@ cv::Mat seenAgain(const cv::Mat& there, const cv::Mat& back, const cv::Mat& from
     return seen;
 }
 
+// In a working picture this small, a small object moving fast covers only a few pixels of the
+// estimate's coarsest level: patches searched every third pixel instead of every fourth find it
+// (a 36 px square moving 12 px a frame over a moving background at 160 × 90: 24.7 dB, worse than
+// repetition's 25.2, became 27.8), for a third more of an estimate that costs little here.
+constexpr int kSmallPictureWidth = 320;
+constexpr int kSmallPicturePatchStride = 3;
+
 // The estimate's finest level (each one halves the size): the motion is refined down to the
 // working picture itself only where it is at most 320 pixels wide. Above that (a preview's 390,
 // 1080p's 640) the last level measured 0.1–0.25 dB and cost a third of the estimate's time.
 int finestScaleFor(int width) {
-    return width <= 320 ? 0 : width <= 1280 ? 1 : 2;
+    return width <= kSmallPictureWidth ? 0 : width <= 1280 ? 1 : 2;
 }
 
 }  // namespace
@@ -128,6 +135,8 @@ MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset,
         for (int i = which.start; i < which.end; ++i) {
             auto flow = cv::DISOpticalFlow::create(preset);
             flow->setFinestScale(std::min(flow->getFinestScale(), finest));
+            if (earlier.cols <= kSmallPictureWidth)
+                flow->setPatchStride(std::min(flow->getPatchStride(), kSmallPicturePatchStride));
             flow->calc(i == 0 ? earlier : later, i == 0 ? later : earlier, flows[i]);
             tame(flows[i]);
         }
@@ -144,9 +153,8 @@ MotionPair::MotionPair(const cv::Mat& earlier, const cv::Mat& later, int preset,
     untrusted_ = std::min(unmatchedEarlier, unmatchedLater) / pixels > kUntrustedShare;
 }
 
-MotionPair::Instant MotionPair::at(double position) const {
+void MotionPair::at(double position, Instant& instant) const {
     const float t = static_cast<float>(std::clamp(position, 0.0, 1.0));
-    Instant instant;
     instant.towardEarlier.create(size(), CV_32FC2);
     instant.towardLater.create(size(), CV_32FC2);
     instant.laterWeight.create(size(), CV_32FC1);
@@ -183,7 +191,6 @@ MotionPair::Instant MotionPair::at(double position) const {
             }
         }
     });
-    return instant;
 }
 
 }  // namespace vantro::cv_

@@ -29,7 +29,9 @@ class MotionPair {
     // True where the motion cannot be trusted as a whole: a cut between unrelated pictures, or a
     // measurement that matched most pixels nowhere. The nearer frame is shown then.
     bool untrusted() const { return untrusted_; }
-    Instant at(double position) const;
+    // The instant at `position` (0 … 1) written into `instant`, whose fields are reused where they
+    // have the size already (a new frame's fields are otherwise megabytes of fresh pages).
+    void at(double position, Instant& instant) const;
 
   private:
     cv::Mat forward_;      // earlier → later

@@ -167,7 +167,8 @@ std::shared_ptr<const PixelBuffer> OpenCVFrameInterpolator::between(
     if (pair.untrusted())
         return nearer;
     auto out = pixelsLike(*earlier, &view);
-    warpPlane(viewOf(*earlier), viewOf(*later), pair.at(position), view);
+    pair.at(position, instant_);
+    warpPlane(viewOf(*earlier), viewOf(*later), instant_, view);
     return out;
 }
 
@@ -190,9 +191,9 @@ std::shared_ptr<const PlanarPicture> OpenCVFrameInterpolator::between(
     if (pair.untrusted())
         return nearer;
     auto out = planarLike(*earlier, views);
-    const MotionPair::Instant instant = pair.at(position);
+    pair.at(position, instant_);
     for (int i = 0; i < 3; ++i)
-        warpPlane(viewOf(*earlier, i), viewOf(*later, i), instant, views[i]);
+        warpPlane(viewOf(*earlier, i), viewOf(*later, i), instant_, views[i]);
     return out;
 }
 

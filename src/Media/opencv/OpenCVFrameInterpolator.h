@@ -30,7 +30,7 @@ class OpenCVFrameInterpolator final : public FrameInterpolator {
     bool measures(const std::shared_ptr<const void>& earlier,
                   const std::shared_ptr<const void>& later) const override {
         return smoothing_ == FrameSmoothing::motion &&
-               !(pair_ && earlier == earlierKey_ && later == laterKey_);
+               !(pair_ && earlier == earlierKey_ && (!later || later == laterKey_));
     }
     std::shared_ptr<const PixelBuffer> between(const std::shared_ptr<const PixelBuffer>& earlier,
                                                const std::shared_ptr<const PixelBuffer>& later,
@@ -51,6 +51,7 @@ class OpenCVFrameInterpolator final : public FrameInterpolator {
     const int finestLevel_;
     std::shared_ptr<const void> earlierKey_, laterKey_;
     std::unique_ptr<MotionPair> pair_;
+    MotionPair::Instant instant_;  // the fields of the latest instant, reused
 };
 
 }  // namespace vantro::cv_

@@ -97,6 +97,17 @@ TEST(Translations, TheLanguageComesFromTheLocaleAndEnglishIsTheSources) {
         "Das Video konnte nicht zu deiner Mediathek hinzugefügt werden: Not a directory.");
     EXPECT_EQ(EngineTexts::message("The video could not be added to your library."),
               "Das Video konnte nicht zu deiner Mediathek hinzugefügt werden.");
+    // A reason in the middle of the sentence, itself worded by the engine or by the system.
+    EXPECT_EQ(EngineTexts::message("The video of this draft cannot be opened (the file is gone)."),
+              "Das Video dieses Entwurfs kann nicht geöffnet werden (Datei nicht mehr vorhanden).");
+    EXPECT_EQ(EngineTexts::message(
+                  "The draft cannot be opened (it cannot be opened: Permission denied)."),
+              "Der Entwurf kann nicht geöffnet werden (Öffnen nicht möglich: Permission denied).");
+    EXPECT_EQ(EngineTexts::message("The draft cannot be read: \"speeds\" is not a list."),
+              "Der Entwurf kann nicht gelesen werden: \"speeds\" is not a list.")
+        << "the decoder's own reason stays as it is";
+    EXPECT_EQ(EngineTexts::message("The draft cannot be opened."), "The draft cannot be opened.")
+        << "an unknown text as it came";
     EXPECT_FALSE(Translations::install(QLocale(QLocale::English, QLocale::UnitedStates)));
     EXPECT_EQ(QCoreApplication::translate("vantro::SpeedControl", "Speed"), "Speed");
     Translations::remove();

@@ -490,7 +490,7 @@ void RedactorScreen::handOver(std::shared_ptr<Asset> asset) {
     if (pending && pending->source.path == video) {
         std::string error;
         if (!draftKeeper_->continueDraft(*pending, &error))
-            showMessage(QString::fromStdString(error));
+            showMessage(EngineTexts::message(error));
         return;
     }
     offerDraft(video);
@@ -533,7 +533,7 @@ void RedactorScreen::offerDraft(const std::string& video) {
                     if (answer == carryOn) {
                         std::string error;
                         if (!self->draftKeeper_->continueDraft(kept, &error))
-                            self->showMessage(QString::fromStdString(error));
+                            self->showMessage(EngineTexts::message(error));
                     } else if (answer == startOver) {
                         self->draftKeeper_->removeDraft(self->draftKeeper_->currentFile());
                     }

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "Flows/Common/AppDialog.h"
+#include "Flows/Common/EngineTexts.h"
 #include "Flows/Common/Fonts.h"
 #include "Imaging/PixelBuffer.h"
 
@@ -92,11 +93,11 @@ DraftListView::DraftListView(std::shared_ptr<DraftKeeper> keeper, QWidget* paren
 QString DraftListView::describe(const DraftEntry& entry, int64_t nowMs) {
     if (!entry.draft)
         return QString::fromStdString(std::filesystem::path(entry.file).filename().string()) +
-               "\n" + QString::fromStdString(entry.problem);
+               "\n" + EngineTexts::message(entry.problem);
     const auto& d = *entry.draft;
     QString name = QString::fromStdString(std::filesystem::path(d.source.path).filename().string());
     if (!entry.problem.empty())
-        return name + "\n" + QString::fromStdString(entry.problem);
+        return name + "\n" + EngineTexts::message(entry.problem);
     return name + "\n" + length(d.editedSeconds) + " · " + ago(d.editedAtMs, nowMs);
 }
 
@@ -151,7 +152,7 @@ void DraftListView::choose(int row) {
     auto* dialog = new AppDialog(this);
     dialog->setObjectName("staleDraftQuestion");
     dialog->setTitle(tr("Remove this draft from the list?"));
-    dialog->setText(QString::fromStdString(entry.problem));
+    dialog->setText(EngineTexts::message(entry.problem));
     QPushButton* remove = dialog->addButton(tr("Remove"), AppDialog::Role::primary);
     dialog->setCancelButton(dialog->addButton(tr("Keep")));
     const std::string file = entry.file;
