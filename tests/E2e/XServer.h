@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,34 +90,43 @@ class Process {
     int exitStatus_ = -1;
 };
 
-// An Xvfb on the first free display number from 90 on, with a screen of SCREEN pixels (and
-// depth); stopped with the object.
+// An Xvfb on a display number it picks itself (-displayfd: the server takes the first free
+// display's lock and then says which, so tests starting side by side never pick the same one),
+// with a screen of SCREEN pixels (and depth); stopped with the object.
 class XServer {
   public:
     explicit XServer(const std::string& screen = "1280x1024x24") {
-        for (int n = 90; n < 200; ++n) {
-            const std::string number = std::to_string(n);
-            const std::string lock = std::string("/tmp/.X") + number + "-lock";
-            const std::string socket = std::string("/tmp/.X11-unix/X") + number;
-            if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
-                continue;
-            display_ = std::string(":") + number;
-            server_ = std::make_unique<Process>(std::vector<std::string>{
-                "Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"});
-            for (int i = 0; i < 250 && server_->running(); ++i) {
-                if (std::filesystem::exists(socket)) {
-                    // Another test's server may have made the socket while ours was starting;
-                    // ours then gives up on the display's lock within moments.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    if (server_->running())
-                        return;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            server_.reset();  // taken meanwhile, or Xvfb failed: try the next number
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        fcntl(fds[1], F_SETFD, 0);  // the server's end, inherited across the spawn
+        server_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     screen, "-nolisten", "tcp"});
+        close(fds[1]);
+        // The number comes once the server accepts connections; a loaded machine may be slow.
+        std::string answer;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (answer.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd readable{fds[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<size_t>(n));
         }
-        display_.clear();
+        close(fds[0]);
+        const auto newline = answer.find('\n');
+        if (newline == std::string::npos || newline == 0 || !server_->running()) {
+            server_.reset();
+            return;
+        }
+        display_ = answer.substr(0, newline);
+        display_.insert(display_.begin(), ':');
     }
     bool ok() const { return server_ != nullptr; }
     const std::string& display() const { return display_; }
