@@ -18,8 +18,9 @@ vantro_layer(Engine/json USES Engine LIBRARIES nlohmann PRIVATE *)
 vantro_layer(Platform USES Core LIBRARIES Qt)
 vantro_layer(Music USES Core)
 vantro_layer(Cli USES Core Engine Media Platform Music LIBRARIES Qt)
-# The views show assets and play them through Media's interfaces (Asset, Player, VideoSink …);
-# their view models' implementations are theirs alone (the program makes them through functions).
+# The views show assets and play them through Media's interfaces (Asset, Player, VideoSink …),
+# never its wrappers of a library (the program chooses the sound device); their view models'
+# implementations are theirs alone (the program makes them through functions).
 vantro_layer(Flows USES Core Effects Engine Media Platform Music LIBRARIES Qt
     PRIVATE *Impl.h)
 vantro_layer(SoundDevice USES Media Media/qt Media/pulse)

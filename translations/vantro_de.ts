@@ -379,6 +379,18 @@
         <source>it cannot be read</source>
         <translation>Lesen nicht möglich</translation>
     </message>
+    <message>
+        <source>The draft is damaged (it is not complete JSON).</source>
+        <translation>Der Entwurf ist beschädigt (er ist kein vollständiges JSON).</translation>
+    </message>
+    <message>
+        <source>The draft&apos;s video is not the one open.</source>
+        <translation>Das Video des Entwurfs ist nicht das geöffnete.</translation>
+    </message>
+    <message>
+        <source>The draft cannot be read: %1</source>
+        <translation>Der Entwurf kann nicht gelesen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>vantro::ExportSheetView</name>

@@ -2,8 +2,10 @@
 // VANTRO_MAIN_THREAD_PROBE, which times every task of its event loop, while real X events open a
 // 1080p video, play it, paint a speed stroke, switch tabs, hold an effect, apply a song and close
 // the window. Prints the 99th percentile and the longest task of each stage (budget 8 ms).
-// Run: vantro_main_thread_bench [--seconds N] [--probe FILE]   (taskset -c 0,1 for two cores);
-// --probe keeps the probe's task list in FILE (to lay beside a profile of the same run).
+// Run: vantro_main_thread_bench [--seconds N] [--probe FILE] [--sound]   (taskset -c 2,3 for two
+// cores); --probe keeps the probe's task list in FILE (to lay beside a profile of the same run);
+// --sound plays to a PulseAudio server of its own with a null output, as a desktop with sound
+// would (without it the editor finds no server and plays timed by the clock).
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "E2e/WindowSearch.h"
 #include "E2e/XServer.h"
 #include "Platform/SettingsUserDefaults.h"
+#include "support/NullSoundServer.h"
 #include "support/TestMedia.h"
 
 namespace {
@@ -73,6 +77,9 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     int playSeconds = 4;
     std::string keepProbe;
+    bool sound = false;
+    for (int i = 1; i < argc; ++i)
+        sound = sound || std::string(argv[i]) == "--sound";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--seconds")
             playSeconds = std::max(1, std::atoi(argv[i + 1]));
@@ -104,6 +111,17 @@ int main(int argc, char** argv) {
         vantro::e2e::editorEnvironment(x.display(), config, dir.path(), dir.path() / "exports");
     environment.push_back("XDG_CACHE_HOME=" + (dir.path() / "cache").string());
     environment.push_back("VANTRO_MAIN_THREAD_PROBE=" + probe.string());
+    std::unique_ptr<vantro::testing::NullSoundServer> soundServer;
+    if (sound) {
+        soundServer = std::make_unique<vantro::testing::NullSoundServer>(dir);
+        if (!soundServer->ok()) {
+            std::fprintf(stderr, "no PulseAudio server with a null output could be started\n");
+            return 1;
+        }
+        for (const char* name : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
+            environment.push_back(std::string(name) + "=" + std::getenv(name));
+        environment.push_back("PULSE_SERVER=" + soundServer->server());
+    }
 
     std::vector<Stage> stages;
     auto begin = [&](const std::string& name) {

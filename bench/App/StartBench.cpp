@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,8 +168,13 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (shown)
+        if (shown) {
+            // Held while its maps are read: the libraries it loads once the picture is up
+            // (the codecs, the sound outputs) do not count.
+            kill(app.pid(), SIGSTOP);
             program.libraries.push_back(mappedLibraries(app.pid()));
+            kill(app.pid(), SIGCONT);
+        }
         app.stop();
         return shown ? ms : -1.0;
     };

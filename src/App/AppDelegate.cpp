@@ -16,6 +16,7 @@
 
 #include "App/AppSettings.h"
 #include "App/ControllersFactory.h"
+#include "App/DeviceSoundWarmup.h"
 #include "App/FirstPaint.h"
 #include "App/LibraryPermissionDialog.h"
 #include "App/MainThreadProbe.h"
@@ -116,16 +117,13 @@ int AppDelegate::main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme("vantro"));
     setMainQueue(std::make_shared<QtMainQueue>());
     // The codecs load once the first window is painted (see below); a video opened before that
-    // waits for them. A first screen that plays a video (the onboarding of a first launch, a file
-    // named on the command line) needs them from the start: they load meanwhile on their thread,
-    // while the window is built.
+    // waits for them. Loading them any earlier does not bring a first launch's onboarding video
+    // sooner: while a library loads no other thread can start, and building the window starts
+    // several.
     MediaBackend::useModule(modulePath("libvantro_codecs.so").toStdString());
     // The sound device's outputs (Qt Multimedia, libpulse) load after the first paint too: sound
     // plays only once a video has opened.
     SoundOutputs::useModule(modulePath("libvantro_sound.so").toStdString());
-    if (!options->tourFolder &&
-        (options->openFile || !defaults->boolForKey(UserFlowCoordinator::kWasShowedOnboardingKey)))
-        MediaBackend::preload();
     Fonts::registerApplicationFonts();
     int code = 0;
     if (options->tourFolder) {
@@ -135,13 +133,16 @@ int AppDelegate::main(int argc, char** argv) {
         code = Tour::run(*options->tourFolder);
     } else {
         ControllersFactory::keepDrafts(DraftFiles::folder());
+        DeviceSoundWarmup soundWarmup;
         AppDelegate delegate(std::move(*options));
         if (!delegate.didFinishLaunching())
             return 1;
-        // The window shows in its frame (a window of the desktop's own).
-        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr, [] {
+        // The window shows in its frame (a window of the desktop's own). The sound server is
+        // connected to meanwhile, so that opening a video does not connect on the main thread.
+        FirstPaint::then(delegate.window() ? delegate.window()->frame() : nullptr, [&soundWarmup] {
             MediaBackend::preload();
             SoundOutputs::preload();
+            soundWarmup.start();
         });
         // A stop request closes the window as a click would: a running save is cancelled and
         // its files removed before the process ends, with 128 + the signal's number.

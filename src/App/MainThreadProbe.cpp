@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "App/MainThreadSampler.h"
 #include "Core/Console.h"
 
 namespace vantro {
@@ -37,12 +38,17 @@ std::unique_ptr<MainThreadProbe> MainThreadProbe::fromEnvironment() {
     const char* file = std::getenv("VANTRO_MAIN_THREAD_PROBE");
     if (!file || !*file)
         return nullptr;
-    return std::make_unique<MainThreadProbe>(file);
+    const char* stacks = std::getenv("VANTRO_MAIN_THREAD_PROBE_STACKS");
+    return std::make_unique<MainThreadProbe>(file, stacks && std::string(stacks) == "1");
 }
 
-MainThreadProbe::MainThreadProbe(std::string file) : file_(std::move(file)) {
+MainThreadProbe::MainThreadProbe(std::string file, bool sampleStacks) : file_(std::move(file)) {
     tasks_.reserve(1 << 16);
+    if (sampleStacks)
+        sampler_ = std::make_unique<MainThreadSampler>();
 }
+
+MainThreadProbe::~MainThreadProbe() = default;
 
 void MainThreadProbe::enter() {
     if (depth_ == base_)
@@ -75,9 +81,14 @@ void MainThreadProbe::aboutToBlock() {
 void MainThreadProbe::begin(Clock::time_point at) {
     start_ = at;
     startCpuNs_ = threadCpuNs();
+    if (sampler_)
+        sampler_->setTask(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
 }
 
 void MainThreadProbe::record(Clock::time_point end, const char* receiverClass, int eventType) {
+    if (sampler_)
+        sampler_->setTask(0);
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(end - *start_);
     tasks_.push_back(Task{
         std::chrono::duration_cast<std::chrono::nanoseconds>(start_->time_since_epoch()).count(),
@@ -112,6 +123,8 @@ bool MainThreadProbe::write() const {
                   longest ? longest->eventType : 0, longest ? longest->receiver : "-", over,
                   kBudgetMs);
     std::fprintf(out, "summary %s\n", summary);
+    if (sampler_)
+        sampler_->write(out);
     const bool ok = std::fclose(out) == 0;
     consoleLog(summary);
     return ok;

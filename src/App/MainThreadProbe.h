@@ -11,6 +11,8 @@
 
 namespace vantro {
 
+class MainThreadSampler;
+
 // Times every task the main thread's event loop runs: one delivery of an event from the loop,
 // with whatever it does synchronously, until it returns or the loop it runs blocks. With
 // VANTRO_MAIN_THREAD_PROBE=FILE the editor writes every task's time to FILE when it quits, for
@@ -19,7 +21,9 @@ class MainThreadProbe {
   public:
     // The probe the environment asks for, or none.
     static std::unique_ptr<MainThreadProbe> fromEnvironment();
-    explicit MainThreadProbe(std::string file);
+    // With SAMPLESTACKS, long tasks' call stacks are kept too (MainThreadSampler).
+    MainThreadProbe(std::string file, bool sampleStacks);
+    ~MainThreadProbe();
 
     void enter();
     // RECEIVERCLASS is static text (a class name), taken before the delivery.
@@ -28,7 +32,8 @@ class MainThreadProbe {
     // Writes "task <monotonic ns at start> <µs> <event type> <receiver class> <CPU µs>" lines (the
     // CPU time the main thread had in the task: less than its length when it waited for a core)
     // and a summary
-    // ("longest", "p99", "over 8 ms"), and says the summary on the console.
+    // ("longest", "p99", "over 8 ms"), and says the summary on the console; then the sampled
+    // stacks, if any.
     bool write() const;
 
   private:
@@ -50,6 +55,7 @@ class MainThreadProbe {
     int base_ = 0;
     std::optional<Clock::time_point> start_;
     int64_t startCpuNs_ = 0;
+    std::unique_ptr<MainThreadSampler> sampler_;
 };
 
 // The application object: delivers events like QApplication, through the probe when there is one.

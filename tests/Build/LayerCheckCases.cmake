@@ -68,6 +68,9 @@ check_case(Widgets/Button.cpp "src/Widgets/Button.cpp: its folder is not a layer
 check_case(Flows/RedactorScreen/Views/SpeedView.cpp PASS
     "#include \"Flows/Common/Fonts.h\"" "#include \"Engine/SpeedState.h\"" "#include \"Media/Player.h\""
     "#include \"Music/Sound.h\"" "#include <QWidget>" "#include \"ui_SpeedView.h\"")
+check_case(Flows/RedactorScreen/Views/SpeedView.cpp
+    "Flows may not include Media/qt/QtAudioOutput.h \\(Media/qt\\)"
+    "#include \"Media/Player.h\"" "#include \"Media/qt/QtAudioOutput.h\"")
 check_case(Cli/main.cpp "Cli may not include Flows/Common/Fonts.h"
     "#include <QCoreApplication>" "#include \"Flows/Common/Fonts.h\"")
 check_case(Music/Sound.cpp "Music may not include Platform/OnDemandResources.h"

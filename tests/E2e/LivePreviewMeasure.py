@@ -90,6 +90,8 @@ def geometry(env, window):
     return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
 class Recording:
+    """Grey is all the analysis reads: one plane to encode keeps the recorder's own load on the
+    cores small beside the player it measures."""
     def __init__(self, env, display, geom, path):
         x, y, w, h = geom
         w, h = w // 2 * 2, h // 2 * 2
@@ -98,7 +100,8 @@ class Recording:
             ["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-copyts", "-thread_queue_size", "1024",
              "-f", "x11grab", "-framerate", str(GRAB_FPS), "-video_size", f"{w}x{h}",
              "-i", f"{display}+{x},{y}", "-thread_queue_size", "1024", "-f", "pulse", "-fragment_size", "1920",
-             "-i", "vantro_null.monitor", "-fps_mode", "passthrough", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
+             "-i", "vantro_null.monitor", "-fps_mode", "passthrough", "-pix_fmt", "gray",
+             "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0",
              "-c:a", "pcm_s16le", path], env=env, stdin=subprocess.DEVNULL)
         self.started = 0.0  # the recording carries wall-clock times (-copyts)
         time.sleep(0.6)
@@ -268,6 +271,9 @@ def write_summary(path):
                 f.write(f"{name}.offset_mean_ms={statistics.mean(o):.2f}\n")
                 f.write(f"{name}.offset_sd_ms={statistics.pstdev(o) if len(o) > 1 else 0:.2f}\n")
                 f.write(f"{name}.offset_worst_ms={max(o, key=abs):.2f}\n")
+                n = fig.get("nearest_offsets", [])
+                if len(n) > 1:
+                    f.write(f"{name}.offset_sd_nearest_control_ms={statistics.pstdev(n):.2f}\n")
             if cal:
                 f.write(f"{name}.recorder_ms={cal[0]:.2f}\n{name}.recorder_sd_ms={cal[1]:.2f}\n")
 CONTROL_W, CONTROL_H = 160, 120
@@ -376,23 +382,33 @@ def run_ffplay(args, servers, tmp, clip):
     p.terminate(); p.wait(timeout=10)
     return rec.path, marks, cpu, cbox, region
 
-def calibrated(player_fig, control_fig):
-    """Each of the player's offsets less the control's offset nearest to it in time: what the
-    recorder adds (its two inputs' clocks, the X server's and the sound server's delays) is
-    common to both and drops out."""
+CONTROL_SPAN = 2.0
+
+def calibrated(player_fig, control_fig, nearest=False):
+    """Each of the player's offsets less the control's offsets around it (the median of those
+    within CONTROL_SPAN s): what the recorder adds (its two inputs' clocks, the X server's and the
+    sound server's delays) drifts slowly and is common to both, and drops out, while the control's
+    own paint now and then a grab late is not added to the player's. With `nearest`, less the
+    single nearest control offset instead."""
     c, cat = control_fig["offsets"], control_fig["at"]
     if not c:
         return player_fig, None
     fixed = []
     for o, t in zip(player_fig["offsets"], player_fig["at"]):
-        j = min(range(len(cat)), key=lambda k: abs(cat[k] - t))
-        fixed.append(o - c[j])
+        near = [v for v, ct in zip(c, cat) if abs(ct - t) <= CONTROL_SPAN]
+        if nearest or not near:
+            j = min(range(len(cat)), key=lambda k: abs(cat[k] - t))
+            fixed.append(o - c[j])
+        else:
+            fixed.append(o - statistics.median(near))
     fig = dict(player_fig, offsets=fixed)
     return fig, (statistics.mean(c), statistics.pstdev(c) if len(c) > 1 else 0.0, len(c))
 
 def report(player, run, label, grabs, control, beeps, cbeeps, fps, t_from, t_to, window=0.2):
-    fig, cal = calibrated(figures(grabs, beeps, fps, t_from, t_to, window),
-                          figures(control, cbeeps, fps, t_from, t_to))
+    raw = figures(grabs, beeps, fps, t_from, t_to, window)
+    control_fig = figures(control, cbeeps, fps, t_from, t_to)
+    fig, cal = calibrated(raw, control_fig)
+    fig["nearest_offsets"] = calibrated(raw, control_fig, nearest=True)[0]["offsets"]
     note = (f"  [recorder {cal[0]:+.1f} ms, control sd {cal[1]:.1f} ms, n={cal[2]}]" if cal
             else "  [no control pairs]")
     print(f"{player:7s} run {run}: {label:7s}", fmt(fig) + note, flush=True)

@@ -23,8 +23,8 @@ using vantro::testing::TempDir;
 // monitor in one ffmpeg. Beside the program a control window flashes with a 3 kHz beep placed
 // exactly where the sound server says it is heard, on the same recording: each offset is taken
 // relative to the control's, so the recorder's own error drops out.
-// What the timing must hold. The sanitizer build runs the program several times slower, with
-// every other test of the build beside it: there it checks that nothing breaks while playing and
+// What the timing must hold. These tests run with no other test beside them. The sanitizer build
+// runs the program several times slower: there it checks that nothing breaks while playing and
 // painting, and the timing only that it stays roughly in step.
 struct TimingBounds {
     double minFps, maxSkips, maxMeanMs, maxSdMs, maxStillMs;
@@ -66,9 +66,9 @@ class LivePreview : public ::testing::Test {
         return figures;
     }
 
-    // The sound keeps in step with the picture: the offsets (each against the control's, which
-    // is the recorder's own error) are read from 120 fps grabs, 8.3 ms apart, and on a loaded
-    // machine a paint now and then comes a grab or two late: the spread allows a few such.
+    // The sound keeps in step with the picture: the offsets (each against the control's around
+    // it, which are the recorder's own error) are read from 120 fps grabs, 8.3 ms apart, and on
+    // two busy cores a paint now and then comes two or three grabs late: the spread allows one.
     static void expectInStep(Figures& f, const std::string& part, int minPairs) {
         ASSERT_GE(f["vantro." + part + ".pairs"], minPairs) << part << ": too few flash-beep pairs";
         EXPECT_LE(std::abs(f["vantro." + part + ".offset_mean_ms"]), kBounds.maxMeanMs) << part;

@@ -28,6 +28,8 @@ namespace {
                       "The video of this draft has changed since it was edited."),
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "The draft is larger than a draft may be."),
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "The draft cannot be read."),
+    QT_TRANSLATE_NOOP("vantro::EngineMessage", "The draft is damaged (it is not complete JSON)."),
+    QT_TRANSLATE_NOOP("vantro::EngineMessage", "The draft's video is not the one open."),
 };
 
 // Messages the engine words around a reason ("…: Not a directory.", "… (the file is gone)."):
@@ -37,6 +39,7 @@ const char* const kMessagesWithReason[] = {
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "The video could not be added to your library: %1"),
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "The video of this draft cannot be opened (%1)."),
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "The draft cannot be opened (%1)."),
+    QT_TRANSLATE_NOOP("vantro::EngineMessage", "The draft cannot be read: %1"),
     QT_TRANSLATE_NOOP("vantro::EngineMessage", "it cannot be opened: %1"),
 };
 

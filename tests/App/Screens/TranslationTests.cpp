@@ -103,6 +103,9 @@ TEST(Translations, TheLanguageComesFromTheLocaleAndEnglishIsTheSources) {
     EXPECT_EQ(EngineTexts::message(
                   "The draft cannot be opened (it cannot be opened: Permission denied)."),
               "Der Entwurf kann nicht geöffnet werden (Öffnen nicht möglich: Permission denied).");
+    EXPECT_EQ(EngineTexts::message("The draft cannot be read: \"speeds\" is not a list."),
+              "Der Entwurf kann nicht gelesen werden: \"speeds\" is not a list.")
+        << "the decoder's own reason stays as it is";
     EXPECT_EQ(EngineTexts::message("The draft cannot be opened."), "The draft cannot be opened.")
         << "an unknown text as it came";
     EXPECT_FALSE(Translations::install(QLocale(QLocale::English, QLocale::UnitedStates)));

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "Flows/RedactorScreen/Views/Player/PreviewVideoSink.h"
 #include "support/QtTestApp.h"
@@ -64,6 +70,30 @@ TEST(PreviewVideoSinkTest, LatencyRunsUntilThePictureIsShown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     sink->shown();
     EXPECT_EQ(sink->displayLatencySeconds(), latency);
+}
+
+// The frame reaches the view in the window's order, premultiplied, as QImage paints it without a
+// conversion: an opaque pixel keeps its colour, a translucent one is scaled by its alpha.
+TEST(PreviewVideoSinkTest, FramesArePaintedAsPremultipliedBgra) {
+    test::qtTestApp();
+    auto sink = std::make_shared<PreviewVideoSink>([] {});
+    auto rgba = PixelBuffer::make(2, 1);
+    const uint8_t pixels[] = {200, 100, 50, 255, 200, 100, 50, 128};
+    std::copy(std::begin(pixels), std::end(pixels), rgba->data.begin());
+    sink->present(rgba, MediaTime::zero());
+    const auto shown = sink->take();
+    ASSERT_TRUE(shown);
+    const QImage image(shown->data.data(), shown->width, shown->height, shown->stride,
+                       QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(200, 100, 50, 255));
+    const QColor half = image.pixelColor(1, 0);
+    EXPECT_EQ(half.alpha(), 128);
+    EXPECT_NEAR(half.red(), 200, 1);
+    EXPECT_NEAR(half.green(), 100, 1);
+    EXPECT_NEAR(half.blue(), 50, 1);
+    // Premultiplied bytes, blue first.
+    EXPECT_EQ((std::vector<int>(shown->data.begin(), shown->data.end())),
+              (std::vector<int>{50, 100, 200, 255, 25, 50, 100, 128}));
 }
 
 }  // namespace

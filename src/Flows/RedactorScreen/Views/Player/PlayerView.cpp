@@ -179,7 +179,7 @@ void PlayerView::paintEvent(QPaintEvent*) {
         return;
     // The frame's own memory, viewed in place; the frame stays alive until painting is done.
     const QImage image(frame->data.data(), frame->width, frame->height, frame->stride,
-                       frame->opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
+                       QImage::Format_ARGB32_Premultiplied);
     const Rect target = videoGravityRect(
         {static_cast<double>(frame->width), static_cast<double>(frame->height)},
         {static_cast<double>(width()), static_cast<double>(height())}, videoGravity_);

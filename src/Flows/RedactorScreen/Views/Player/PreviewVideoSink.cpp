@@ -14,6 +14,41 @@ int64_t nowNanos() {
         .count();
 }
 
+// Premultiplied B, G, R, A bytes (a QImage of ARGB32_Premultiplied): what a window holds, so the
+// main thread paints the frame with a plain blend and no conversion (a conversion of straight
+// RGBA is split across Qt's thread pool and the paint waits for it).
+std::shared_ptr<const PixelBuffer> inWindowOrder(const PixelBuffer& frame) {
+    auto out = std::make_shared<PixelBuffer>();
+    out->width = frame.width;
+    out->height = frame.height;
+    out->stride = frame.width * 4;
+    out->opaque = frame.opaque;
+    out->data.resize(static_cast<size_t>(out->stride) * frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        const uint8_t* in = frame.row(y);
+        uint8_t* to = out->row(y);
+        for (int x = 0; x < frame.width; ++x, in += 4, to += 4) {
+            const unsigned a = in[3];
+            if (a == 255) {
+                to[0] = in[2];
+                to[1] = in[1];
+                to[2] = in[0];
+            } else {
+                // Rounded c·a/255.
+                auto times = [a](unsigned c) {
+                    const unsigned t = c * a + 128;
+                    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+                };
+                to[0] = times(in[2]);
+                to[1] = times(in[1]);
+                to[2] = times(in[0]);
+            }
+            to[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 PreviewVideoSink::PreviewVideoSink(std::function<void()> repaint) : repaint_(std::move(repaint)) {}
@@ -30,7 +65,7 @@ void PreviewVideoSink::setRenderPixelSize(int width, int height) {
 void PreviewVideoSink::present(std::shared_ptr<const PixelBuffer> frame, MediaTime) {
     if (!frame)
         return;
-    latest_.store(std::move(frame));
+    latest_.store(inWindowOrder(*frame));
     presentedAtNanos_ = nowNanos();
     presented_.fetch_add(1);
     if (fresh_.exchange(true))

@@ -8,9 +8,9 @@
 
 namespace vantro {
 
-// Hands the player's rendered frames to the preview widget: the render thread swaps the newest
-// frame in (an older one not yet painted is simply replaced) and asks the main queue for one
-// repaint; the widget takes the frame when it paints. No frame is copied on the way.
+// Hands the player's rendered frames to the preview widget: the render thread turns the newest
+// frame into the window's pixel order and swaps it in (an older one not yet painted is simply
+// replaced) and asks the main queue for one repaint; the widget takes the frame when it paints.
 class PreviewVideoSink final : public VideoSink,
                                public std::enable_shared_from_this<PreviewVideoSink> {
   public:
@@ -25,7 +25,8 @@ class PreviewVideoSink final : public VideoSink,
 
     // Main thread.
     void setRenderPixelSize(int width, int height);
-    // The newest frame (kept: a repaint without a new frame paints it again).
+    // The newest frame (kept: a repaint without a new frame paints it again), its bytes
+    // premultiplied B, G, R, A (QImage::Format_ARGB32_Premultiplied).
     std::shared_ptr<const PixelBuffer> take();
     // The picture of the last take() has gone to the window system (the paint and the window's
     // flush are done): how long that took since present() counts towards the latency.
