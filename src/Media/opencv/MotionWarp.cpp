@@ -170,55 +170,88 @@ __attribute__((target("avx2,fma"))) inline __m256i coordinate(__m256 zero, __m25
     return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), limit));
 }
 
-// Row y of a one-channel plane eight pixels at a time; returns where it stopped (the rest, and
-// any eight whose reads would start before the plane, go through warpPixels).
+// The sampling coordinates of eight pixels of a row in 1/256 pixel, kept on the plane, toward the
+// earlier and the later plane, and whether all eight are where they are (nothing moves there).
+struct Taps8 {
+    __m256i ex, ey, lx, ly;
+    bool still;
+};
+
+// What the eight-pixel steps along row y share: the widened working rows around it (a, b, `share`
+// of the way), the scale to the plane and its limits.
+struct RowSteps {
+    const float* a;
+    const float* b;
+    int width;
+    __m256 limitX, limitY, zero, sx, sy, share, fy, steps;
+    __m256i steps256, stillY;
+
+    __attribute__((target("avx2,fma")))
+    RowSteps(const Band& band, const float* rowA, const float* rowB, float s, int y)
+        : a(rowA),
+          b(rowB),
+          width(band.earlier.cols),
+          limitX(_mm256_set1_ps(static_cast<float>(width - 1) * 256.0f - 1.0f)),
+          limitY(_mm256_set1_ps(static_cast<float>(band.earlier.rows - 1) * 256.0f - 1.0f)),
+          zero(_mm256_setzero_ps()),
+          sx(_mm256_set1_ps(band.sx * 256.0f)),
+          sy(_mm256_set1_ps(band.sy * 256.0f)),
+          share(_mm256_set1_ps(s)),
+          fy(_mm256_set1_ps(static_cast<float>(y) * 256.0f + 0.5f)),
+          steps(_mm256_setr_ps(0, 256, 512, 768, 1024, 1280, 1536, 1792)),
+          steps256(_mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792)),
+          stillY(_mm256_set1_epi32(y << 8)) {}
+
+    __attribute__((target("avx2,fma"))) Taps8 at(int x) const {
+        const __m256 fx =
+            _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x) * 256.0f + 0.5f), steps);
+        Taps8 t;
+        t.ex = coordinate(zero, fx, field(a, b, share, 0 * width + x), sx, limitX);
+        t.ey = coordinate(zero, fy, field(a, b, share, width + x), sy, limitY);
+        t.lx = coordinate(zero, fx, field(a, b, share, 2 * width + x), sx, limitX);
+        t.ly = coordinate(zero, fy, field(a, b, share, 3 * width + x), sy, limitY);
+        const __m256i stillX = _mm256_add_epi32(_mm256_set1_epi32(x << 8), steps256);
+        const __m256i still = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi32(t.ex, stillX), _mm256_cmpeq_epi32(t.lx, stillX)),
+            _mm256_and_si256(_mm256_cmpeq_epi32(t.ey, stillY), _mm256_cmpeq_epi32(t.ly, stillY)));
+        t.still = _mm256_movemask_epi8(still) == -1;
+        return t;
+    }
+
+    // The later plane's share at the eight pixels, in 1/`scale`.
+    __attribute__((target("avx2,fma"))) __m256i weight(int x, float scale) const {
+        return _mm256_cvttps_epi32(_mm256_fmadd_ps(field(a, b, share, 4 * width + x),
+                                                   _mm256_set1_ps(scale), _mm256_set1_ps(0.5f)));
+    }
+};
+
+// Row y of a one-channel plane eight pixels at a time (the rest, and any eight whose reads would
+// start before the plane, go through warpPixels).
 __attribute__((target("avx2,fma"))) void warpRowAvx2(const Band& band, const float* a,
                                                      const float* b, float s, int y, uint8_t* o) {
-    const int width = band.earlier.cols;
-    const __m256 limitX = _mm256_set1_ps(static_cast<float>(width - 1) * 256.0f - 1.0f);
-    const __m256 limitY = _mm256_set1_ps(static_cast<float>(band.earlier.rows - 1) * 256.0f - 1.0f);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 sx = _mm256_set1_ps(band.sx * 256.0f), sy = _mm256_set1_ps(band.sy * 256.0f);
-    const __m256 share = _mm256_set1_ps(s);
-    const __m256 fy = _mm256_set1_ps(static_cast<float>(y) * 256.0f + 0.5f);
-    const __m256 steps = _mm256_setr_ps(0, 256, 512, 768, 1024, 1280, 1536, 1792);
+    const RowSteps row(band, a, b, s, y);
+    const int width = row.width;
     const __m256i earlierStride = _mm256_set1_epi32(static_cast<int>(band.earlier.step));
     const __m256i laterStride = _mm256_set1_epi32(static_cast<int>(band.later.step));
     const __m256i half = _mm256_set1_epi32(1 << 15), full = _mm256_set1_epi32(256);
-    const __m256i steps256 = _mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792);
-    const __m256i stillY = _mm256_set1_epi32(y << 8);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256 fx =
-            _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x) * 256.0f + 0.5f), steps);
-        const __m256i ex = coordinate(zero, fx, field(a, b, share, 0 * width + x), sx, limitX);
-        const __m256i ey = coordinate(zero, fy, field(a, b, share, width + x), sy, limitY);
-        const __m256i lx = coordinate(zero, fx, field(a, b, share, 2 * width + x), sx, limitX);
-        const __m256i ly = coordinate(zero, fy, field(a, b, share, 3 * width + x), sy, limitY);
+        const Taps8 t = row.at(x);
         // A read starts two bytes before its pair: none may start before the plane.
         const __m256i two = _mm256_set1_epi32(2 << 8);
         const __m256i nearStart = _mm256_or_si256(
-            _mm256_and_si256(_mm256_cmpgt_epi32(two, ex), _mm256_cmpgt_epi32(full, ey)),
-            _mm256_and_si256(_mm256_cmpgt_epi32(two, lx), _mm256_cmpgt_epi32(full, ly)));
+            _mm256_and_si256(_mm256_cmpgt_epi32(two, t.ex), _mm256_cmpgt_epi32(full, t.ey)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(two, t.lx), _mm256_cmpgt_epi32(full, t.ly)));
         if (!_mm256_testz_si256(nearStart, nearStart)) {
             warpPixels<1>(band, a, b, s, y, x, x + 8, o);
             continue;
         }
         // Where nothing moves (a still background) both samples are the pixels themselves.
-        const __m256i stillX = _mm256_add_epi32(_mm256_set1_epi32(x << 8), steps256);
-        const __m256i still = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi32(ex, stillX), _mm256_cmpeq_epi32(lx, stillX)),
-            _mm256_and_si256(_mm256_cmpeq_epi32(ey, stillY), _mm256_cmpeq_epi32(ly, stillY)));
-        __m256i e, l;
-        if (_mm256_movemask_epi8(still) == -1) {
-            e = pixels8(band.earlier.ptr<uint8_t>(y) + x);
-            l = pixels8(band.later.ptr<uint8_t>(y) + x);
-        } else {
-            e = sample8(band.earlier.data, earlierStride, ex, ey);
-            l = sample8(band.later.data, laterStride, lx, ly);
-        }
-        const __m256i w = _mm256_cvttps_epi32(_mm256_fmadd_ps(
-            field(a, b, share, 4 * width + x), _mm256_set1_ps(256.0f), _mm256_set1_ps(0.5f)));
+        const __m256i e = t.still ? pixels8(band.earlier.ptr<uint8_t>(y) + x)
+                                  : sample8(band.earlier.data, earlierStride, t.ex, t.ey);
+        const __m256i l = t.still ? pixels8(band.later.ptr<uint8_t>(y) + x)
+                                  : sample8(band.later.data, laterStride, t.lx, t.ly);
+        const __m256i w = row.weight(x, 256.0f);
         const __m256i mixed = _mm256_add_epi32(_mm256_slli_epi32(e, 8),
                                                _mm256_mullo_epi32(_mm256_sub_epi32(l, e), w));
         const __m256i levels = _mm256_srli_epi32(_mm256_add_epi32(mixed, half), 16);
@@ -314,42 +347,19 @@ __attribute__((target("avx2,fma"))) inline __m256i mixHalf(__m256i e, __m256i l,
 __attribute__((target("avx2,fma"))) void warpRgbaRowAvx2(const Band& band, const float* a,
                                                          const float* b, float s, int y,
                                                          uint8_t* o) {
-    const int width = band.earlier.cols;
-    const __m256 limitX = _mm256_set1_ps(static_cast<float>(width - 1) * 256.0f - 1.0f);
-    const __m256 limitY = _mm256_set1_ps(static_cast<float>(band.earlier.rows - 1) * 256.0f - 1.0f);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 sx = _mm256_set1_ps(band.sx * 256.0f), sy = _mm256_set1_ps(band.sy * 256.0f);
-    const __m256 share = _mm256_set1_ps(s);
-    const __m256 fy = _mm256_set1_ps(static_cast<float>(y) * 256.0f + 0.5f);
-    const __m256 steps = _mm256_setr_ps(0, 256, 512, 768, 1024, 1280, 1536, 1792);
+    const RowSteps row(band, a, b, s, y);
+    const int width = row.width;
     const __m256i earlierStride = _mm256_set1_epi32(static_cast<int>(band.earlier.step));
     const __m256i laterStride = _mm256_set1_epi32(static_cast<int>(band.later.step));
-    const __m256i steps256 = _mm256_setr_epi32(0, 256, 512, 768, 1024, 1280, 1536, 1792);
-    const __m256i stillY = _mm256_set1_epi32(y << 8);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256 fx =
-            _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x) * 256.0f + 0.5f), steps);
-        const __m256i ex = coordinate(zero, fx, field(a, b, share, 0 * width + x), sx, limitX);
-        const __m256i ey = coordinate(zero, fy, field(a, b, share, width + x), sy, limitY);
-        const __m256i lx = coordinate(zero, fx, field(a, b, share, 2 * width + x), sx, limitX);
-        const __m256i ly = coordinate(zero, fy, field(a, b, share, 3 * width + x), sy, limitY);
-        const __m256i stillX = _mm256_add_epi32(_mm256_set1_epi32(x << 8), steps256);
-        const __m256i still = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi32(ex, stillX), _mm256_cmpeq_epi32(lx, stillX)),
-            _mm256_and_si256(_mm256_cmpeq_epi32(ey, stillY), _mm256_cmpeq_epi32(ly, stillY)));
-        Channels16 e, l;
-        if (_mm256_movemask_epi8(still) == -1) {
-            e = pixelsRgba8(band.earlier.ptr<uint8_t>(y) + 4 * x);
-            l = pixelsRgba8(band.later.ptr<uint8_t>(y) + 4 * x);
-        } else {
-            e = sampleRgba8(band.earlier.data, earlierStride, ex, ey);
-            l = sampleRgba8(band.later.data, laterStride, lx, ly);
-        }
+        const Taps8 t = row.at(x);
+        const Channels16 e = t.still ? pixelsRgba8(band.earlier.ptr<uint8_t>(y) + 4 * x)
+                                     : sampleRgba8(band.earlier.data, earlierStride, t.ex, t.ey);
+        const Channels16 l = t.still ? pixelsRgba8(band.later.ptr<uint8_t>(y) + 4 * x)
+                                     : sampleRgba8(band.later.data, laterStride, t.lx, t.ly);
         // The later frame's share in 1/128.
-        const __m256i w = _mm256_cvttps_epi32(_mm256_fmadd_ps(
-            field(a, b, share, 4 * width + x), _mm256_set1_ps(128.0f), _mm256_set1_ps(0.5f)));
-        const Channels16 weight = perChannel(w);
+        const Channels16 weight = perChannel(row.weight(x, 128.0f));
         const __m256i bytes = _mm256_packus_epi16(mixHalf(e.low, l.low, weight.low),
                                                   mixHalf(e.high, l.high, weight.high));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 4 * x), bytes);
@@ -357,25 +367,17 @@ __attribute__((target("avx2,fma"))) void warpRgbaRowAvx2(const Band& band, const
     warpPixels<4>(band, a, b, s, y, x, width, o);
 }
 
-// Rows [y0, y1) of a one-channel band, eight pixels at a time.
+using RowWarp = void (*)(const Band&, const float*, const float*, float, int, uint8_t*);
+
+// Rows [y0, y1) of a band, each between the two widened working rows around it.
+template <RowWarp warpRow>
 void warpRows(const Band& band, int y0, int y1, cv::Mat& out) {
     for (int y = y0; y < y1; ++y) {
         const Tap& ty = band.rows[static_cast<size_t>(y)];
         const size_t first = static_cast<size_t>(ty.first - band.firstWorkRow);
         const size_t second = static_cast<size_t>(ty.second - band.firstWorkRow);
-        warpRowAvx2(band, band.widened + band.stride * first, band.widened + band.stride * second,
-                    ty.share, y, out.ptr<uint8_t>(y));
-    }
-}
-
-// Rows [y0, y1) of an RGBA band, eight pixels at a time.
-void warpRgbaRows(const Band& band, int y0, int y1, cv::Mat& out) {
-    for (int y = y0; y < y1; ++y) {
-        const Tap& ty = band.rows[static_cast<size_t>(y)];
-        const size_t first = static_cast<size_t>(ty.first - band.firstWorkRow);
-        const size_t second = static_cast<size_t>(ty.second - band.firstWorkRow);
-        warpRgbaRowAvx2(band, band.widened + band.stride * first,
-                        band.widened + band.stride * second, ty.share, y, out.ptr<uint8_t>(y));
+        warpRow(band, band.widened + band.stride * first, band.widened + band.stride * second,
+                ty.share, y, out.ptr<uint8_t>(y));
     }
 }
 
@@ -454,9 +456,9 @@ void warpBandOf(const Band& band, int y0, int y1, cv::Mat& out) {
     const bool vectors = hasAvx2() && band.earlier.cols >= 2 && band.earlier.rows >= 2 &&
                          addressable(band.earlier) && addressable(band.later);
     if (vectors && channels == 1)
-        warpRows(band, y0, y1, out);
+        warpRows<warpRowAvx2>(band, y0, y1, out);
     else if (vectors && channels == 4)
-        warpRgbaRows(band, y0, y1, out);
+        warpRows<warpRgbaRowAvx2>(band, y0, y1, out);
     else
         warpBandWithMaps(band, y0, y1, out);
 }
