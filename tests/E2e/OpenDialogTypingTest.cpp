@@ -32,15 +32,7 @@ struct Box {
 };
 
 Box geometryOf(const std::string& display, const std::string& window) {
-    std::map<std::string, int> values;
-    std::istringstream lines(
-        commandOutput("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-    }
+    auto values = e2e::windowGeometry(display, window);
     return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::findWindow;
+using e2e::windowGeometry;
 using vantro::testing::commandOutput;
 using vantro::testing::runCommand;
 using vantro::testing::TempDir;
@@ -27,19 +28,6 @@ constexpr int kScreenWidth = 1366, kScreenHeight = 768;
 // when the tab is selected, grey otherwise).
 constexpr double kTabY = 790, kIconTop = 772, kIconBottom = 796;
 constexpr double kSpeedTabX = 81, kMusicTabX = 309, kIconHalfWidth = 13;
-
-std::map<std::string, int> windowGeometry(const std::string& display, const std::string& window) {
-    std::map<std::string, int> values;
-    std::istringstream lines(
-        commandOutput("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-    }
-    return values;
-}
 
 // The screen's pixels as RGB rows, read from the X server.
 std::vector<unsigned char> screenPixels(const std::string& display) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,21 @@ inline std::string findWindow(const std::string& display, const std::string& pat
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
+}
+
+// A window's place and size as xdotool tells them: X, Y, WIDTH, HEIGHT (and SCREEN).
+inline std::map<std::string, int> windowGeometry(const std::string& display,
+                                                 const std::string& window) {
+    std::map<std::string, int> values;
+    std::istringstream lines(testing::commandOutput(
+        "DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+    }
+    return values;
 }
 
 // The finished movies in FOLDER (temporary files start with a dot).

@@ -19,11 +19,15 @@
 #include "Imaging/PlanarPicture.h"
 #include "Imaging/Random.h"
 #include "Imaging/YuvConversion.h"
+#include "support/YuvPlanes.h"
 
 namespace vantro {
 namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
+using testing::largestDifference;
+using testing::planesThroughColours;
+using testing::YuvPlanes;
 
 // A BT.709 limited-range picture with gradients, a checker and saturated corners in every plane,
 // like a decoder hands over.
@@ -66,50 +70,12 @@ uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h) {
     return h;
 }
 
-struct Planes {
-    std::vector<uint8_t> y, u, v;
-};
-
-constexpr int kChromaWidth = (kWidth + 1) / 2, kChromaHeight = (kHeight + 1) / 2;
-
-Planes blankPlanes() {
-    return {std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight),
-            std::vector<uint8_t>(static_cast<size_t>(kChromaWidth) * kChromaHeight),
-            std::vector<uint8_t>(static_cast<size_t>(kChromaWidth) * kChromaHeight)};
-}
-
-Planes exportPlanes(const Image& image) {
-    Planes p = blankPlanes();
-    EXPECT_TRUE(testing::testRenderer().renderYUV420(
-        image, Rect::make(0, 0, kWidth, kHeight), kWidth, kHeight, p.y.data(), kWidth, p.u.data(),
-        kChromaWidth, p.v.data(), kChromaWidth));
+YuvPlanes exportPlanes(const Image& image) {
+    YuvPlanes p(kWidth, kHeight);
+    EXPECT_TRUE(testing::testRenderer().renderYUV420(image, Rect::make(0, 0, kWidth, kHeight),
+                                                     kWidth, kHeight, p.y.data(), kWidth,
+                                                     p.u.data(), p.cw, p.v.data(), p.cw));
     return p;
-}
-
-// The colour path: the preview's RGBA converted a pair of rows at a time.
-Planes throughColours(const PixelBuffer& rgba) {
-    Planes p = blankPlanes();
-    for (int j = 0; j < kHeight; j += 2) {
-        const bool pair = j + 1 < kHeight;
-        imaging::rgbaToYUV420Rows(rgba.row(j), pair ? rgba.row(j + 1) : nullptr, kWidth,
-                                  p.y.data() + static_cast<size_t>(j) * kWidth,
-                                  pair ? p.y.data() + static_cast<size_t>(j + 1) * kWidth : nullptr,
-                                  p.u.data() + static_cast<size_t>(j / 2) * kChromaWidth,
-                                  p.v.data() + static_cast<size_t>(j / 2) * kChromaWidth);
-    }
-    return p;
-}
-
-int largestDifference(const Planes& a, const Planes& b) {
-    int largest = 0;
-    auto plane = [&](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
-        for (size_t i = 0; i < x.size(); ++i)
-            largest = std::max(largest, std::abs(int(x[i]) - int(y[i])));
-    };
-    plane(a.y, b.y);
-    plane(a.u, b.u);
-    plane(a.v, b.v);
-    return largest;
 }
 
 // The preview's RGBA bytes and the export's Y'CbCr planes of one picture, hashed together; for
@@ -118,11 +84,11 @@ int largestDifference(const Planes& a, const Planes& b) {
 uint64_t renderedHash(const Image& image, bool exportFromPlanes) {
     auto rgba = testing::renderFrame(image, kWidth, kHeight);
     EXPECT_EQ(rgba->width, kWidth);
-    const Planes p = exportPlanes(image);
+    const YuvPlanes p = exportPlanes(image);
     uint64_t h = 0xcbf29ce484222325ull;
     h = fnv1a(rgba->data.data(), rgba->data.size(), h);
     if (exportFromPlanes) {
-        EXPECT_LE(largestDifference(p, throughColours(*rgba)), 1);
+        EXPECT_LE(largestDifference(p, planesThroughColours(*rgba)), 1);
         return h;
     }
     h = fnv1a(p.y.data(), p.y.size(), h);

@@ -16,11 +16,15 @@
 #include "Imaging/RenderPlan.h"
 #include "Imaging/YuvConversion.h"
 #include "ImagingTestSupport.h"
+#include "support/YuvPlanes.h"
 
 namespace vantro {
 namespace {
 
+using testing::largestDifference;
+using testing::planesThroughColours;
 using testing::testRenderer;
+using testing::YuvPlanes;
 
 // Gradients, a checker and chroma far out of gamut in places (colours clip), like the effect
 // tests' picture; odd sizes have a last chroma sample covering one pixel.
@@ -56,52 +60,18 @@ Image decodedPicture(int w, int h, YuvMatrix matrix, bool fullRange) {
     return Image::fromPlanar(picture);
 }
 
-struct Planes {
-    int width, height, cw, ch;
-    std::vector<uint8_t> y, u, v;
-    Planes(int w, int h)
-        : width(w),
-          height(h),
-          cw((w + 1) / 2),
-          ch((h + 1) / 2),
-          y(static_cast<size_t>(w) * h),
-          u(static_cast<size_t>(cw) * ch),
-          v(u.size()) {}
-};
-
-Planes exported(const Image& image, int w, int h) {
-    Planes p(w, h);
+YuvPlanes exported(const Image& image, int w, int h) {
+    YuvPlanes p(w, h);
     EXPECT_TRUE(testRenderer().renderYUV420(image, Rect::make(0, 0, w, h), w, h, p.y.data(), w,
                                             p.u.data(), p.cw, p.v.data(), p.cw));
     return p;
 }
 
 // The colour path: the RGBA render, converted a pair of rows at a time.
-Planes throughColours(const Image& image, int w, int h) {
-    Planes p(w, h);
+YuvPlanes throughColours(const Image& image, int w, int h) {
     auto rgba = testRenderer().render(image, Rect::make(0, 0, w, h), w, h);
     EXPECT_EQ(rgba->width, w);
-    for (int j = 0; j < h; j += 2) {
-        const bool pair = j + 1 < h;
-        imaging::rgbaToYUV420Rows(rgba->row(j), pair ? rgba->row(j + 1) : nullptr, w,
-                                  p.y.data() + static_cast<size_t>(j) * w,
-                                  pair ? p.y.data() + static_cast<size_t>(j + 1) * w : nullptr,
-                                  p.u.data() + static_cast<size_t>(j / 2) * p.cw,
-                                  p.v.data() + static_cast<size_t>(j / 2) * p.cw);
-    }
-    return p;
-}
-
-int largestDifference(const Planes& a, const Planes& b) {
-    int largest = 0;
-    auto plane = [&](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
-        for (size_t i = 0; i < x.size(); ++i)
-            largest = std::max(largest, std::abs(int(x[i]) - int(y[i])));
-    };
-    plane(a.y, b.y);
-    plane(a.u, b.u);
-    plane(a.v, b.v);
-    return largest;
+    return planesThroughColours(*rgba);
 }
 
 Image mono(const Image& image) {
@@ -172,8 +142,8 @@ TEST(PlanarMonoTest, GrayRecipesStayWithinALevelOfTheColourPath) {
                 image.node(), AffineTransform{1, 0, 0, 1, 0, 0}, p.width, p.height, true);
             ASSERT_TRUE(plan);
             EXPECT_EQ(plan->planarMono().has_value(), c.fromPlanes);
-            const Planes direct = exported(image, p.width, p.height);
-            const Planes reference = throughColours(image, p.width, p.height);
+            const YuvPlanes direct = exported(image, p.width, p.height);
+            const YuvPlanes reference = throughColours(image, p.width, p.height);
             EXPECT_LE(largestDifference(direct, reference), 1);
         }
     }
@@ -183,7 +153,7 @@ TEST(PlanarMonoTest, PlanesDoNotDependOnTheThreadCount) {
     const Image image =
         vignette(zoomed(mono(decodedPicture(640, 360, YuvMatrix::bt709, false)), 640, 360), 1.2, 9);
     Renderer one(1), three(3);
-    Planes a(640, 360), b(640, 360);
+    YuvPlanes a(640, 360), b(640, 360);
     for (auto [r, p] : {std::pair{&one, &a}, {&three, &b}})
         ASSERT_TRUE(r->renderYUV420(image, Rect::make(0, 0, 640, 360), 640, 360, p->y.data(), 640,
                                     p->u.data(), p->cw, p->v.data(), p->cw));
