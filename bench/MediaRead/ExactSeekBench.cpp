@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClip.h"
 #include "Media/Asset.h"
 #include "Media/CompositionVideoReader.h"
 #include "Media/ImageGenerator.h"
@@ -26,21 +27,8 @@ constexpr int kGop = 60;
 constexpr int kFrames = 600;
 
 const std::string& clipPath() {
-    static const std::string path = [] {
-        auto dir = std::filesystem::temp_directory_path() / "vantro-mediaread-bench";
-        std::filesystem::create_directories(dir);
-        std::string p = (dir / "seek1080.mp4").string();
-        if (!std::filesystem::exists(p)) {
-            std::string cmd =
-                "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
-                std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) +
-                " -c:v libx264 -preset veryfast -pix_fmt yuv420p -g " + std::to_string(kGop) +
-                " -keyint_min " + std::to_string(kGop) + " -sc_threshold 0 \"" + p + "\"";
-            if (std::system(cmd.c_str()) != 0)
-                std::filesystem::remove(p);
-        }
-        return p;
-    }();
+    static const std::string path =
+        bench::keyframedClip("seek1080", 1920, 1080, kFps, kFrames, kGop);
     return path;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClip.h"
 #include "Media/Asset.h"
 #include "Media/AudioOutputClockOnly.h"
 #include "Media/MutableComposition.h"
@@ -31,20 +32,8 @@ constexpr int kGop = 60;
 constexpr int kFrames = 300;
 
 std::string clipPath(int width, int height) {
-    auto dir = std::filesystem::temp_directory_path() / "vantro-scrub-bench";
-    std::filesystem::create_directories(dir);
-    std::string p = (dir / ("scrub" + std::to_string(height) + ".mp4")).string();
-    if (!std::filesystem::exists(p)) {
-        std::string cmd =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" +
-            std::to_string(width) + "x" + std::to_string(height) + ":rate=" + std::to_string(kFps) +
-            " -frames:v " + std::to_string(kFrames) +
-            " -c:v libx264 -preset veryfast -pix_fmt yuv420p -g " + std::to_string(kGop) +
-            " -keyint_min " + std::to_string(kGop) + " -sc_threshold 0 \"" + p + "\"";
-        if (std::system(cmd.c_str()) != 0)
-            std::filesystem::remove(p);
-    }
-    return p;
+    return bench::keyframedClip("scrub" + std::to_string(height), width, height, kFps, kFrames,
+                                kGop);
 }
 
 double percentile(std::vector<double> v, double q) {

@@ -279,13 +279,37 @@ BENCHMARK(BM_PlaySlowed1080pInto780x440)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The first and the last picture shown for T after START (with motion, the nearer source frame
+// and then the smoothed one, which comes within SETTLE).
+struct SeekPictures {
+    std::vector<double> firstMs, finalMs;
+
+    void record(benchmark::State& state, CountingSink& sink, MediaTime t, Clock::time_point start,
+                std::chrono::milliseconds settle) {
+        if (!sink.waitFor(t))
+            state.SkipWithError("frame never shown");
+        firstMs.push_back(
+            std::chrono::duration<double, std::milli>(sink.firstPresentedForItsTime() - start)
+                .count());
+        std::this_thread::sleep_for(settle);
+        finalMs.push_back(
+            std::chrono::duration<double, std::milli>(sink.lastPresented() - start).count());
+    }
+    void report(benchmark::State& state) const {
+        state.counters["p50_ms"] = percentile(firstMs, 0.5);
+        state.counters["p95_ms"] = percentile(firstMs, 0.95);
+        state.counters["p50_final_ms"] = percentile(finalMs, 0.5);
+        state.counters["p95_final_ms"] = percentile(finalMs, 0.95);
+    }
+};
+
 // A paused player's exact seek into the slowed clip until its frame reaches the preview: off
 // against motion (most output instants lie between two source frames). p50_ms: the first picture
 // for the time (with motion, the nearer source frame while the motion is measured);
 // p50_final_ms: the last one shown for it, the smoothed frame.
 void BM_ExactSeekSlowed1080p(benchmark::State& state) {
     const auto smoothing = static_cast<FrameSmoothing>(state.range(0));
-    std::vector<double> ms, finalMs;
+    SeekPictures pictures;
     for (auto _ : state) {
         auto p = slowedPlayback(smoothing);
         auto player = std::make_shared<PlayerImpl>(p.item, p.parts);
@@ -297,20 +321,10 @@ void BM_ExactSeekSlowed1080p(benchmark::State& state) {
             sink->startRow();
             auto start = Clock::now();
             player->seek(t, MediaTime::zero(), MediaTime::zero());
-            if (!sink->waitFor(t))
-                state.SkipWithError("frame never shown");
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(sink->firstPresentedForItsTime() - start)
-                    .count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the smoothed frame
-            finalMs.push_back(
-                std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());
+            pictures.record(state, *sink, t, start, std::chrono::milliseconds(100));
         }
     }
-    state.counters["p50_ms"] = percentile(ms, 0.5);
-    state.counters["p95_ms"] = percentile(ms, 0.95);
-    state.counters["p50_final_ms"] = percentile(finalMs, 0.5);
-    state.counters["p95_final_ms"] = percentile(finalMs, 0.95);
+    pictures.report(state);
 }
 BENCHMARK(BM_ExactSeekSlowed1080p)
     ->Arg(static_cast<int>(FrameSmoothing::off))
@@ -323,7 +337,7 @@ BENCHMARK(BM_ExactSeekSlowed1080p)
 // first picture for the time; p50_final_ms: to the last one shown for it (the smoothed frame).
 void BM_NewPlayerSlowed1080p(benchmark::State& state) {
     const auto smoothing = static_cast<FrameSmoothing>(state.range(0));
-    std::vector<double> ms, finalMs;
+    SeekPictures pictures;
     for (auto _ : state) {
         for (MediaTime t : randomFrameTimes(20)) {
             auto p = slowedPlayback(smoothing);
@@ -332,20 +346,10 @@ void BM_NewPlayerSlowed1080p(benchmark::State& state) {
             auto sink = std::make_shared<CountingSink>(Size{780, 440});
             player->setVideoSink(sink);
             player->seek(t, MediaTime::zero(), MediaTime::zero());
-            if (!sink->waitFor(t))
-                state.SkipWithError("frame never shown");
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(sink->firstPresentedForItsTime() - start)
-                    .count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the smoothed frame
-            finalMs.push_back(
-                std::chrono::duration<double, std::milli>(sink->lastPresented() - start).count());
+            pictures.record(state, *sink, t, start, std::chrono::milliseconds(150));
         }
     }
-    state.counters["p50_ms"] = percentile(ms, 0.5);
-    state.counters["p95_ms"] = percentile(ms, 0.95);
-    state.counters["p50_final_ms"] = percentile(finalMs, 0.5);
-    state.counters["p95_final_ms"] = percentile(finalMs, 0.95);
+    pictures.report(state);
 }
 BENCHMARK(BM_NewPlayerSlowed1080p)
     ->Arg(static_cast<int>(FrameSmoothing::off))
