@@ -92,7 +92,9 @@ class Process {
 
 // An Xvfb on a display number it picks itself (-displayfd: the server takes the first free
 // display's lock and then says which, so tests starting side by side never pick the same one),
-// with a screen of SCREEN pixels (and depth); stopped with the object.
+// with a screen of SCREEN pixels (and depth); stopped with the object. It never resets: by default
+// an X server resets when its last client goes and refuses connections meanwhile, so a program
+// started right after a killed one could not connect.
 class XServer {
   public:
     explicit XServer(const std::string& screen = "1280x1024x24") {
@@ -102,7 +104,7 @@ class XServer {
         fcntl(fds[1], F_SETFD, 0);  // the server's end, inherited across the spawn
         server_ = std::make_unique<Process>(
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp"});
+                                     screen, "-nolisten", "tcp", "-noreset"});
         close(fds[1]);
         // The number comes once the server accepts connections; a loaded machine may be slow.
         std::string answer;
